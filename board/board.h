@@ -1,0 +1,101 @@
+// The Board: one chess position kept as a square array, piece lists and
+// bitboards with its Zobrist key, plus the record of the moves that led to it.
+// Setup (fen.cpp), make/unmake (make_move.cpp) and the attack and validity
+// questions (attacks.cpp) are its operations.
+#pragma once
+
+#include <cstdint>
+
+#include "board/tables.h"
+#include "board/types.h"
+
+namespace morvane {
+
+struct SideInfo {
+    uint8_t typeCounts[16];  // 2 * type; bishops at 6 (dark) and 7 (light)
+    uint8_t pieceCount;      // pawns to queens; the king is not counted
+    uint64_t byType[8];
+    uint64_t pawnsByFile;  // file-major: bit file * 8 + rank
+    int16_t material;
+    int16_t placement[2];  // [0] normal set, [1] late set
+};
+
+inline constexpr const char* InitialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+struct Board {
+    int8_t checkers[2];
+    uint8_t hasMatingMaterial[2];
+    uint8_t lateGame[2];
+    int8_t checkCount;
+    int8_t enPassantIndex;
+    int32_t state;
+    int32_t sideToMove;
+    uint64_t occupancy[2];
+    SideInfo sides[2];
+    uint64_t hashKey;
+    PieceEntry pieces[2][16];
+    uint8_t squares[64];
+    int32_t halfmoveClock;
+    int32_t historyCount;
+    int32_t fullmoveNumber;
+    uint8_t repetitionPeak;
+    UndoInfo* history;
+    const AttackTables* attackTables;
+    const DirectionIndex* directionIndex;
+    const PawnMasks* pawnMasks;
+    const LineTables* lineTables;
+    const StepTable* stepTable;
+    const DistanceTable* distanceTable;
+
+    Board() { initialise(); }
+
+    // --- data model ---
+    void initialise();
+    void clear();
+    bool clearForEdit(int side);
+    int kingSquare(int colour) const { return pieces[colour][KingSlot].square; }
+    uint64_t allOccupancy() const { return occupancy[0] | occupancy[1]; }
+
+    // --- setup from FEN and by editing ---
+    bool setFromFen(const char* text);
+    bool toFen(char* buffer) const;  // at least 128 characters
+    bool placePiece(PieceEntry entry);
+    bool finishSetup();
+
+    // --- making and unmaking moves ---
+    bool makeMove(const Move& move);
+    void unmakeMove();
+    void makeNullMove(UndoInfo& undo);
+    void unmakeNullMove(const UndoInfo& undo);
+    bool checkRuleDraws();
+    void updateGameEnd();
+    bool castlingRightAvailable(int colour, int side) const;
+    void addPiece(const PieceEntry& entry);
+    void removePiece(const PieceEntry& entry);
+    void movePiece(PieceEntry& entry, int newSquare);
+
+    // --- attack, check and validity questions ---
+    bool isAttacked(int attacker, int target) const;
+    int countCheckers(int attacker, int target);
+    int discoveredAttacker(int kingColour, int through) const;
+    int maskedDiscoveredAttacker(int kingColour, int through, uint64_t keep, uint64_t add,
+                                 uint64_t sliderMask) const;
+    int revealedAttacker(int attacker, int target, int through) const;
+    bool findCheckers(UndoInfo& undo) const;
+    bool legalAfterMove(const UndoInfo& undo) const;
+    bool legalAfterEvasion(const UndoInfo& undo) const;
+    bool isPseudoLegal(const Move& move) const;
+    Move& decodePackedMove(Move& move, uint16_t packed) const;
+
+    // Perft counts ignore the draw rules; the engine never sets this.
+    bool ruleDrawsDisabled = false;
+};
+
+// Mating material and the late-game test, from a colour's SideInfo.
+bool hasMatingMaterialFor(const SideInfo& side);
+bool passesLateGameTest(const SideInfo& side);
+
+// The only piece-of-type mask helpers every module needs.
+inline uint64_t squareBit(int square) { return uint64_t(1) << square; }
+
+}  // namespace morvane
