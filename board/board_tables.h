@@ -1,0 +1,36 @@
+// Owner of the six geometry tables: built once, attached to every Board that
+// plays moves. The engine's Player holds one; tests and tools hold their own.
+#pragma once
+
+#include <memory>
+
+#include "board/board.h"
+#include "board/tables.h"
+
+namespace morvane {
+
+class BoardTables {
+public:
+    BoardTables();  // builds all six, in dependency order
+    BoardTables(const BoardTables&) = delete;
+    BoardTables& operator=(const BoardTables&) = delete;
+
+    void attach(Board& board) const;
+
+    const StepTable& steps() const { return *stepTable; }
+    const LineTables& lines() const { return *lineTables; }
+    const DistanceTable& distances() const { return *distanceTable; }
+    const AttackTables& attacks() const { return *attackTables; }
+    const DirectionIndex& directions() const { return *directionIndex; }
+    const PawnMasks& pawnMasks() const { return *pawnMaskTable; }
+
+private:
+    std::unique_ptr<StepTable> stepTable;
+    std::unique_ptr<LineTables> lineTables;
+    std::unique_ptr<DistanceTable> distanceTable;
+    std::unique_ptr<AttackTables> attackTables;
+    std::unique_ptr<DirectionIndex> directionIndex;
+    std::unique_ptr<PawnMasks> pawnMaskTable;
+};
+
+}  // namespace morvane
