@@ -29,8 +29,10 @@ const ExchangeCase ExchangeCases[] = {
     {"the rook behind joins through the emptied square", "3r3k/8/8/3r4/8/8/3R4/3RK3 w - - 0 1", "d2d5", 505},
     {"a bishop pinned to its king", "4k3/8/8/8/1b3p2/8/3B4/4K3 w - - 0 1", "d2f4", IllegalExchange},
     {"a king move", "4k3/8/8/8/8/8/3n4/4K3 w - - 0 1", "e1d2", IllegalExchange},
-    {"a capture that uncovers a check ends the exchange", "4k3/2p5/3p4/8/4N3/8/8/4R2K w - - 0 1", "e4d6", 100},
-    {"without the uncovering rook the knight is lost", "4k3/2p5/3p4/8/4N3/8/8/7K w - - 0 1", "e4d6", 100 - 330},
+    {"a capture that uncovers a check ends the exchange", "4k3/2p5/3p4/8/4N3/8/8/4R2K w - - 0 1", "e4d6",
+     100},
+    {"without the uncovering rook the knight is lost", "4k3/2p5/3p4/8/4N3/8/8/7K w - - 0 1", "e4d6",
+     100 - 330},
     {"both kings next to the square take no part", "8/8/8/3K1k2/4n3/8/8/4R3 w - - 0 1", "e1e4", 330},
     {"a pinned defender does not recapture", "4k3/8/3pr3/8/1B6/8/8/4R1K1 w - - 0 1", "b4d6", 100},
     {"en passant is even", "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 0},
@@ -99,7 +101,7 @@ TEST(ExposesKing, SeesOnlyLinesThroughTheEmptiedSquare) {
     Board& board = position.board;
     uint64_t empty = ~board.allOccupancy();
     uint64_t rooks = board.sides[Black].byType[Rook];
-    EXPECT_TRUE(exposesKing(board, White, 28, empty, rooks));  // e4
+    EXPECT_TRUE(exposesKing(board, White, 28, empty, rooks));   // e4
     EXPECT_FALSE(exposesKing(board, White, 27, empty, rooks));  // d4: no line to the king
     EXPECT_FALSE(exposesKing(board, White, 28, empty, 0));      // no slider given
     // a piece still standing on e2 shields the king

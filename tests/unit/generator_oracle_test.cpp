@@ -86,7 +86,9 @@ TEST(EscapeGenerator, ListsExactlyTheLegalRepliesInOrder) {
             EXPECT_GE(next, group) << fen << " " << moveText(move);
             if (next != group) lastFrom = -1;
             // captures of the checker come lowest origin first within a group
-            if (next < 4) EXPECT_GE(move.from, lastFrom) << fen << " " << moveText(move);
+            if (next < 4) {
+                EXPECT_GE(move.from, lastFrom) << fen << " " << moveText(move);
+            }
             group = next;
             lastFrom = move.from;
             EXPECT_TRUE(board.makeMove(move)) << fen << " " << moveText(move);
@@ -183,14 +185,17 @@ TEST(ChecksGenerator, ListsEveryQuietCheckAndOnlyChecks) {
             for (int i = 0; i < checks.count; ++i) {
                 const Move& move = checks.moves[i];
                 EXPECT_TRUE(listed.insert(move.identity()).second) << where << " twice " << moveText(move);
-                if (move.captured >= 0) EXPECT_FALSE(capsListed.count(move.identity())) << where << moveText(move);
+                if (move.captured >= 0) {
+                    EXPECT_FALSE(capsListed.count(move.identity())) << where << " " << moveText(move);
+                }
                 bool accepted = board.makeMove(move);
                 bool givesCheck = board.state == Check;
                 board.unmakeMove();
                 // queen promotions are tried on a clear line when no captures list exists
                 bool tryout = minVictim > 5 && move.promotion == Queen && !(move.flags & MoveFlagDiscovered);
-                if (accepted && !(move.flags & MoveFlagDiscovered) && !tryout)
+                if (accepted && !(move.flags & MoveFlagDiscovered) && !tryout) {
                     EXPECT_TRUE(givesCheck) << where << " " << moveText(move);
+                }
             }
             for (const LegalMove& entry : legal) {
                 if (entry.stateAfter != Check) continue;
