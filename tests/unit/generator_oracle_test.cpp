@@ -123,6 +123,29 @@ TEST(EscapeGenerator, IgnoresAHashMoveThatDoesNotEscape) {
     EXPECT_EQ(withHash.hashMove.to, -1);
 }
 
+TEST(EscapeGenerator, TakesACheckingPawnEnPassantOnlyWhenNoLineOpens) {
+    struct Case {
+        const char* fen;
+        bool listed;
+    } cases[] = {
+        {"4k3/8/8/3pP3/4K3/8/8/8 w - d6 0 1", true},
+        // the bishop behind the taken pawn would see the king
+        {"4k3/1b6/8/3pP3/4K3/8/8/8 w - d6 0 1", false},
+    };
+    for (const Case& test : cases) {
+        Position position(test.fen);
+        Board& board = position.board;
+        ASSERT_EQ(board.checkCount, 1) << test.fen;
+        Move capture = moveFromText(board, "e5d6");
+        EscapeGenerator escapes(NullMove, board, 1, 0, nullptr);
+        int seen = 0;
+        for (int i = 0; i < escapes.count; ++i) seen += escapes.moves[i].sameAs(capture);
+        EXPECT_EQ(seen, test.listed ? 1 : 0) << test.fen;
+        EXPECT_EQ(escapes.isLegalEscape(capture), test.listed) << test.fen;
+        EXPECT_EQ(identities(escapes.moves, escapes.count), identities(legalMoves(board))) << test.fen;
+    }
+}
+
 TEST(EscapeGenerator, ListsAnUnderPromotionHashMoveOnce) {
     // The rook on d8 checks the king on d1; c7xd8 promotes in four ways.
     Position position("3r3k/2P5/8/8/8/8/8/3K4 w - - 0 1");
