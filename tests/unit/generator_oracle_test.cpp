@@ -220,15 +220,24 @@ TEST(ChecksGenerator, ListsEveryQuietCheckAndOnlyChecks) {
                     EXPECT_TRUE(givesCheck) << where << " " << moveText(move);
                 }
             }
+            std::set<uint32_t> checking;
+            for (const LegalMove& entry : legal)
+                if (entry.stateAfter == Check) checking.insert(entry.move.identity());
             for (const LegalMove& entry : legal) {
                 if (entry.stateAfter != Check) continue;
                 const Move& move = entry.move;
-                if (move.captured < 0 && move.promotion == 0) {
+                Move queen = move;
+                if (move.promotion) queen.promotion = Queen;
+                int victim =
+                    move.captured < 0 ? 0 : board.pieces[opposite(board.sideToMove)][move.captured].type;
+                // quiet checks, and knight checks that no queen gives, belong here
+                bool ownCheck =
+                    (move.captured < 0 && move.promotion == 0) ||
+                    (move.promotion == Knight && victim < minVictim && !checking.count(queen.identity()));
+                if (ownCheck) {
                     EXPECT_TRUE(listed.count(move.identity())) << where << " misses " << moveText(move);
                     continue;
                 }
-                Move queen = move;
-                if (move.promotion) queen.promotion = Queen;
                 bool covered = listed.count(move.identity()) || capsListed.count(move.identity()) ||
                                listed.count(queen.identity()) || capsListed.count(queen.identity());
                 EXPECT_TRUE(covered) << where << " misses " << moveText(move);

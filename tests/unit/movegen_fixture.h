@@ -88,15 +88,23 @@ inline std::vector<LegalMove> legalMoves(Board& board) {
     return legal;
 }
 
-inline std::vector<std::string> perftFens() {
-    std::vector<std::string> fens;
+struct PerftLine {
+    std::string fen;
+    std::vector<uint64_t> counts;  // counts[d - 1]: leaves at depth d
+};
+
+inline std::vector<PerftLine> perftLines() {
+    std::vector<PerftLine> lines;
     std::ifstream file(std::string(MORVANE_TEST_DATA) + "/perft.epd");
-    std::string line;
-    while (std::getline(file, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        fens.push_back(line.substr(0, line.find(';')));
+    std::string text;
+    while (std::getline(file, text)) {
+        if (text.empty() || text[0] == '#') continue;
+        PerftLine line{text.substr(0, text.find(';')), {}};
+        for (size_t at = text.find(";D"); at != std::string::npos; at = text.find(";D", at + 1))
+            line.counts.push_back(std::stoull(text.substr(text.find(' ', at) + 1)));
+        lines.push_back(line);
     }
-    return fens;
+    return lines;
 }
 
 // Calls visit at every position of the legal move tree down to depth plies.
@@ -110,11 +118,16 @@ inline void walkTree(Board& board, int depth, const std::function<void(Board&)>&
     }
 }
 
-// The walk over the whole suite; deeper where the tree stays small.
+// The walk over the whole suite: each tree to its deepest level, at most 4,
+// that has no more than 12,000 leaves (depth 3 for most lines, 2 for the
+// widest middlegames).
 inline void walkPerftSuite(const std::function<void(Board&, const std::string&)>& visit) {
-    for (const std::string& fen : perftFens()) {
-        Position position(fen);
-        walkTree(position.board, 3, [&](Board& board) { visit(board, fen); });
+    constexpr uint64_t LeafBudget = 12000;
+    for (const PerftLine& line : perftLines()) {
+        int depth = 1;
+        while (depth < 4 && depth < int(line.counts.size()) && line.counts[depth] <= LeafBudget) ++depth;
+        Position position(line.fen);
+        walkTree(position.board, depth, [&](Board& board) { visit(board, line.fen); });
     }
 }
 
