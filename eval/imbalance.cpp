@@ -48,7 +48,11 @@ bool isDrawnPawnEnding(int strong, int sideToMove, int pawn, int strongKing, int
 }  // namespace
 
 int16_t evaluateImbalance(const Board& board) {
-    const int strong = board.hasMatingMaterial[White] ? White : Black;
+    // Called only when exactly one colour can mate; called directly with the
+    // flags equal, the colour with more material plays the strong side.
+    const int strong = board.hasMatingMaterial[White] != board.hasMatingMaterial[Black]
+                           ? (board.hasMatingMaterial[White] ? White : Black)
+                           : (board.sides[White].material >= board.sides[Black].material ? White : Black);
     const int weak = opposite(strong);
     const SideInfo& s = board.sides[strong];
     const SideInfo& w = board.sides[weak];

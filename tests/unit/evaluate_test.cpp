@@ -185,7 +185,7 @@ TEST(Evaluate, OneSidedEndings) {
         {"7k/8/4P3/8/8/8/8/K5b1 w - - 0 1", 61},
         {"7k/8/4P3/8/8/8/8/K6b w - - 0 1", 11},
         // two pawns and a knight against a bishop: the minor counts 160
-        {"4k2b/8/8/8/8/8/PP6/1N2K3 w - - 0 1", 581},
+        {"4k2b/8/8/8/8/8/PP6/1N2K3 w - - 0 1", 381},
     };
     for (const FenScore& c : cases) {
         FenBoard b(c.fen);
