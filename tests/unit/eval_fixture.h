@@ -20,13 +20,14 @@ inline const BoardTables& sharedTables() {
 struct FenBoard {
     std::vector<UndoInfo> history = std::vector<UndoInfo>(HistorySize);
     Board board;
+    bool accepted = false;
 
     FenBoard() {
         sharedTables().attach(board);
         board.history = history.data();
     }
-    explicit FenBoard(const std::string& fen) : FenBoard() { accepted = board.setFromFen(fen.c_str()); }
-    bool accepted = false;
+    explicit FenBoard(const std::string& fen) : FenBoard() { set(fen); }
+    bool set(const std::string& fen) { return accepted = board.setFromFen(fen.c_str()); }
 };
 
 // Ranks flipped, colours swapped, the other side to move: the same position
