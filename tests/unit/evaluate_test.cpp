@@ -137,6 +137,21 @@ TEST(Evaluate, KingSafetyOfTheCastledKing) {
     }
 }
 
+TEST(Evaluate, PawnStructureOfOneColour) {
+    const TermCase cases[] = {
+        {"4k3/8/8/8/8/8/PP6/4K3 w - - 0 1", White, 10},     // two passed pawns side by side
+        {"4k3/8/8/8/8/P7/P7/4K3 w - - 0 1", White, -18},    // doubled and isolated, the rear one not passed
+        {"4k3/8/8/8/1P6/8/P7/4K3 w - - 0 1", White, 0},     // passed, but no neighbour either side
+        {"4k3/8/3p4/4p3/8/8/8/4K3 b - - 0 1", Black, 31},   // e5 passed and supported from d6
+        {"4k3/8/8/3p4/8/8/4P3/4K3 w - - 0 1", White, -10},  // the enemy pawn stands in the span
+    };
+    for (const TermCase& c : cases) {
+        FenBoard b(c.fen);
+        ASSERT_TRUE(b.accepted) << c.fen;
+        EXPECT_EQ(pawnStructure(b.board, c.colour), c.value) << c.fen;
+    }
+}
+
 // Rooks are taken in ascending square order, and each doubling applies to
 // the sum so far.
 TEST(Evaluate, RookFilesDoubleTheRunningSum) {
