@@ -16,13 +16,11 @@ constexpr int FarPawnScore = 60;
 constexpr int RunningPawnScore = 100;
 constexpr int RookAgainstMinorsScore = 15;
 
-int shade(int square) { return (fileOf(square) + rankOf(square)) & 1; }  // 1 light
-
 bool isRookFile(int square) { return fileOf(square) == 0 || fileOf(square) == 7; }
 
-// The weak side holds a bishop that runs on the shade of this square.
+// The side holds a bishop that runs on the shade of this square.
 bool hasBishopOnShade(const SideInfo& side, int square) {
-    return side.typeCounts[2 * Bishop + shade(square)] > 0;
+    return side.typeCounts[2 * Bishop + squareShade[square]] > 0;
 }
 
 // The two sides of an ending in which only the strong side can mate.
