@@ -87,6 +87,8 @@ class Player {
 
     // --- search driver ---
     bool searchRoot(SearchResult& result);
+    // Whether a stopped iteration in a troubled position asks for more time.
+    bool wantsMoreTime(int score, const SearchResult& result) const;
     void printThinking(const SearchResult& result);
     void updatePv(const Move& move, bool givesCheck, int ply);
 
