@@ -91,6 +91,10 @@ struct Board {
     bool ruleDrawsDisabled = false;
 };
 
+// "P" 1 .. "K" 6 from an upper-case letter, anything else 0; and back.
+PieceType pieceTypeFromLetter(char letter);
+char pieceLetter(int type);
+
 // Mating material and the late-game test, from a colour's SideInfo.
 bool hasMatingMaterialFor(const SideInfo& side);
 bool passesLateGameTest(const SideInfo& side);

@@ -10,7 +10,7 @@
 namespace morvane {
 
 class BoardTables {
-public:
+  public:
     BoardTables();  // builds all six, in dependency order
     BoardTables(const BoardTables&) = delete;
     BoardTables& operator=(const BoardTables&) = delete;
@@ -24,7 +24,7 @@ public:
     const DirectionIndex& directions() const { return *directionIndex; }
     const PawnMasks& pawnMasks() const { return *pawnMaskTable; }
 
-private:
+  private:
     std::unique_ptr<StepTable> stepTable;
     std::unique_ptr<LineTables> lineTables;
     std::unique_ptr<DistanceTable> distanceTable;

@@ -1,0 +1,153 @@
+#include "board/board.h"
+
+#include <cstring>
+
+#include "board/piece_bookkeeping.h"
+#include "board/zobrist.h"
+#include "eval/placement_tables.h"
+
+namespace morvane {
+
+namespace {
+
+// Black reads its own square, White the rank-mirrored one.
+inline int placementSquare(int colour, int square) { return colour == White ? squareMirror[square] : square; }
+
+inline int countIndex(int type, int square) {
+    return type == Bishop ? 2 * Bishop + squareShade[square] : 2 * type;
+}
+
+}  // namespace
+
+// The SideInfo part of the bookkeeping; unmake restores occupancy and the hash
+// key by copying, so it uses these alone.
+void addToSide(Board& board, int colour, int type, int square) {
+    SideInfo& side = board.sides[colour];
+    side.typeCounts[countIndex(type, square)]++;
+    if (type != King) side.pieceCount++;
+    side.byType[type] |= squareBit(square);
+    if (type == Pawn) side.pawnsByFile |= squareBit(fileMajor[square]);
+    side.material = int16_t(side.material + PieceValue[type]);
+    const int s = placementSquare(colour, square);
+    side.placement[0] = int16_t(side.placement[0] + PlacementTables[0][type][s]);
+    side.placement[1] = int16_t(side.placement[1] + PlacementTables[1][type][s]);
+}
+
+void removeFromSide(Board& board, int colour, int type, int square) {
+    SideInfo& side = board.sides[colour];
+    side.typeCounts[countIndex(type, square)]--;
+    if (type != King) side.pieceCount--;
+    side.byType[type] &= ~squareBit(square);
+    if (type == Pawn) side.pawnsByFile &= ~squareBit(fileMajor[square]);
+    side.material = int16_t(side.material - PieceValue[type]);
+    const int s = placementSquare(colour, square);
+    side.placement[0] = int16_t(side.placement[0] - PlacementTables[0][type][s]);
+    side.placement[1] = int16_t(side.placement[1] - PlacementTables[1][type][s]);
+}
+
+void moveInSide(Board& board, int colour, int type, int from, int to) {
+    SideInfo& side = board.sides[colour];
+    if (type == Bishop) {
+        side.typeCounts[countIndex(type, from)]--;
+        side.typeCounts[countIndex(type, to)]++;
+    }
+    side.byType[type] ^= squareBit(from) | squareBit(to);
+    if (type == Pawn) side.pawnsByFile ^= squareBit(fileMajor[from]) | squareBit(fileMajor[to]);
+    const int s = placementSquare(colour, from), t = placementSquare(colour, to);
+    side.placement[0] =
+        int16_t(side.placement[0] - PlacementTables[0][type][s] + PlacementTables[0][type][t]);
+    side.placement[1] =
+        int16_t(side.placement[1] - PlacementTables[1][type][s] + PlacementTables[1][type][t]);
+}
+
+void Board::initialise() {
+    for (auto& list : pieces)
+        for (PieceEntry& entry : list) entry = PieceEntry{-1, -1, 0, 0};
+    std::memset(squares, 0, sizeof(squares));
+    std::memset(sides, 0, sizeof(sides));
+    history = nullptr;
+    attackTables = nullptr;
+    directionIndex = nullptr;
+    pawnMasks = nullptr;
+    lineTables = nullptr;
+    stepTable = nullptr;
+    distanceTable = nullptr;
+    clear();
+}
+
+void Board::clear() {
+    hashKey = 0;
+    occupancy[0] = occupancy[1] = 0;
+    std::memset(sides, 0, sizeof(sides));
+    hasMatingMaterial[0] = hasMatingMaterial[1] = 1;
+    lateGame[0] = lateGame[1] = 0;
+    checkCount = 0;
+    checkers[0] = checkers[1] = -1;
+    enPassantIndex = -1;
+    state = Unset;
+    sideToMove = Black;
+    halfmoveClock = 0;
+    fullmoveNumber = 1;
+    historyCount = 0;
+    repetitionPeak = 0;
+    std::memset(squares, 0, sizeof(squares));
+    for (auto& list : pieces)
+        for (PieceEntry& entry : list) entry.type = 0;
+}
+
+bool Board::clearForEdit(int side) {
+    clear();
+    sideToMove = side;
+    return true;
+}
+
+void Board::addPiece(const PieceEntry& entry) {
+    const int colour = entry.flags & 1;
+    addToSide(*this, colour, entry.type, entry.square);
+    occupancy[colour] |= squareBit(entry.square);
+    hashKey ^= pieceKey(entry.square, colour, entry.type);
+}
+
+void Board::removePiece(const PieceEntry& entry) {
+    const int colour = entry.flags & 1;
+    removeFromSide(*this, colour, entry.type, entry.square);
+    occupancy[colour] &= ~squareBit(entry.square);
+    hashKey ^= pieceKey(entry.square, colour, entry.type);
+}
+
+void Board::movePiece(PieceEntry& entry, int newSquare) {
+    const int colour = entry.flags & 1;
+    moveInSide(*this, colour, entry.type, entry.square, newSquare);
+    occupancy[colour] ^= squareBit(entry.square) | squareBit(newSquare);
+    hashKey ^= pieceKey(entry.square, colour, entry.type) ^ pieceKey(newSquare, colour, entry.type);
+    entry.square = int8_t(newSquare);
+}
+
+bool Board::castlingRightAvailable(int colour, int side) const {
+    const PieceEntry& king = pieces[colour][KingSlot];
+    if (king.type != King || !(king.flags & UnmovedFlag)) return false;
+    const int corner = (colour == White ? 0 : 56) + (side == 0 ? 7 : 0);
+    const uint8_t code = squares[corner];
+    if (codeType(code) != Rook || codeColour(code) != colour) return false;
+    return (pieces[colour][codeIndex(code)].flags & UnmovedFlag) != 0;
+}
+
+bool hasMatingMaterialFor(const SideInfo& side) {
+    const uint8_t* n = side.typeCounts;
+    if (n[2 * Pawn] || n[2 * Rook] || n[2 * Queen]) return true;
+    const int knights = n[2 * Knight], dark = n[2 * Bishop], light = n[2 * Bishop + 1];
+    return (knights >= 1 && dark + light >= 1) || (dark >= 1 && light >= 1);
+}
+
+bool passesLateGameTest(const SideInfo& side) {
+    const uint8_t* n = side.typeCounts;
+    const int queens = n[2 * Queen], rooks = n[2 * Rook];
+    const int minors = n[2 * Knight] + n[2 * Bishop] + n[2 * Bishop + 1];
+    const bool bishopPair = n[2 * Bishop] >= 1 && n[2 * Bishop + 1] >= 1;
+    if (queens >= 1 && minors + rooks >= 1) return false;
+    if (rooks >= 2 && minors >= 2) return false;
+    if (rooks == 1 && (bishopPair || minors >= 3)) return false;
+    return true;
+}
+
+}  // namespace morvane

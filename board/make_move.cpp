@@ -1,0 +1,315 @@
+#include "board/board.h"
+#include "board/consistency.h"
+#include "board/piece_bookkeeping.h"
+#include "board/zobrist.h"
+#include "movegen/moves_generator.h"
+
+namespace morvane {
+
+namespace {
+
+constexpr int cornerSquare(int colour, int side) { return (colour == White ? 0 : 56) + (side == 0 ? 7 : 0); }
+
+}  // namespace
+
+bool Board::makeMove(const Move& m) {
+    UndoInfo& u = history[historyCount];
+    ++historyCount;
+    u.move = m;
+    u.stateBefore = uint8_t(state);
+    u.hashBefore = hashKey;
+    u.stateAfter = 0;
+    u.destinationCodeBefore = 0;
+    u.rookDestinationCodeBefore = 0;
+    u.castled = 0;
+    u.capturedType = 0;
+    u.moverWasUnmoved = 0;
+    u.newCheckCount = 0;
+    u.piecesMoved = 0;
+    u.sideSwitched = 0;
+    u.searchReduced = 0;
+    u.searchExtended = 0;
+    u.rookIndex = -1;
+    u.rookFrom = -1;
+    u.rookTo = -1;
+
+    // The last history slot only ever holds a refused move, so a long game
+    // never writes past the array and the usual unmake still restores it.
+    if (historyCount >= HistorySize) {
+        u.moverIndex = -1;
+        u.enPassantBefore = enPassantIndex;
+        state = Unset;
+        return false;
+    }
+
+    const int s = sideToMove, o = opposite(s);
+    PieceEntry& mover = pieces[s][codeIndex(squares[m.from])];
+    u.moverIndex = mover.index;
+    u.enPassantBefore = enPassantIndex;
+
+    if (isGameOver(state)) {
+        state = Unset;
+        return false;
+    }
+    state = Normal;
+    u.occupancyBefore[0] = occupancy[0];
+    u.occupancyBefore[1] = occupancy[1];
+    if (enPassantIndex >= 0) hashKey ^= enPassantKey(pieces[o][enPassantIndex].square, o);
+
+    // Castling rights this move destroys.
+    for (int side = 0; side < 2; ++side) {
+        if (castlingRightAvailable(s, side) && (mover.type == King || m.from == cornerSquare(s, side)))
+            hashKey ^= castleKey(s, side);
+    }
+
+    if (mover.type == King && (m.to - m.from == 2 || m.to - m.from == -2)) {
+        // Castling starts from the home square only; elsewhere the rook's square
+        // could lie off the board.
+        if (checkCount > 0 || m.from != cornerSquare(s, 1) + 4) {
+            state = Unset;
+            return false;
+        }
+        const int passed = m.from + (m.to - m.from) / 2;
+        u.rookTo = int8_t(passed);
+        const uint64_t occupied = allOccupancy();
+        const int rookFrom = m.to > m.from ? m.from + 3 : m.from - 4;
+        u.rookFrom = int8_t(rookFrom);
+        const uint8_t rookCode = squares[rookFrom];
+        if ((occupied & (squareBit(passed) | squareBit(m.to))) || codeType(rookCode) != Rook ||
+            codeColour(rookCode) != s || (m.to < m.from && (occupied & squareBit(rookFrom + 1)))) {
+            state = Unset;
+            return false;
+        }
+        PieceEntry& rook = pieces[s][codeIndex(rookCode)];
+        u.rookIndex = rook.index;
+        if (!(rook.flags & UnmovedFlag) || isAttacked(o, passed)) {
+            state = Unset;
+            return false;
+        }
+        squares[rookFrom] = 0;
+        movePiece(rook, passed);
+        rook.flags &= uint8_t(~UnmovedFlag);
+        u.rookDestinationCodeBefore = squares[passed];
+        squares[passed] = uint8_t(squareCode(rook.index, Rook, s));
+        u.castled = 1;
+        state = Castled;
+    }
+
+    enPassantIndex = -1;
+
+    if (m.captured >= 0) {
+        PieceEntry& victim = pieces[o][m.captured];
+        if (victim.type == Rook) {
+            if (victim.square == cornerSquare(o, 0) && castlingRightAvailable(o, 0))
+                hashKey ^= castleKey(o, 0);
+            else if (victim.square == cornerSquare(o, 1) && castlingRightAvailable(o, 1))
+                hashKey ^= castleKey(o, 1);
+        }
+        u.capturedType = uint8_t(victim.type);
+        squares[victim.square] = 0;
+        removePiece(victim);
+        victim.type = NoPiece;
+    }
+
+    if (mover.type == Pawn && (mover.flags & UnmovedFlag) && (m.to - m.from == 16 || m.to - m.from == -16)) {
+        enPassantIndex = mover.index;
+        hashKey ^= enPassantKey(m.to, s);
+    }
+
+    u.moverWasUnmoved = mover.flags & UnmovedFlag;
+    squares[m.from] = 0;
+    mover.flags &= uint8_t(~UnmovedFlag);
+
+    if (m.promotion > 0) {
+        removePiece(mover);
+        mover.square = m.to;
+        mover.type = m.promotion;
+        addPiece(mover);
+    } else {
+        movePiece(mover, m.to);
+    }
+    u.destinationCodeBefore = squares[m.to];
+    squares[m.to] = uint8_t(squareCode(mover.index, mover.type, s));
+    u.piecesMoved = 1;
+
+    u.halfmoveBefore = uint8_t(halfmoveClock);
+    u.repetitionPeakBefore = repetitionPeak;
+    if (mover.type != Pawn && m.captured < 0 && m.promotion <= 0) {
+        u.irreversible = 0;
+        ++halfmoveClock;
+    } else {
+        u.irreversible = 1;
+        halfmoveClock = 0;
+        repetitionPeak = 0;
+    }
+
+    hashKey ^= Zobrist.sideKey;
+    u.hashAfter = hashKey;
+    if (s == Black) ++fullmoveNumber;
+
+    bool legal;
+    if (u.stateBefore == Check)
+        legal = (m.flags & MoveFlagLegal) || legalAfterEvasion(u);
+    else
+        legal = legalAfterMove(u);
+    if (!legal) {
+        state = Unset;
+        return false;
+    }
+
+    if (findCheckers(u)) state = Check;
+
+    u.matingMaterialBefore[0] = hasMatingMaterial[0];
+    u.matingMaterialBefore[1] = hasMatingMaterial[1];
+    if (checkRuleDraws()) {
+        // The game is over and the turn does not pass.
+        hasMatingMaterial[0] = u.matingMaterialBefore[0];
+        hasMatingMaterial[1] = u.matingMaterialBefore[1];
+        u.stateAfter = uint8_t(state);
+        MORVANE_CHECK_CONSISTENT(*this);
+        return true;
+    }
+
+    u.sideSwitched = 1;
+    u.stateAfter = uint8_t(state);
+    u.oldLateGame = lateGame[s];
+    if (m.captured >= 0 && !lateGame[s]) lateGame[s] = passesLateGameTest(sides[o]) ? 1 : 0;
+    u.oldCheckCount = uint8_t(checkCount);
+    u.oldCheckers[0] = checkers[0];
+    u.oldCheckers[1] = checkers[1];
+    checkCount = int8_t(u.newCheckCount);
+    checkers[0] = u.newCheckers[0];
+    checkers[1] = u.newCheckers[1];
+    sideToMove = o;
+    MORVANE_CHECK_CONSISTENT(*this);
+    return true;
+}
+
+void Board::unmakeMove() {
+    --historyCount;
+    const UndoInfo& u = history[historyCount];
+    const Move& m = u.move;
+    if (u.sideSwitched) {
+        sideToMove = opposite(sideToMove);
+        checkCount = int8_t(u.oldCheckCount);
+        checkers[0] = u.oldCheckers[0];
+        checkers[1] = u.oldCheckers[1];
+        lateGame[sideToMove] = u.oldLateGame;
+        hasMatingMaterial[0] = u.matingMaterialBefore[0];
+        hasMatingMaterial[1] = u.matingMaterialBefore[1];
+    }
+    if (u.piecesMoved) {
+        const int s = sideToMove, o = opposite(s);
+        if (s == Black) --fullmoveNumber;
+        PieceEntry& mover = pieces[s][codeIndex(squares[m.to])];
+        if (m.promotion > 0) {
+            removeFromSide(*this, s, mover.type, m.to);
+            mover.square = m.from;
+            mover.type = Pawn;
+            addToSide(*this, s, Pawn, m.from);
+        } else {
+            moveInSide(*this, s, mover.type, m.to, m.from);
+            mover.square = m.from;
+        }
+        squares[m.to] = u.destinationCodeBefore;
+        mover.flags |= u.moverWasUnmoved;
+        squares[m.from] = uint8_t(squareCode(mover.index, mover.type, s));
+        enPassantIndex = u.enPassantBefore;
+        if (m.captured >= 0) {
+            PieceEntry& victim = pieces[o][m.captured];
+            victim.type = int8_t(u.capturedType);
+            squares[victim.square] = uint8_t(squareCode(victim.index, victim.type, o));
+            addToSide(*this, o, victim.type, victim.square);
+        }
+        if (u.rookIndex >= 0) {
+            PieceEntry& rook = pieces[s][u.rookIndex];
+            squares[u.rookTo] = u.rookDestinationCodeBefore;
+            moveInSide(*this, s, Rook, u.rookTo, u.rookFrom);
+            rook.square = u.rookFrom;
+            rook.flags |= UnmovedFlag;
+            squares[u.rookFrom] = uint8_t(squareCode(rook.index, Rook, s));
+        }
+        occupancy[0] = u.occupancyBefore[0];
+        occupancy[1] = u.occupancyBefore[1];
+        halfmoveClock = u.halfmoveBefore;
+        repetitionPeak = u.repetitionPeakBefore;
+    }
+    state = u.stateBefore;
+    hashKey = u.hashBefore;
+    MORVANE_CHECK_CONSISTENT(*this);
+}
+
+void Board::makeNullMove(UndoInfo& u) {
+    u.hashBefore = hashKey;
+    u.stateAfter = uint8_t(state);
+    u.enPassantBefore = enPassantIndex;
+    if (enPassantIndex >= 0) {
+        const int pawnColour = opposite(sideToMove);
+        hashKey ^= enPassantKey(pieces[pawnColour][enPassantIndex].square, pawnColour);
+        enPassantIndex = -1;
+    }
+    sideToMove = opposite(sideToMove);
+    hashKey ^= Zobrist.sideKey;
+}
+
+void Board::unmakeNullMove(const UndoInfo& u) {
+    sideToMove = opposite(sideToMove);
+    enPassantIndex = u.enPassantBefore;
+    hashKey = u.hashBefore;
+    state = u.stateAfter;
+}
+
+bool Board::checkRuleDraws() {
+    if (ruleDrawsDisabled) return false;
+    if (halfmoveClock > 100 || (halfmoveClock == 100 && state != Check)) {
+        state = DrawFiftyMoves;
+        return true;
+    }
+    hasMatingMaterial[Black] = hasMatingMaterialFor(sides[Black]) ? 1 : 0;
+    hasMatingMaterial[White] = hasMatingMaterialFor(sides[White]) ? 1 : 0;
+    // Only a bare king against a bare king or a lone minor piece ends the game;
+    // other armies without mating material can still be mated into a corner.
+    if (!hasMatingMaterial[Black] && !hasMatingMaterial[White] &&
+        sides[Black].pieceCount + sides[White].pieceCount <= 1) {
+        state = DrawMaterial;
+        return true;
+    }
+    int count = 1;
+    int i = historyCount - 3;
+    for (; i >= 0; i -= 2) {
+        const UndoInfo& entry = history[i];
+        if (entry.hashAfter == hashKey) ++count;
+        if (entry.irreversible || count >= 3) break;
+    }
+    if (i == -1 && count < 3 && history[0].hashBefore == hashKey) ++count;
+    if (count > repetitionPeak) repetitionPeak = uint8_t(count);
+    if (count >= 3) {
+        state = DrawRepetition;
+        return true;
+    }
+    return false;
+}
+
+void Board::updateGameEnd() {
+    if (isGameOver(state)) return;
+    // With no history slot left no move can be tried; leave the state alone.
+    if (historyCount >= HistorySize - 1) return;
+    bool anyLegal = false;
+    {
+        MovesGenerator generator(*this);
+        for (;;) {
+            Move& move = generator.nextMove();
+            if (move.to < 0) break;
+            const bool accepted = makeMove(move);
+            unmakeMove();
+            if (accepted) {
+                anyLegal = true;
+                break;
+            }
+        }
+    }
+    if (!anyLegal && state != Unset) state = state == Check ? Checkmate : Stalemate;
+    if (historyCount > 0) history[historyCount - 1].stateAfter = uint8_t(state);
+}
+
+}  // namespace morvane

@@ -1,0 +1,159 @@
+#include "movegen/moves_generator.h"
+
+#include "search/move_history.h"
+
+namespace morvane {
+
+namespace {
+
+constexpr int32_t CaptureBand = 10000000;
+constexpr int32_t PromotionBand = 5000000;
+constexpr int32_t HashMoveScore = 3000000;
+constexpr int32_t QuietBand = 100000;
+
+}  // namespace
+
+MovesGenerator::MovesGenerator(Board& board) : board(board), hashMove(NullMove) { generate(); }
+
+MovesGenerator::MovesGenerator(Board& board, int /*depth*/, int /*ply*/, const Move& candidate)
+    : board(board), hashMove(candidate.to >= 0 ? candidate : NullMove) {
+    generate();
+}
+
+inline void MovesGenerator::append(int from, int to, int captured, int promotion) {
+    if (count >= MaxListedMoves) return;
+    Move& move = moves[count++];
+    move.from = int8_t(from);
+    move.to = int8_t(to);
+    move.captured = int8_t(captured);
+    move.promotion = int8_t(promotion);
+    move.flags = 0;
+    move.extra = 0;
+    scoreMove(move);
+}
+
+inline void MovesGenerator::appendPawnMove(int from, int to, int captured) {
+    if (to < 8 || to > 55) {
+        append(from, to, captured, Queen);
+        append(from, to, captured, Rook);
+        append(from, to, captured, Bishop);
+        append(from, to, captured, Knight);
+    } else {
+        append(from, to, captured, 0);
+    }
+}
+
+void MovesGenerator::generate() {
+    count = 0;
+    const Board& b = board;
+    const int s = b.sideToMove, o = opposite(s);
+    const AttackTables& at = *b.attackTables;
+    const int first = b.checkCount >= 2 ? KingSlot : 0;
+
+    for (int slot = first; slot < PieceSlots; ++slot) {
+        const PieceEntry& piece = b.pieces[s][slot];
+        const int q = piece.square;
+        switch (piece.type) {
+            case NoPiece:
+                break;
+            case King:
+            case Knight: {
+                const int8_t* targets = piece.type == King ? at.kingTargets[q] : at.knightTargets[q];
+                for (int i = 0; targets[i] >= 0; ++i) {
+                    const int t = targets[i];
+                    const uint8_t code = b.squares[t];
+                    if (isEmptyCode(code))
+                        append(q, t, -1, 0);
+                    else if (codeColour(code) == o)
+                        append(q, t, codeIndex(code), 0);
+                }
+                // Candidates only: makeMove checks the rook, the path and the attacks.
+                if (piece.type == King && (piece.flags & UnmovedFlag) && b.state != Check &&
+                    q == (s == White ? 4 : 60)) {
+                    append(q, q + 2, -1, 0);
+                    append(q, q - 2, -1, 0);
+                }
+                break;
+            }
+            case Bishop:
+            case Rook:
+            case Queen: {
+                const int16_t* rays = at.rayLists[piece.type - Bishop][q];
+                for (int i = 0; rays[i] != 0; ++i) {
+                    const int delta = int8_t(rays[i] >> 8);
+                    const int length = rays[i] & 0xFF;
+                    int t = q;
+                    for (int n = 0; n < length; ++n) {
+                        t += delta;
+                        const uint8_t code = b.squares[t];
+                        if (isEmptyCode(code)) {
+                            append(q, t, -1, 0);
+                            continue;
+                        }
+                        if (codeColour(code) == o) append(q, t, codeIndex(code), 0);
+                        break;
+                    }
+                }
+                break;
+            }
+            case Pawn: {
+                const int8_t* targets = at.pawnTargets[s][q];
+                for (int i = 0; i < 2; ++i) {
+                    const int t = targets[i];
+                    if (t < 0) continue;
+                    const uint8_t code = b.squares[t];
+                    if (!isEmptyCode(code)) {
+                        if (codeColour(code) == o) appendPawnMove(q, t, codeIndex(code));
+                    } else if (b.enPassantIndex >= 0 &&
+                               t == b.pieces[o][b.enPassantIndex].square + (o == Black ? 8 : -8)) {
+                        appendPawnMove(q, t, b.enPassantIndex);
+                    }
+                }
+                for (int i = 2; targets[i] >= 0; ++i) {
+                    const int t = targets[i];
+                    if (!isEmptyCode(b.squares[t])) break;
+                    appendPawnMove(q, t, -1);
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    writeTerminator(moves, count);
+}
+
+void MovesGenerator::scoreMove(Move& move) {
+    const Board& b = board;
+    if (move.captured >= 0) {
+        const int victim = b.pieces[opposite(b.sideToMove)][move.captured].type;
+        const int mover = codeType(b.squares[move.from]);
+        int32_t score = CaptureBand + PieceValue[victim] - PieceValue[mover];
+        if (b.historyCount > 1 && move.to == b.history[b.historyCount - 2].move.to)
+            score += PieceValue[victim] >> 1;
+        move.score = score;
+    } else if (move.promotion > 0) {
+        move.score = PromotionBand + PieceValue[move.promotion];
+    } else if (move.sameAs(hashMove)) {
+        move.score = HashMoveScore;
+        move.flags |= MoveFlagHash;
+    } else {
+        move.score = int32_t(QuietBand + MoveHistory[move.from][move.to].alphaRaises);
+    }
+}
+
+bool MovesGenerator::demoteLosingExchange(Move& /*move*/) { return false; }
+
+Move& MovesGenerator::nextMove() {
+    for (;;) {
+        Move& candidate = selectBestMove(moves, count);
+        if (candidate.to < 0) return candidate;
+        if ((candidate.captured >= 0 || candidate.promotion > 0) &&
+            !(candidate.flags & MoveFlagExchangeTested) && demoteLosingExchange(candidate))
+            continue;
+        candidate.flags |= MoveFlagPicked;
+        return candidate;
+    }
+}
+
+}  // namespace morvane

@@ -1,0 +1,37 @@
+// The full move generator: every pseudo-legal move of the side to move,
+// scored for ordering while it is listed, handed out best first. makeMove
+// decides legality.
+#pragma once
+
+#include "board/board.h"
+#include "movegen/move_list.h"
+
+namespace morvane {
+
+class MovesGenerator {
+  public:
+    explicit MovesGenerator(Board& board);
+    // For a search node; the candidate becomes the hash move when its `to` is set.
+    MovesGenerator(Board& board, int depth, int ply, const Move& candidate);
+    MovesGenerator(const MovesGenerator&) = delete;
+    MovesGenerator& operator=(const MovesGenerator&) = delete;
+
+    Move& nextMove();
+    void generate();
+    void scoreMove(Move& move);
+
+    Board& board;
+    Move hashMove;
+    Move moves[MoveListSize];
+    int count = 0;
+
+  private:
+    void append(int from, int to, int captured, int promotion);
+    void appendPawnMove(int from, int to, int captured);
+    // The exchange test of captures and promotions before they are handed out:
+    // true when it demoted the move (new score, tested flag), so selection
+    // starts again. Until that test exists nothing is demoted.
+    bool demoteLosingExchange(Move& move);
+};
+
+}  // namespace morvane

@@ -1,0 +1,98 @@
+// morvane-perft DEPTH [FEN] [--divide]: counts the leaves of the legal move
+// tree. The draw rules do not stop the count. Speed goes to standard error.
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "board/board.h"
+#include "board/board_tables.h"
+#include "movegen/moves_generator.h"
+
+using namespace morvane;
+
+namespace {
+
+uint64_t perft(Board& board, int depth) {
+    MovesGenerator generator(board);
+    uint64_t nodes = 0;
+    for (;;) {
+        Move& move = generator.nextMove();
+        if (move.to < 0) break;
+        if (board.makeMove(move)) nodes += depth <= 1 ? 1 : perft(board, depth - 1);
+        board.unmakeMove();
+    }
+    return nodes;
+}
+
+void writeCoordinate(const Move& move, char* out) {
+    out[0] = char('a' + fileOf(move.from));
+    out[1] = char('1' + rankOf(move.from));
+    out[2] = char('a' + fileOf(move.to));
+    out[3] = char('1' + rankOf(move.to));
+    int n = 4;
+    if (move.promotion > 0) out[n++] = char(pieceLetter(move.promotion) - 'A' + 'a');
+    out[n] = '\0';
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool divide = false;
+    int depth = -1;
+    std::string fen;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--divide") == 0) {
+            divide = true;
+        } else if (depth < 0) {
+            depth = std::atoi(argv[i]);
+        } else {
+            if (!fen.empty()) fen += ' ';
+            fen += argv[i];
+        }
+    }
+    if (depth < 0) {
+        std::fprintf(stderr, "usage: morvane-perft DEPTH [FEN] [--divide]\n");
+        return 2;
+    }
+
+    BoardTables tables;
+    auto history = std::make_unique<UndoInfo[]>(HistorySize);
+    Board board;
+    tables.attach(board);
+    board.history = history.get();
+    board.ruleDrawsDisabled = true;
+    if (!board.setFromFen(fen.empty() ? nullptr : fen.c_str())) {
+        std::fprintf(stderr, "invalid position\n");
+        return 1;
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    uint64_t total = 0;
+    if (depth == 0) {
+        total = 1;
+    } else if (divide) {
+        MovesGenerator generator(board);
+        for (;;) {
+            Move& move = generator.nextMove();
+            if (move.to < 0) break;
+            if (board.makeMove(move)) {
+                const uint64_t nodes = depth <= 1 ? 1 : perft(board, depth - 1);
+                char text[8];
+                writeCoordinate(move, text);
+                std::printf("%s: %llu\n", text, static_cast<unsigned long long>(nodes));
+                total += nodes;
+            }
+            board.unmakeMove();
+        }
+    } else {
+        total = perft(board, depth);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("total %llu\n", static_cast<unsigned long long>(total));
+    std::fprintf(stderr, "%.3f s, %.0f nodes/s\n", seconds, seconds > 0 ? double(total) / seconds : 0.0);
+    return 0;
+}
