@@ -5,10 +5,9 @@
 #include <cstdint>
 
 #include "board/types.h"
+#include "movegen/move_list.h"
 
 namespace morvane {
-
-constexpr int MoveListSize = 256;
 
 inline void writeListEnd(Move* moves, int count) {
     Move& end = moves[count];

@@ -25,11 +25,18 @@ enum class PlayerCommand : int32_t {
 };
 
 constexpr int MaxPly = 50;
+constexpr int64_t PollInterval = 8192;
 constexpr int PlyStackSize = MaxPly + 1;
 
 // PlyContext::flags bits.
 constexpr uint16_t ThreatAnswered = 0x01;
 constexpr uint16_t NullMoveThreat = 0x02;
+
+// Player::stopCauses bits.
+constexpr uint8_t StopByClock = 0x01;
+constexpr uint8_t StopByRequest = 0x02;  // a pending take-back, new game or position
+constexpr uint8_t StopByCommand = 0x04;  // move now, exit or quit
+constexpr uint8_t StopBySingleMove = 0x08;
 
 // Search flag bits of a Move (the low byte bits the generators leave clear).
 constexpr uint16_t MoveFlagGivesCheck = MoveFlagSearch08;
@@ -117,9 +124,15 @@ class Player {
     void storeQuiesce(int score, int depth, int ply, Bound bound, const Move& move, uint64_t key);
 
     // --- polling ---
-    void pollSearch();
+    // Cheap enough for every polling point: the work runs every 8192 nodes.
+    void pollSearch() {
+        if (nodes != 0 && (nodes & (PollInterval - 1)) == 0) pollAtInterval();
+    }
+    void pollAtInterval();
     void checkTime();
     void printStatus(int64_t elapsed);
+    void callPollInput();
+    void serveStopRequests(int64_t elapsed);
 
     void countNode() {
         ++nodes;
@@ -158,6 +171,9 @@ class Player {
     MainHash mainHash;
     QuiesceHash quiesceHash;
     bool hashDisabled = false;
+    // Why the search was stopped (StopBy bits): only a stop by the clock may
+    // be lifted by more time, and a stop by a command is final.
+    uint8_t stopCauses = 0;
 };
 
 }  // namespace morvane
