@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "board/types.h"
+
+#include <gtest/gtest.h>
 
 using namespace morvane;
 
