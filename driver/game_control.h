@@ -3,6 +3,9 @@
 // torn down after it.
 #pragma once
 
+#include "driver/clock_settings.h"
+#include "search/player.h"
+
 namespace morvane {
 
 class XboardDriver;
@@ -13,13 +16,15 @@ extern XboardDriver* driverInstance;
 
 class GameControl {
   protected:
-    explicit GameControl(XboardDriver* driver) { driverInstance = driver; }
+    explicit GameControl(XboardDriver* driver);
     GameControl(const GameControl&) = delete;
     GameControl& operator=(const GameControl&) = delete;
     ~GameControl() = default;
 
     int editSideToMove = 1;  // 1 White, 0 Black
     int editColor = 1;
+    Player player;
+    ClockSettings clock;
     bool post = false;
     bool thinking = false;
 };

@@ -4,19 +4,45 @@
 
 namespace morvane {
 
-XboardDriver* driverInstance = nullptr;
-
 XboardDriver::XboardDriver() : GameControl(this), inputHandle(standardInputHandle()), reader(inputHandle) {
     if (inputHandle.present) inputIsPipe = setUpConsole(inputHandle);
+    player.setPollInput(&XboardDriver::pollInputCallback);
 }
 
-XboardDriver::~XboardDriver() { driverInstance = nullptr; }
+XboardDriver::~XboardDriver() {
+    player.setPollInput(nullptr);
+    driverInstance = nullptr;
+}
 
 const std::array<XboardDriver::Handler, CommandTypeCount> XboardDriver::dispatchTable = [] {
     std::array<Handler, CommandTypeCount> table{};
     table[Ping] = &XboardDriver::handlePing;
     table[Protover] = &XboardDriver::handleProtover;
     table[Quit] = &XboardDriver::handleQuit;
+    table[Memory] = &XboardDriver::handleMemory;
+    table[New] = &XboardDriver::handleNew;
+    table[UserMove] = &XboardDriver::handleUserMove;
+    table[Go] = &XboardDriver::handleGo;
+    table[SetMoveTime] = &XboardDriver::handleSetMoveTime;
+    table[SetDepth] = &XboardDriver::handleSetDepth;
+    table[UndoMove] = &XboardDriver::handleUndo;
+    table[Remove] = &XboardDriver::handleRemove;
+    table[Force] = &XboardDriver::handleForce;
+    table[Edit] = &XboardDriver::handleEdit;
+    table[Post] = &XboardDriver::handlePost;
+    table[NoPost] = &XboardDriver::handleNoPost;
+    table[Analyze] = &XboardDriver::handleAnalyze;
+    table[Exit] = &XboardDriver::handleStop;
+    table[Time] = &XboardDriver::handleTime;
+    table[Level] = &XboardDriver::handleLevel;
+    table[Dot] = &XboardDriver::handleDot;
+    table[MoveNow] = &XboardDriver::handleStop;
+    table[EditColor] = &XboardDriver::handleEditColor;
+    table[EditClear] = &XboardDriver::handleEditClear;
+    table[EditPlace] = &XboardDriver::handleEditPlace;
+    table[SaveBoard] = &XboardDriver::handleSaveBoard;
+    table[SetBoard] = &XboardDriver::handleSetBoard;
+    // "xboard", "option" and "otim" need no action.
     return table;
 }();
 
@@ -64,6 +90,9 @@ void XboardDriver::handlePing(const Command& command) {
     writeLine(("pong " + std::to_string(intParameter(command))).c_str());
 }
 
-void XboardDriver::handleQuit(const Command&) { quitRequested = true; }
+void XboardDriver::handleQuit(const Command&) {
+    quitRequested = true;
+    player.stopRequested = true;
+}
 
 }  // namespace morvane

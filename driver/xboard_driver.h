@@ -33,11 +33,52 @@ class XboardDriver : private GameControl {
     using Handler = void (XboardDriver::*)(const Command&);
     static const std::array<Handler, CommandTypeCount> dispatchTable;
 
+    // The engine's callbacks: they reach the driver through driverInstance.
+    static void pollInputCallback();
+    static int extraTimeCallback();
+
     void writeLine(const char* text);
 
+    // protocol
     void handleProtover(const Command& command);
     void handlePing(const Command& command);
     void handleQuit(const Command& command);
+
+    // game control
+    void handleMemory(const Command& command);
+    void handleNew(const Command& command);
+    void handleUserMove(const Command& command);
+    void handleGo(const Command& command);
+    void handleUndo(const Command& command);
+    void handleRemove(const Command& command);
+    void handleForce(const Command& command);
+    void handleEdit(const Command& command);
+    void handleEditClear(const Command& command);
+    void handleEditColor(const Command& command);
+    void handleEditPlace(const Command& command);
+    void handleDot(const Command& command);
+    void handlePost(const Command& command);
+    void handleNoPost(const Command& command);
+    void handleAnalyze(const Command& command);
+    void handleStop(const Command& command);
+    void handleSaveBoard(const Command& command);
+    void handleSetBoard(const Command& command);
+
+    bool applyUserMove(const Command& command, int& state, bool& whiteMoved);
+    bool thinkAndMove(char* moveLine, int& state, bool& whiteMoved);
+    void printResult(int state, bool whiteMoved);
+    void saveGame();
+
+    // clock
+    void handleTime(const Command& command);
+    void handleLevel(const Command& command);
+    void handleSetMoveTime(const Command& command);
+    void handleSetDepth(const Command& command);
+    void computeTimeLimit();
+
+    // input while thinking
+    bool inputPending() const;
+    void pollInput();
 
     CommandParser parser;
     int protocolVersion = 0;
