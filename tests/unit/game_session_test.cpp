@@ -1,7 +1,10 @@
 // Game control over the protocol, against the real engine binary.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -60,6 +63,13 @@ std::vector<ThinkingLine> thinkingLines(const std::string& output, std::size_t f
         if (parseThinking(lines[i], thinking)) result.push_back(thinking);
     }
     return result;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream file(path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
 }
 
 void pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
@@ -323,4 +333,29 @@ TEST(GameSession, ClockModeMovesWithinItsShare) {
     ASSERT_TRUE(engine.waitForLine("move ", 10));
     ASSERT_TRUE(engine.send("quit\n"));
     EXPECT_EQ(engine.finish().exitCode, 0);
+}
+
+TEST(GameSession, SaveboardWritesTheGameFile) {
+    char directory[] = "/tmp/morvane-save-XXXXXX";
+    ASSERT_NE(mkdtemp(directory), nullptr);
+    const std::string file = std::string(directory) + "/game_001.pgn";
+
+    // A save during an analysis writes nothing.
+    EngineResult thinking = runEngine("new\nanalyze\nsaveboard\nexit\n", 20, directory);
+    EXPECT_EQ(thinking.exitCode, 0);
+    EXPECT_NE(access(file.c_str(), F_OK), 0);
+
+    // The second save replaces the first game.
+    EngineResult result =
+        runEngine("new\nforce\ne2e4\ne7e5\ng1f3\nsaveboard\nnew\nforce\nd2d4\nsaveboard\n", 20, directory);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(readFile(file), "[Result \"*\"]\n1. d4 *\n");
+
+    EngineResult mate =
+        runEngine(std::string("setboard ") + WhiteMatesInOne + "\na1a8\nsaveboard\n", 20, directory);
+    EXPECT_EQ(mate.output, "1-0 {White}\n");
+    EXPECT_EQ(readFile(file), std::string("[SetUp \"1\"] \n[FEN \"") + WhiteMatesInOne +
+                                  "\"]\n[Result \"1-0\"]\n1. Ra8# 1-0\n");
+    unlink(file.c_str());
+    rmdir(directory);
 }
