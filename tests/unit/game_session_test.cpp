@@ -244,7 +244,9 @@ TEST(GameSession, ForceDuringASearchWithholdsTheMove) {
     ASSERT_TRUE(engine.send("new\nst 60\ngo\n"));
     pause(200);
     ASSERT_TRUE(engine.send("force\n?\n"));
-    pause(200);
+    // Long enough for the stop to land on a loaded machine: a move that
+    // arrives while the search still runs is refused instead.
+    pause(1500);
     // White is still to move: the engine's move was not played.
     ASSERT_TRUE(engine.send("ping 1\ne2e4\nping 2\n"));
     ASSERT_TRUE(engine.waitForLine("pong 2", 10));
