@@ -267,8 +267,9 @@ TEST(GameSession, StatusLineDuringAnalysis) {
     ASSERT_TRUE(engine.started());
     ASSERT_TRUE(engine.send("new\npost\nanalyze\n"));
     ASSERT_TRUE(engine.waitForLine("3 "));
-    ASSERT_TRUE(engine.send(".\n"));
+    ASSERT_TRUE(engine.send(".\nE2E4\n"));
     ASSERT_TRUE(engine.waitForLine("stat01: "));
+    ASSERT_TRUE(engine.waitForLine("Illegal move: E2E4"));
     ASSERT_TRUE(engine.send("exit\nping 5\n"));
     ASSERT_TRUE(engine.waitForLine("pong 5", 10));
     // The analysis moved nothing: White is still to move.
@@ -277,7 +278,8 @@ TEST(GameSession, StatusLineDuringAnalysis) {
     EXPECT_EQ(result.exitCode, 0);
     for (const std::string& line : linesOf(result.output)) {
         ThinkingLine thinking;
-        EXPECT_TRUE(parseThinking(line, thinking) || line.rfind("stat01: ", 0) == 0 || line == "pong 5")
+        EXPECT_TRUE(parseThinking(line, thinking) || line.rfind("stat01: ", 0) == 0 || line == "pong 5" ||
+                    line == "Illegal move: E2E4")
             << line;
     }
 }
