@@ -132,6 +132,8 @@ TEST(GameSession, TranscriptsMatch) {
          "new\nforce\noption foo=1\nmemory 1\nmemory 0\npost\nnopost\ntime 100\notim 100\n"
          "level 40 5 0\nst 2\nsd 3\nsaveboardx\nexit\n?\n",
          ""},
+        {"no game before new", "e2e4\ngo\nanalyze\nundo\nping 1\nnew\nforce\ne2e4\n",
+         "Illegal move: e2e4\npong 1\n"},
         {"protocol during a game", "xboard\nprotover 2\nnew\nforce\nping 4\ne2e4\nquit\ne7e5\n",
          std::string(Features) + "pong 4\n"},
     };
