@@ -1,0 +1,119 @@
+#include "board_fixture.h"
+
+using namespace morvane;
+using namespace morvane::testing;
+
+namespace {
+
+struct FenCase {
+    const char* text;
+    bool accepted;
+    const char* written;  // toFen afterwards; nullptr when not checked
+    int state;
+};
+
+}  // namespace
+
+TEST(Fen, AcceptsRejectsAndWritesBack) {
+    const FenCase cases[] = {
+        {InitialFen, true, InitialFen, Normal},
+        {"  \t\r\nrnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", true, InitialFen, Normal},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", true, "4k3/8/8/8/8/8/8/4K3 w - - 0 1", DrawMaterial},
+        {"4k3/8/8/8/8/8/8/4K2R b K", true, "4k3/8/8/8/8/8/8/4K2R b K - 0 1", Normal},
+        {"4k3/8/8/8/8/8/8/4K2R w KQ - 0 1", false, nullptr, Unset},  // no rook on a1
+        {"4k3/8/8/8/8/8/8/R3K2R w KKQQ - 0 1", true, "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", Normal},
+        {"4k3/8/8/8/8/8/8/R3K2R w KX - 0 1", false, nullptr, Unset},
+        {"rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq e6 0 2", true,
+         "rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq e6 0 2", Normal},
+        {"rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq e 0 2", false, nullptr, Unset},   // no digit
+        {"rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq d6 0 2", false, nullptr, Unset},  // no pawn
+        {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", false, nullptr, Unset},  // side to move
+        {"4k3/8/8/8/8/8/8/4K2 w - - 0 1", false, nullptr, Unset},  // ends inside the placement
+        {"4k3/8/8/8/8/8 8/4K3 w - - 0 1", false, nullptr, Unset},  // space inside the placement
+        {"4k3/8/8/8/8/8/8/4X3 w - - 0 1", false, nullptr, Unset},
+        {"4k3/8/8/8/8/8/8/8 w - - 0 1", false, nullptr, Unset},         // no White king
+        {"4k3/8/8/8/8/8/8/K3K3 w - - 0 1", false, nullptr, Unset},      // two White kings
+        {"4k3/4R3/8/8/8/8/8/4K3 w - - 0 1", false, nullptr, Unset},     // side not to move in check
+        {"4k3/8/8/8/1b6/8/8/4K2r w - - 0 1", true, nullptr, Check},     // two checkers
+        {"4k3/8/8/8/1b6/3n4/8/r3K3 w - - 0 1", false, nullptr, Unset},  // three checkers
+        // three checkers are refused even where a draw rule would end the game
+        {"4k3/8/8/8/1b6/3n4/8/r3K3 w - - 120 1", false, nullptr, Unset},
+        {"8/8/8/8/8/3n1n2/2n5/4K2k w - - 0 1", false, nullptr, Unset},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 100 1", true, nullptr, DrawFiftyMoves},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 99 1", true, "4k3/8/8/8/8/8/8/R3K3 w - - 99 1", Normal},
+        // a five-digit halfmove field: four digits, the fifth is the fullmove number
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 00123 9", true, "4k3/8/8/8/8/8/8/R3K3 w - - 12 3", Normal},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 7 42", true, "4k3/8/8/8/8/8/8/R3K3 w - - 7 42", Normal},
+        {"R3k3/8/4K3/8/8/8/8/8 b - - 0 1", true, nullptr, Checkmate},
+        {"k7/8/1Q6/8/8/8/8/7K b - - 0 1", true, nullptr, Stalemate},
+    };
+    for (const FenCase& c : cases) {
+        TestBoard board;
+        EXPECT_EQ(board->setFromFen(c.text), c.accepted) << c.text;
+        EXPECT_EQ(board->state, c.state) << c.text;
+        if (c.written) {
+            EXPECT_EQ(board.fen(), c.written) << c.text;
+        }
+    }
+}
+
+// The en-passant field must describe a double step that just happened.
+TEST(Fen, EnPassantFieldMustMatchAJustMadeDoubleStep) {
+    const struct {
+        const char* text;
+        bool accepted;
+    } cases[] = {
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", true},
+        {"4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1", true},
+        {"4k3/8/8/3pP3/8/8/8/4K3 b - d6 0 1", false},    // rank 6 with Black to move
+        {"4k3/8/3p4/3pP3/8/8/8/4K3 w - d6 0 1", false},  // target occupied
+        {"4k3/3p4/8/3pP3/8/8/8/4K3 w - d6 0 1", false},  // start square occupied
+        {"4k3/8/8/3nP3/8/8/8/4K3 w - d6 0 1", false},    // not a pawn behind the target
+        {"4k3/8/8/3PP3/8/8/8/4K3 w - d6 0 1", false},    // the mover's own pawn
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - i6 0 1", false},
+        {"4k3/8/8/8/8/8/8/3pK3 w - d2 0 1", false},  // shifted square holds a pawn, wrong rank
+    };
+    for (const auto& c : cases) {
+        TestBoard board;
+        EXPECT_EQ(board->setFromFen(c.text), c.accepted) << c.text;
+    }
+    TestBoard board("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
+    EXPECT_EQ(board->enPassantIndex, 3);
+    EXPECT_EQ(board.fen(), "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
+}
+
+TEST(Fen, NullTextLoadsTheInitialPosition) {
+    TestBoard board;
+    ASSERT_TRUE(board->setFromFen(nullptr));
+    EXPECT_EQ(board->sideToMove, White);
+    EXPECT_EQ(board.fen(), InitialFen);
+    for (int colour : {Black, White}) {
+        EXPECT_TRUE(board->castlingRightAvailable(colour, 0));
+        EXPECT_TRUE(board->castlingRightAvailable(colour, 1));
+    }
+}
+
+TEST(Fen, PieceSlots) {
+    // e2 pawn in slot 4 with unmovedFlag; a second e-pawn takes the first free pawn slot.
+    TestBoard board("4k3/8/8/8/8/4P3/4P3/4K3 w - - 0 1");
+    const PieceEntry& e3 = board->pieces[White][codeIndex(board->squares[squareOf("e3")])];
+    const PieceEntry& e2 = board->pieces[White][codeIndex(board->squares[squareOf("e2")])];
+    EXPECT_EQ(e3.index, 4);  // rank 3 is read before rank 2
+    EXPECT_EQ(e3.flags & UnmovedFlag, 0);
+    EXPECT_EQ(e2.index, 0);
+    EXPECT_NE(e2.flags & UnmovedFlag, 0);
+
+    // Nine pawns: the ninth takes the first free slot of 8..14. A seventeenth piece is dropped.
+    TestBoard nine("4k3/8/8/8/4P3/8/PPPPPPPP/4K3 w - - 0 1");
+    EXPECT_EQ(codeIndex(nine->squares[squareOf("e4")]), 4);
+    EXPECT_EQ(codeIndex(nine->squares[squareOf("e2")]), 5);
+    EXPECT_EQ(codeIndex(nine->squares[squareOf("h2")]), 8);
+    TestBoard seventeen("4k3/8/8/8/N7/PPPPPPPP/RNBQKBNR/RB6 w - - 0 1");
+    EXPECT_EQ(seventeen->sides[White].pieceCount, 15);
+    EXPECT_TRUE(isEmptyCode(seventeen->squares[squareOf("b1")]));
+
+    // Bishop shades: c1 dark, f1 light.
+    TestBoard bishops("4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1");
+    EXPECT_EQ(bishops->sides[White].typeCounts[6], 1);
+    EXPECT_EQ(bishops->sides[White].typeCounts[7], 1);
+}

@@ -1,0 +1,55 @@
+#include "board_fixture.h"
+
+using namespace morvane;
+using namespace morvane::testing;
+
+namespace {
+
+// The shallow depths of the reference positions, one test per position and
+// depth; the deep ones run in the slow suite.
+std::vector<PerftCase> shallowCases() {
+    std::vector<PerftCase> cases;
+    for (const PerftCase& c : readPerftCases())
+        if (c.nodes <= 2000000) cases.push_back(c);
+    return cases;
+}
+
+class ShallowPerft : public ::testing::TestWithParam<PerftCase> {};
+
+}  // namespace
+
+// The reference file is read at all: its first line with its deepest count.
+TEST(Perft, ReferenceFileIsRead) {
+    const auto cases = readPerftCases();
+    ASSERT_GE(cases.size(), 6u);
+    EXPECT_EQ(cases[5].fen, InitialFen);
+    EXPECT_EQ(cases[5].depth, 6);
+    EXPECT_EQ(cases[5].nodes, 119060324u);
+}
+
+TEST_P(ShallowPerft, MatchesReferenceCount) {
+    const PerftCase& c = GetParam();
+    TestBoard board;
+    board->ruleDrawsDisabled = true;
+    board.load(c.fen.c_str());
+    EXPECT_EQ(perft(board.board, c.depth), c.nodes) << c.fen << " depth " << c.depth;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reference, ShallowPerft, ::testing::ValuesIn(shallowCases()),
+                         [](const ::testing::TestParamInfo<PerftCase>& info) {
+                             return "case" + std::to_string(info.index) + "_depth" +
+                                    std::to_string(info.param.depth);
+                         });
+
+// Fifteen queens give about as many pseudo-legal moves as any set-up position
+// can: the list still holds them with its terminator in place.
+TEST(Perft, FifteenQueensFitTheList) {
+    TestBoard board;
+    board->ruleDrawsDisabled = true;
+    board.load("2QQ1Kbk/Q4Qpp/2Q4Q/4Q3/1Q4Q1/3Q4/Q4Q2/2QQ3Q w - - 0 1");
+    MovesGenerator generator(board.board);
+    EXPECT_EQ(generator.count, 242);
+    EXPECT_LE(generator.count, MaxListedMoves);
+    EXPECT_LT(generator.moves[generator.count].to, 0);
+    EXPECT_GT(perft(board.board, 2), 0u);
+}
