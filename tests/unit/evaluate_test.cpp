@@ -146,6 +146,9 @@ TEST(Evaluate, KingSafetyOfTheCastledKing) {
         {"4k3/8/8/8/5n2/8/8/3QK3 w - - 0 1", White, -1},         // no wing: no tropism
         {"4k3/8/8/8/8/6K1/8/3Q4 w - - 0 1", White, -3},          // off the first two ranks
         {"4k3/8/8/8/8/8/PPP5/1K6 w - - 0 1", White, 0},          // queen side
+        {"4k3/8/8/8/8/2b5/PPP5/1K6 w - - 0 1", White, -18},      // bishop on c3
+        {"4k3/8/8/8/8/8/PPP5/RK6 w - - 0 1", White, -10},        // rook in the corner
+        {"4k3/8/8/8/8/8/PPP5/1RK5 w - - 0 1", White, -10},       // rook beside the king
         {"3q2k1/5ppp/8/8/8/8/8/4K3 b - - 0 1", Black, -3},
         {"6k1/5p1p/6p1/8/8/8/8/4K3 b - - 0 1", Black, -4},
     };
