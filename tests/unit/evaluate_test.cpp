@@ -23,7 +23,7 @@ TEST(Evaluate, HandWorkedPositions) {
         // only the tempo differs
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 5},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1", 5},
-        // knight against knight, late game: mobility 1 - 5, tempo
+        // knights only, late game: mobility and tempo alone
         {"4k3/8/8/3n4/8/8/8/1N2K3 w - - 0 1", 1},
         {"4k3/8/8/3n4/8/8/8/1N2K3 b - - 0 1", 9},
         {"4k3/8/8/8/8/1n6/8/N3K3 w - - 0 1", -3},
