@@ -35,13 +35,13 @@ inline int pickBest(const Move* moves, int count) {
     return best;
 }
 
-// Writes the four identifying fields and clears the generator's flag byte.
+// Writes a fresh list slot: the four identifying fields, no flags.
 inline void setMove(Move& move, int from, int to, int captured, int promotion) {
     move.from = int8_t(from);
     move.to = int8_t(to);
     move.captured = int8_t(captured);
     move.promotion = int8_t(promotion);
-    move.flags &= 0xFF00;
+    move.flags = 0;
     move.extra = 0;
     move.score = 0;
 }
