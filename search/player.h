@@ -87,6 +87,8 @@ class Player {
 
     // --- search driver ---
     bool searchRoot(SearchResult& result);
+    // Whether a stopped iteration in a troubled position asks for more time.
+    bool wantsMoreTime(int score, const SearchResult& result) const;
     void printThinking(const SearchResult& result);
     void updatePv(const Move& move, bool givesCheck, int ply);
 
@@ -134,6 +136,12 @@ class Player {
     void callPollInput();
     void serveStopRequests(int64_t elapsed);
 
+    // Starts loading the items of the position just reached while the
+    // evaluation runs.
+    void prefetchItems() const {
+        __builtin_prefetch(&mainHash.at(board.hashKey));
+        __builtin_prefetch(&quiesceHash.at(board.hashKey));
+    }
     void countNode() {
         ++nodes;
         ++iterationNodes;

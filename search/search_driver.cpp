@@ -60,6 +60,15 @@ bool Player::think(SearchResult& result, std::ostream* out) {
     return found;
 }
 
+bool Player::wantsMoreTime(int score, const SearchResult& result) const {
+    if (!stopRequested || iterationDepth <= 2) return false;
+    // Only the clock's stop may be lifted; a command or a request stays.
+    if (stopCauses != StopByClock) return false;
+    const int diff = std::abs(score - result.score);
+    const bool steady = diff < TroubleDrop && (bestMove.sameAs(result.bestMove) || diff < NegligibleChange);
+    return !steady;
+}
+
 bool Player::searchRoot(SearchResult& result) {
     result = SearchResult{};
     stopRequested = false;
@@ -108,20 +117,14 @@ bool Player::searchRoot(SearchResult& result) {
 
         if (counts) {
             bool extended = false;
-            if (stopRequested && iterationDepth > 2) {
-                const int diff = std::abs(score - result.score);
-                const bool steady =
-                    diff < TroubleDrop && (bestMove.sameAs(result.bestMove) || diff < NegligibleChange);
-                // Only the clock's stop may be lifted.
-                if (!steady && stopCauses == StopByClock && extraTime) {
-                    const int extra = extraTime();
-                    if (extra > 0) {
-                        timeLimit += extra;
-                        stopRequested = false;
-                        stopCauses = 0;
-                        if (rootMovesSearched < rootMoveCount) --iterationDepth;
-                        extended = true;
-                    }
+            if (wantsMoreTime(score, result) && extraTime) {
+                const int extra = extraTime();
+                if (extra > 0) {
+                    timeLimit += extra;
+                    stopRequested = false;
+                    stopCauses = 0;
+                    if (rootMovesSearched < rootMoveCount) --iterationDepth;
+                    extended = true;
                 }
             }
             if (extended) {

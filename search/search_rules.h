@@ -22,9 +22,6 @@ inline void markGameEnd(Board& board) {
         board.state = Checkmate;
     else if (board.state == Normal || board.state == Castled)
         board.state = Stalemate;
-    else
-        return;
-    if (board.historyCount > 0) board.history[board.historyCount - 1].stateAfter = uint8_t(board.state);
 }
 
 // One reply, or a double check whose first reply takes neither checker.
