@@ -24,7 +24,11 @@ class CapsGenerator {
 
     Board& board;
     int minVictimType;
-    Move moves[MoveListSize];
+    // Not value-initialised: a generator is built at every node and fills
+    // only the slots up to its terminator.
+    union {
+        Move moves[MoveListSize];
+    };
     int count = 0;
 
   private:

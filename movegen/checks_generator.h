@@ -27,7 +27,11 @@ class ChecksGenerator {
     Board& board;
     const CapsGenerator* capsList;
     int minVictimType;
-    Move moves[MoveListSize];
+    // Not value-initialised: a generator is built at every node and fills
+    // only the slots up to its terminator.
+    union {
+        Move moves[MoveListSize];
+    };
     int count = 0;
 
   private:

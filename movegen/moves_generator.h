@@ -22,7 +22,11 @@ class MovesGenerator {
 
     Board& board;
     Move hashMove;
-    Move moves[MoveListSize];
+    // Not value-initialised: a generator is built at every node and fills
+    // only the slots up to its terminator.
+    union {
+        Move moves[MoveListSize];
+    };
     int count = 0;
 
   private:

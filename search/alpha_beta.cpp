@@ -184,6 +184,7 @@ bool Player::searchMove(int depth, int ply, int& alpha, int beta, Move& move, in
         board.unmakeMove();
         return false;
     }
+    prefetchItems();
     UndoInfo& undo = board.history[board.historyCount - 1];
     undo.searchExtended = 0;
     const bool givesCheck = isInCheck(board);

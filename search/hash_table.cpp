@@ -1,25 +1,50 @@
 #include "search/hash_table.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <new>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace morvane {
+
+namespace {
+
+// Random probes into tables of many megabytes miss the address cache on
+// every access unless the pages are large.
+constexpr size_t LargePage = size_t(2) << 20;
+
+}  // namespace
+
+void* allocateTableMemory(size_t bytes) {
+    if (bytes < LargePage) return std::malloc(bytes);
+    const size_t rounded = (bytes + LargePage - 1) / LargePage * LargePage;
+    void* memory = std::aligned_alloc(LargePage, rounded);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (memory) madvise(memory, rounded, MADV_HUGEPAGE);
+#endif
+    return memory;
+}
+
+void TableMemoryRelease::operator()(void* memory) const { std::free(memory); }
 
 template <typename Item>
 bool HashTable<Item>::create(int exponent) {
     const int64_t count = int64_t(1) << exponent;
-    if (items && exponent == log2Size) {
-        std::fill(items.get(), items.get() + count, Item{});
-    } else {
+    if (!items || exponent != log2Size) {
         items.reset();
-        Item* fresh = new (std::nothrow) Item[count];
-        if (!fresh) {
+        void* memory = allocateTableMemory(size_t(count) * sizeof(Item));
+        if (!memory) {
             log2Size = 0;
             mask = 0;
             return false;
         }
-        items.reset(fresh);
+        items.reset(static_cast<Item*>(memory));
     }
+    std::uninitialized_fill(items.get(), items.get() + count, Item{});
     log2Size = exponent;
     mask = int32_t(count - 1);
     return true;

@@ -3,6 +3,7 @@
 // the store and probe rules that need no more than a table and a key.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -51,9 +52,17 @@ struct QuiesceItem {
 };
 static_assert(sizeof(QuiesceItem) == 16, "QuiesceItem is 16 bytes");
 
+// Releases table memory taken by allocateTableMemory.
+struct TableMemoryRelease {
+    void operator()(void* memory) const;
+};
+// Table memory aligned for large pages where the system offers them; null
+// when the allocation fails.
+void* allocateTableMemory(size_t bytes);
+
 template <typename Item>
 struct HashTable {
-    std::unique_ptr<Item[]> items;
+    std::unique_ptr<Item[], TableMemoryRelease> items;
     int32_t log2Size = 0;
     int32_t mask = 0;
 

@@ -136,6 +136,12 @@ class Player {
     void callPollInput();
     void serveStopRequests(int64_t elapsed);
 
+    // Starts loading the items of the position just reached while the
+    // evaluation runs.
+    void prefetchItems() const {
+        __builtin_prefetch(&mainHash.at(board.hashKey));
+        __builtin_prefetch(&quiesceHash.at(board.hashKey));
+    }
     void countNode() {
         ++nodes;
         ++iterationNodes;

@@ -114,6 +114,7 @@ void Player::quiesceMove(int depth, int ply, int& alpha, int beta, Move& move, i
         board.unmakeMove();
         return;
     }
+    prefetchItems();
     const bool givesCheck = isInCheck(board);
     if (givesCheck) ++depth;
     ++movesSearched;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -158,8 +159,9 @@ TEST(XboardMatch, TwoGamesAgainstFairymaxEndByTheRules) {
     const std::string xboard = findProgram("xboard");
     const std::string xvfbRun = findProgram("xvfb-run");
     const std::string fairymax = findProgram("fairymax");
-    if (xboard.empty() || xvfbRun.empty() || fairymax.empty())
-        GTEST_SKIP() << "needs xboard, xvfb-run (with xauth) and fairymax";
+    if (xboard.empty() || xvfbRun.empty() || fairymax.empty() || findProgram("Xvfb").empty() ||
+        findProgram("xauth").empty())
+        GTEST_SKIP() << "needs xboard, xvfb-run with Xvfb and xauth, and fairymax";
 
     std::string engine = MORVANE_BINARY;
     std::string engineName = "morvane";
@@ -185,9 +187,9 @@ TEST(XboardMatch, TwoGamesAgainstFairymaxEndByTheRules) {
                " -fd " + shellQuoted(dir.string()) + " -fn " + shellQuoted(engineName) + " -scp " +
                shellQuoted(fairymax) + " -sd " + shellQuoted(dir.string()) + " -sn fairymax" +
                " -firstComputerString '' -secondComputerString ''"
-               " -mg 2 -tc 0:15 -mps 40 -xponder -autoflag"
+               " -mg 2 -tc 0:10 -mps 40 -xponder -autoflag"
                " -testClaims true -checkMates true -materialDraws true -ruleMoves 51 -repeatsToDraw 3"
-               " -adjudicateDrawMoves 50"
+               " -adjudicateDrawMoves 80"
                " -noGUI -xexit -xpopup -saveSettingsOnExit false"
                " -sgf " +
                shellQuoted(games.string()) + " -debug -nameOfDebugFile " + shellQuoted(debug.string()) +
@@ -199,7 +201,10 @@ TEST(XboardMatch, TwoGamesAgainstFairymaxEndByTheRules) {
     std::string fault;
     if (records.size() != 2) fault = "expected 2 saved games, found " + std::to_string(records.size());
     for (size_t i = 0; i < records.size() && fault.empty(); ++i) {
-        fault = faultOf(records[i], engineName);
+        const GameRecord& game = records[i];
+        std::cout << "game " << i + 1 << ": " << game.white << " - " << game.black << " " << game.result
+                  << " {" << endingComment(game.movetext) << "}" << std::endl;
+        fault = faultOf(game, engineName);
         if (!fault.empty()) fault = "game " + std::to_string(i + 1) + ": " + fault;
     }
     EXPECT_EQ(fault, "") << "xboard status " << status << "\n--- games\n"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "eval/eval_tables.h"
 #include "unit/eval_fixture.h"
 
@@ -21,7 +23,7 @@ TEST(Evaluate, HandWorkedPositions) {
         // only the tempo differs
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 5},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1", 5},
-        // knight against knight, late game: mobility 1 - 5, tempo
+        // knights only, late game: mobility and tempo alone
         {"4k3/8/8/3n4/8/8/8/1N2K3 w - - 0 1", 1},
         {"4k3/8/8/3n4/8/8/8/1N2K3 b - - 0 1", 9},
         {"4k3/8/8/8/8/1n6/8/N3K3 w - - 0 1", -3},
@@ -37,6 +39,10 @@ TEST(Evaluate, HandWorkedPositions) {
         // the fianchetto, a rook on an open file
         {"r2q2k1/5ppp/8/8/8/6P1/3Q1PBP/6K1 w - - 0 1", -168},
         {"r2q2k1/5ppp/8/8/8/6P1/3Q1PBP/6K1 b - - 0 1", 178},
+        // racing passed pawns, late kings behind and ahead of them
+        {"8/3K1k2/7P/8/8/8/1p6/8 b - - 0 1", 41},
+        {"8/5P2/8/K7/8/1p6/8/1k6 b - - 0 1", -41},
+        {"8/5P2/8/K7/8/1p6/8/1k6 w - - 0 1", 51},
     };
     for (const FenScore& c : cases) {
         FenBoard b(c.fen);
@@ -66,9 +72,9 @@ TEST(Evaluate, FinishedGames) {
 // A repeated position halves the score by a shift: odd negatives round down.
 TEST(Evaluate, RepeatedPositionHalvesTheScore) {
     const FenScore cases[] = {
-        {"4k3/8/8/8/8/1n6/8/N3K3 w - - 0 1", -2},     // -3
-        {"4k3/8/8/8/8/1n6/8/N3K3 b - - 0 1", 6},      // 13
-        {"7r/8/8/2k5/8/1P6/P7/4K3 w - - 0 1", -155},  // -309
+        {"8/3K1k2/7P/8/8/8/1p6/8 b - - 0 1", 20},   // 41
+        {"8/5P2/8/K7/8/1p6/8/1k6 b - - 0 1", -21},  // -41
+        {"4k3/8/8/8/8/1n6/8/N3K3 w - - 0 1", -2},   // -3
     };
     for (const FenScore& c : cases) {
         FenBoard b(c.fen);
@@ -78,6 +84,21 @@ TEST(Evaluate, RepeatedPositionHalvesTheScore) {
         b.board.repetitionPeak = 3;
         EXPECT_EQ(evaluate(b.board), c.score) << c.fen;
     }
+}
+
+// The same through a real repetition: both kings step away and back.
+TEST(Evaluate, RepetitionReachedByMovesHalvesTheScore) {
+    FenBoard b("4k3/8/8/8/8/1n6/8/N3K3 w - - 0 1");
+    ASSERT_TRUE(b.accepted);
+    const int e1 = 4, d1 = 3, e8 = 60, d8 = 59;
+    for (auto [from, to] : {std::pair{e1, d1}, {e8, d8}, {d1, e1}, {d8, e8}}) {
+        Move move;
+        move.from = int8_t(from);
+        move.to = int8_t(to);
+        ASSERT_TRUE(b.board.makeMove(move));
+    }
+    ASSERT_EQ(b.board.repetitionPeak, 2);
+    EXPECT_EQ(evaluate(b.board), -2);  // -3 unhalved
 }
 
 struct TermCase {
@@ -125,6 +146,9 @@ TEST(Evaluate, KingSafetyOfTheCastledKing) {
         {"4k3/8/8/8/5n2/8/8/3QK3 w - - 0 1", White, -1},         // no wing: no tropism
         {"4k3/8/8/8/8/6K1/8/3Q4 w - - 0 1", White, -3},          // off the first two ranks
         {"4k3/8/8/8/8/8/PPP5/1K6 w - - 0 1", White, 0},          // queen side
+        {"4k3/8/8/8/8/2b5/PPP5/1K6 w - - 0 1", White, -18},      // bishop on c3
+        {"4k3/8/8/8/8/8/PPP5/RK6 w - - 0 1", White, -10},        // rook in the corner
+        {"4k3/8/8/8/8/8/PPP5/1RK5 w - - 0 1", White, -10},       // rook beside the king
         {"3q2k1/5ppp/8/8/8/8/8/4K3 b - - 0 1", Black, -3},
         {"6k1/5p1p/6p1/8/8/8/8/4K3 b - - 0 1", Black, -4},
     };

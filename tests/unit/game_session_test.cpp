@@ -132,6 +132,8 @@ TEST(GameSession, TranscriptsMatch) {
          "new\nforce\noption foo=1\nmemory 1\nmemory 0\npost\nnopost\ntime 100\notim 100\n"
          "level 40 5 0\nst 2\nsd 3\nsaveboardx\nexit\n?\n",
          ""},
+        {"no game before new", "e2e4\ngo\nanalyze\nundo\nping 1\nnew\nforce\ne2e4\n",
+         "Illegal move: e2e4\npong 1\n"},
         {"protocol during a game", "xboard\nprotover 2\nnew\nforce\nping 4\ne2e4\nquit\ne7e5\n",
          std::string(Features) + "pong 4\n"},
     };
@@ -269,8 +271,9 @@ TEST(GameSession, StatusLineDuringAnalysis) {
     ASSERT_TRUE(engine.started());
     ASSERT_TRUE(engine.send("new\npost\nanalyze\n"));
     ASSERT_TRUE(engine.waitForLine("3 "));
-    ASSERT_TRUE(engine.send(".\n"));
+    ASSERT_TRUE(engine.send(".\nE2E4\n"));
     ASSERT_TRUE(engine.waitForLine("stat01: "));
+    ASSERT_TRUE(engine.waitForLine("Illegal move: E2E4"));
     ASSERT_TRUE(engine.send("exit\nping 5\n"));
     ASSERT_TRUE(engine.waitForLine("pong 5", 10));
     // The analysis moved nothing: White is still to move.
@@ -279,7 +282,8 @@ TEST(GameSession, StatusLineDuringAnalysis) {
     EXPECT_EQ(result.exitCode, 0);
     for (const std::string& line : linesOf(result.output)) {
         ThinkingLine thinking;
-        EXPECT_TRUE(parseThinking(line, thinking) || line.rfind("stat01: ", 0) == 0 || line == "pong 5")
+        EXPECT_TRUE(parseThinking(line, thinking) || line.rfind("stat01: ", 0) == 0 || line == "pong 5" ||
+                    line == "Illegal move: E2E4")
             << line;
     }
 }

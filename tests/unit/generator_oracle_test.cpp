@@ -215,7 +215,8 @@ TEST(ChecksGenerator, ListsEveryQuietCheckAndOnlyChecks) {
                 bool givesCheck = board.state == Check;
                 board.unmakeMove();
                 // queen promotions are tried on a clear line when no captures list exists
-                bool tryout = minVictim > 5 && move.promotion == Queen && !(move.flags & MoveFlagDiscovered);
+                bool tryout = minVictim > 5 && move.promotion == Queen && (move.to < 8 || move.to > 55) &&
+                              !(move.flags & MoveFlagDiscovered);
                 if (accepted && !(move.flags & MoveFlagDiscovered) && !tryout) {
                     EXPECT_TRUE(givesCheck) << where << " " << moveText(move);
                 }
@@ -244,4 +245,38 @@ TEST(ChecksGenerator, ListsEveryQuietCheckAndOnlyChecks) {
             }
         }
     });
+}
+
+TEST(ChecksGenerator, TriesQueenPromotionsOnlyWhenNoCapturesListExists) {
+    struct Case {
+        const char* fen;
+        int minVictimType;
+        std::vector<std::string> listed;
+    } cases[] = {
+        // a8 shares no line with h5: no check, listed all the same
+        {"8/P7/8/7k/8/8/8/4K3 w - - 0 1", 6, {"a7a8q"}},
+        {"8/P7/8/7k/8/8/8/4K3 w - - 0 1", 5, {}},
+        // the knight checks b6 from a8, where a queen would not
+        {"8/P7/1k6/8/8/8/8/4K3 w - - 0 1", 5, {"a7a8n"}},
+        // a push that neither checks nor promotes is never listed
+        {"4k3/8/8/8/4P3/8/8/4K3 w - - 0 1", 6, {}},
+    };
+    for (const Case& test : cases) {
+        Position position(test.fen);
+        CapsGenerator caps(position.board, test.minVictimType, 0, nullptr);
+        ChecksGenerator checks(&caps, position.board, 0, nullptr, test.minVictimType);
+        std::vector<std::string> listed;
+        for (int i = 0; i < checks.count; ++i) listed.push_back(moveText(checks.moves[i]));
+        EXPECT_EQ(listed, test.listed) << test.fen << " minVictimType " << test.minVictimType;
+    }
+}
+
+TEST(StagedGenerators, AppendNothingPastTheLastSlot) {
+    Position position("4k3/8/8/8/8/8/8/QQQQK3 w - - 0 1");
+    CapsGenerator caps(position.board, 1, 0, nullptr);
+    for (int i = 0; i < 300; ++i) caps.addCapture(0, 8, -1, Queen);
+    EXPECT_EQ(caps.count, MaxListedMoves);
+    ChecksGenerator checks(nullptr, position.board, 0, nullptr, 1);
+    for (int i = 0; i < 300; ++i) checks.addCheck(0, 8, -1, 0, false);
+    EXPECT_EQ(checks.count, MaxListedMoves);
 }

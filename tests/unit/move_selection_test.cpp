@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "movegen/caps_generator.h"
+#include "movegen/checks_generator.h"
 #include "movegen/exchange.h"
 #include "search/move_history.h"
 #include "unit/movegen_fixture.h"
@@ -104,4 +106,28 @@ TEST(MoveSelection, DemotesExactlyTheUnsafeMovesOverThePerftTrees) {
             previous = uint32_t(move.score);
         }
     });
+}
+
+TEST(MoveSelection, StagedGeneratorsScoreByTheirOwnBands) {
+    clearMoveHistory();
+    // The knight on h1 reaches f2 and g3, both checking the king on e4.
+    Position position("8/1P6/8/8/4k3/8/8/K6N w - - 0 1");
+    Board& board = position.board;
+    CapsGenerator caps(board, 1, 0, nullptr);
+    ASSERT_EQ(caps.count, 1);
+    EXPECT_EQ(moveText(caps.moves[0]), "b7b8q");
+    EXPECT_EQ(caps.moves[0].score, 500000);
+
+    MoveHistory[7][22].alphaRaises = 7;  // h1g3
+    ChecksGenerator checks(&caps, board, 0, nullptr, 1);
+    ASSERT_EQ(checks.count, 2);
+    EXPECT_EQ(moveText(checks.moves[0]), "h1f2");
+    EXPECT_EQ(checks.moves[0].score, 0);
+    EXPECT_EQ(moveText(checks.moves[1]), "h1g3");
+    EXPECT_EQ(checks.moves[1].score, 7);
+    EXPECT_EQ(moveText(checks.nextMove()), "h1g3");
+    EXPECT_EQ(moveText(checks.nextMove()), "h1f2");
+    EXPECT_EQ(checks.nextMove().to, -1);
+    EXPECT_EQ(checks.nextMove().to, -1);
+    clearMoveHistory();
 }
