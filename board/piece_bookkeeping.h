@@ -56,12 +56,9 @@ MORVANE_HOT_INLINE void removeFromSide(Board& board, int colour, int type, int s
 MORVANE_HOT_INLINE void moveInSide(Board& board, int colour, int type, int from, int to) {
     using namespace bookkeeping;
     SideInfo& side = board.sides[colour];
-    if (type == Bishop) {
-        side.typeCounts[countIndex(type, from)]--;
-        side.typeCounts[countIndex(type, to)]++;
-    }
+    // No count changes: a bishop never changes the shade of its square.
     side.byType[type] ^= squareBit(from) | squareBit(to);
-    if (type == Pawn) side.pawnsByFile ^= squareBit(fileMajor[from]) | squareBit(fileMajor[to]);
+    side.pawnsByFile ^= (squareBit(fileMajor[from]) | squareBit(fileMajor[to])) & -uint64_t(type == Pawn);
     const int s = placementSquare(colour, from), t = placementSquare(colour, to);
     side.placement[0] =
         int16_t(side.placement[0] - PlacementTables[0][type][s] + PlacementTables[0][type][t]);
