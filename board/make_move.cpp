@@ -56,8 +56,9 @@ bool Board::makeMove(const Move& m) {
     u.occupancyBefore[1] = occupancy[1];
     if (enPassantIndex >= 0) hashKey ^= enPassantKey(pieces[o][enPassantIndex].square, o);
 
-    // Castling rights this move destroys.
-    if (pieces[s][KingSlot].flags & UnmovedFlag) {
+    // Castling rights this move destroys: only an unmoved king or corner rook
+    // can hold one.
+    if ((mover.flags & UnmovedFlag) && (mover.type == King || mover.type == Rook)) {
         for (int side = 0; side < 2; ++side) {
             if ((mover.type == King || m.from == cornerSquare(s, side)) && castlingRightAvailable(s, side))
                 hashKey ^= castleKey(s, side);
