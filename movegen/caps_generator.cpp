@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "movegen/exchange.h"
+#include "movegen/move_fill.h"
 #include "movegen/pawn_steps.h"
 
 namespace morvane {
@@ -18,12 +19,13 @@ constexpr int PromotionScore = 500000;
 CapsGenerator::CapsGenerator(Board& board, int minVictimType, int, const Player*)
     : board(board), minVictimType(minVictimType) {
     generate();
-    writeListEnd(moves, count);
+    writeTerminator(moves, count);
 }
 
 void CapsGenerator::addCapture(int from, int to, int captured, int promotion) {
+    if (count >= MaxListedMoves) return;
     Move& move = moves[count++];
-    setMove(move, from, to, captured, promotion);
+    fillMove(move, from, to, captured, promotion);
     if (captured >= 0) {
         int victim = PieceValue[board.pieces[opposite(board.sideToMove)][captured].type];
         int score = CaptureBase + victim - PieceValue[codeType(board.squares[from])];
@@ -124,9 +126,8 @@ void CapsGenerator::generate() {
 
 Move& CapsGenerator::nextMove() {
     for (;;) {
-        int best = pickBest(moves, count);
-        Move& move = moves[best];
-        if (best == count) return move;
+        Move& move = selectBestMove(moves, count);
+        if (move.to < 0) return move;
         if (!(move.flags & MoveFlagExchangeTested)) {
             int value = 0;
             if (!isSafeExchange(board, move, value)) {

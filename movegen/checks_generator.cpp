@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "movegen/caps_generator.h"
+#include "movegen/move_fill.h"
 #include "movegen/pawn_steps.h"
 #include "search/move_history.h"
 
@@ -21,18 +22,19 @@ ChecksGenerator::ChecksGenerator(const CapsGenerator* capsList, Board& board, in
                                  int minVictimType)
     : board(board), capsList(capsList), minVictimType(minVictimType) {
     generate();
-    writeListEnd(moves, count);
+    writeTerminator(moves, count);
 }
 
 Move& ChecksGenerator::nextMove() {
-    int best = pickBest(moves, count);
-    if (best < count) moves[best].flags |= MoveFlagPicked;
-    return moves[best];
+    Move& move = selectBestMove(moves, count);
+    if (move.to >= 0) move.flags |= MoveFlagPicked;
+    return move;
 }
 
 void ChecksGenerator::addCheck(int from, int to, int captured, int promotion, bool discovered) {
+    if (count >= MaxListedMoves) return;
     Move& move = moves[count];
-    setMove(move, from, to, captured, promotion);
+    fillMove(move, from, to, captured, promotion);
     if (discovered) move.flags |= MoveFlagDiscovered;
     if (captured >= 0) {
         if (capsList) {

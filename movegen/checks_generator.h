@@ -4,7 +4,7 @@
 #pragma once
 
 #include "board/board.h"
-#include "movegen/list_selection.h"
+#include "movegen/move_list.h"
 
 namespace morvane {
 

@@ -3,6 +3,7 @@
 #include <bit>
 #include <initializer_list>
 
+#include "movegen/move_fill.h"
 #include "movegen/pawn_steps.h"
 
 namespace morvane {
@@ -20,7 +21,7 @@ EscapeGenerator::EscapeGenerator(const Move& hashMove, Board& board, int, int, c
         generateEscapes();
     else
         addKingEscapes();
-    writeListEnd(moves, count);
+    writeTerminator(moves, count);
 }
 
 Move& EscapeGenerator::nextMove() {
@@ -31,8 +32,9 @@ Move& EscapeGenerator::nextMove() {
 // The gate every candidate passes: the hash move already stands first, and
 // only proved escapes are listed. True when the move is a legal escape.
 bool EscapeGenerator::offer(int from, int to, int captured, int promotion) {
+    if (count >= MaxListedMoves) return false;
     Move& move = moves[count];
-    setMove(move, from, to, captured, promotion);
+    fillMove(move, from, to, captured, promotion);
     if (move.sameAs(hashMove)) return true;
     if (!isLegalEscape(move)) return false;
     move.flags |= MoveFlagLegal;
@@ -49,8 +51,9 @@ void EscapeGenerator::offerWithPromotions(int from, int to, int captured) {
     }
     if (!offer(from, to, captured, Queen)) return;
     for (int promotion : {Rook, Bishop, Knight}) {
+        if (count >= MaxListedMoves) return;
         Move& move = moves[count];
-        setMove(move, from, to, captured, promotion);
+        fillMove(move, from, to, captured, promotion);
         if (move.sameAs(hashMove)) continue;
         move.flags |= MoveFlagLegal;
         ++count;

@@ -34,7 +34,7 @@ class MovesGenerator {
     void appendPawnMove(int from, int to, int captured);
     // The exchange test of captures and promotions before they are handed out:
     // true when it demoted the move (new score, tested flag), so selection
-    // starts again. Until that test exists nothing is demoted.
+    // starts again.
     bool demoteLosingExchange(Move& move);
 };
 
