@@ -4,11 +4,8 @@ namespace morvane {
 
 XboardDriver* driverInstance = nullptr;
 
-GameControl::GameControl(XboardDriver* driver) {
-    // Start from the initial position, so that a move or "go" before any
-    // "new" never meets an empty board.
-    player.setPosition(nullptr);
-    driverInstance = driver;
-}
+// The board stays empty until "new", "setboard" or an edit: the handlers
+// neither play nor search on a board without a finished set-up.
+GameControl::GameControl(XboardDriver* driver) { driverInstance = driver; }
 
 }  // namespace morvane

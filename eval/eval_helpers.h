@@ -11,7 +11,18 @@ namespace morvane {
 constexpr uint64_t FileA = 0x0101010101010101ULL;
 constexpr uint64_t FileH = FileA << 7;
 
-inline int popCount(uint64_t bits) { return std::popcount(bits); }
+// Without a population-count instruction the library call costs more than
+// counting the bits in place.
+inline int popCount(uint64_t bits) {
+#if defined(__POPCNT__)
+    return std::popcount(bits);
+#else
+    bits -= (bits >> 1) & 0x5555555555555555ULL;
+    bits = (bits & 0x3333333333333333ULL) + ((bits >> 2) & 0x3333333333333333ULL);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return int((bits * 0x0101010101010101ULL) >> 56);
+#endif
+}
 inline int lowestSquare(uint64_t bits) { return std::countr_zero(bits); }
 
 inline int distance(const Board& board, int a, int b) { return board.distanceTable->at(a, b); }

@@ -159,8 +159,9 @@ TEST(XboardMatch, TwoGamesAgainstFairymaxEndByTheRules) {
     const std::string xboard = findProgram("xboard");
     const std::string xvfbRun = findProgram("xvfb-run");
     const std::string fairymax = findProgram("fairymax");
-    if (xboard.empty() || xvfbRun.empty() || fairymax.empty())
-        GTEST_SKIP() << "needs xboard, xvfb-run (with xauth) and fairymax";
+    if (xboard.empty() || xvfbRun.empty() || fairymax.empty() || findProgram("Xvfb").empty() ||
+        findProgram("xauth").empty())
+        GTEST_SKIP() << "needs xboard, xvfb-run with Xvfb and xauth, and fairymax";
 
     std::string engine = MORVANE_BINARY;
     std::string engineName = "morvane";

@@ -105,6 +105,16 @@ class EngineSession {
         }
     }
 
+    // Reads whatever the engine writes for the given time.
+    void collect(double seconds) {
+        auto deadline = Clock::now() + toDuration(seconds);
+        while (output >= 0 && Clock::now() < deadline) {
+            pollfd fds{output, POLLIN, 0};
+            poll(&fds, 1, 10);
+            drain();
+        }
+    }
+
     // Closes the input, reads everything until the engine ends its output,
     // and waits for its exit code (-1 when it does not exit in time).
     EngineResult finish(double timeoutSeconds = 20) {

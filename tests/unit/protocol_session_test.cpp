@@ -1,7 +1,13 @@
 // Whole transcripts of the real engine over pipes.
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "support/engine_process.h"
 
@@ -71,4 +77,56 @@ TEST(ProtocolSession, SurvivesAnInterrupt) {
     EngineResult result = engine.finish();
     EXPECT_EQ(result.output, "pong 1\npong 2\n");
     EXPECT_EQ(result.exitCode, 0);
+}
+
+TEST(ProtocolSession, TerminalInputTypedBeforeStartIsDiscarded) {
+    int terminal = -1;
+    int engineSide = -1;
+    ASSERT_EQ(openpty(&terminal, &engineSide, nullptr, nullptr, nullptr), 0);
+    termios mode{};
+    tcgetattr(engineSide, &mode);
+    mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(engineSide, TCSANOW, &mode);
+    int output[2];
+    ASSERT_EQ(pipe(output), 0);
+
+    const std::string early = "ping 1\n";
+    ASSERT_EQ(write(terminal, early.data(), early.size()), static_cast<ssize_t>(early.size()));
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(engineSide, STDIN_FILENO);
+        dup2(output[1], STDOUT_FILENO);
+        close(terminal);
+        close(output[0]);
+        execl(MORVANE_BINARY, MORVANE_BINARY, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(engineSide);
+    close(output[1]);
+
+    // Ping until the engine answers; the line from before its start must not be.
+    std::string transcript;
+    char buffer[256];
+    for (int n = 2; n < 200 && transcript.find("pong") == std::string::npos; ++n) {
+        std::string ping = "ping " + std::to_string(n) + "\n";
+        ASSERT_EQ(write(terminal, ping.data(), ping.size()), static_cast<ssize_t>(ping.size()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        pollfd ready{output[0], POLLIN, 0};
+        while (poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN)) {
+            ssize_t count = read(output[0], buffer, sizeof buffer);
+            if (count <= 0) break;
+            transcript.append(buffer, static_cast<std::size_t>(count));
+        }
+    }
+    ASSERT_EQ(write(terminal, "quit\n", 5), 5);
+    for (ssize_t count; (count = read(output[0], buffer, sizeof buffer)) > 0;)
+        transcript.append(buffer, static_cast<std::size_t>(count));
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(output[0]);
+    close(terminal);
+
+    EXPECT_NE(transcript.find("pong "), std::string::npos);
+    EXPECT_EQ(transcript.find("pong 1\n"), std::string::npos) << transcript;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
