@@ -9,4 +9,9 @@ namespace morvane {
 
 extern const int16_t PlacementTables[2][8][64];
 
+// The value a piece of this colour reads on this square (White mirrors ranks).
+inline int placementValue(int set, int type, int colour, int square) {
+    return PlacementTables[set][type][colour == 1 ? square ^ 56 : square];
+}
+
 }  // namespace morvane

@@ -1,5 +1,6 @@
 #include "movegen/moves_generator.h"
 
+#include "movegen/exchange.h"
 #include "search/move_history.h"
 
 namespace morvane {
@@ -195,7 +196,16 @@ void MovesGenerator::scoreMove(Move& move) {
     }
 }
 
-bool MovesGenerator::demoteLosingExchange(Move& /*move*/) { return false; }
+// A losing capture or promotion drops below every quiet move, keeping the
+// exchange result in its score. An illegal one (IllegalExchange) wraps to the
+// top of the unsigned order and is handed out at once, for makeMove to refuse.
+bool MovesGenerator::demoteLosingExchange(Move& move) {
+    int value = 0;
+    if (isSafeExchange(board, move, value)) return false;
+    move.flags |= MoveFlagExchangeTested;
+    move.score = int32_t(uint32_t(value) + (move.captured >= 0 ? 3000u : 2000u));
+    return true;
+}
 
 Move& MovesGenerator::nextMove() {
     for (;;) {

@@ -22,8 +22,8 @@ class MovesGenerator {
 
     Board& board;
     Move hashMove;
-    // Left uninitialised until generate() fills it: a generator is built at
-    // every node, and clearing 3 KB each time would cost more than generating.
+    // Not value-initialised: a generator is built at every node and fills
+    // only the slots up to its terminator.
     union {
         Move moves[MoveListSize];
     };
@@ -32,7 +32,7 @@ class MovesGenerator {
   private:
     // The exchange test of captures and promotions before they are handed out:
     // true when it demoted the move (new score, tested flag), so selection
-    // starts again. Until that test exists nothing is demoted.
+    // starts again.
     bool demoteLosingExchange(Move& move);
 };
 

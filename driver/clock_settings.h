@@ -1,0 +1,41 @@
+// What the GUI says about time ("time", "level", "st", "sd") and how it
+// becomes the engine's two search limits: milliseconds and plies.
+#pragma once
+
+#include <cstdint>
+
+namespace morvane {
+
+constexpr int32_t DeepestSearch = 32;
+
+// The engine's depth limit takes only 1 to 32; anything else leaves it.
+inline void limitDepth(int32_t& maxDepth, int64_t depth) {
+    if (depth >= 1 && depth <= DeepestSearch) maxDepth = static_cast<int32_t>(depth);
+}
+
+struct ClockSettings {
+    int32_t movesPerPeriod = 0;  // 0 or less: the whole game is one period
+    int32_t remainingTime = 0;   // milliseconds; 0 or less: unknown
+    int32_t fixedDepth = -1;     // -1: none
+    int32_t fixedMoveTime = 0;   // milliseconds; 0 or less: none
+    int32_t timeExtended = 0;    // the one extension of this search is decided
+
+    // The clock commands, each with the limits it writes.
+    void setTime(int centiseconds, int32_t& maxDepth);
+    void setLevel(int moves, int32_t& maxDepth);
+    void setMoveTime(int seconds, int32_t& timeLimit, int32_t& maxDepth);
+    void setDepth(int plies, int32_t& timeLimit, int32_t& maxDepth);
+
+    // The time limit of the next search; leaves timeLimit alone when the
+    // settings say nothing.
+    void computeTimeLimit(int fullmoveNumber, int32_t& timeLimit) const;
+
+    // The one extra grant a troubled search may get, in milliseconds. The
+    // grant never lets the search use more than three quarters of the clock.
+    int32_t grantExtraTime(int fullmoveNumber, int32_t timeLimit);
+
+  private:
+    int32_t movesLeft(int fullmoveNumber) const;
+};
+
+}  // namespace morvane

@@ -1,0 +1,107 @@
+// Turns one protocol line into a Command: a code, the move or placement
+// text, and the words that follow a command word.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace morvane {
+
+// The values are fixed: the dispatch table is indexed by them.
+enum CommandType : int {
+    Unrecognized = 0,
+    Option = 1,
+    Ping = 2,
+    Xboard = 3,
+    Memory = 4,
+    New = 5,
+    UserMove = 6,
+    Protover = 7,
+    Go = 8,
+    SetMoveTime = 9,
+    SetDepth = 10,
+    UndoMove = 11,
+    Remove = 12,
+    Force = 13,
+    Edit = 14,
+    Post = 15,
+    NoPost = 16,
+    Analyze = 17,
+    Exit = 18,
+    Time = 19,
+    OpponentTime = 20,
+    Level = 21,
+    Dot = 22,
+    MoveNow = 23,
+    EditColor = 24,
+    EditClear = 25,
+    EditPlace = 26,
+    SaveBoard = 27,
+    SetBoard = 28,
+    Quit = 29,
+};
+constexpr int CommandTypeCount = 30;
+
+struct Command {
+    CommandType type = Unrecognized;
+    // UserMove and EditPlace: the first word, inside the caller's line
+    // buffer (so valid only while that buffer lives). Null otherwise.
+    char* text = nullptr;
+    std::vector<std::string> params;
+};
+
+struct CommandWord {
+    const char* word;
+    CommandType type;
+};
+
+// Searched in this order; the first exact, case-sensitive match wins.
+inline constexpr CommandWord CommandTable[27] = {
+    {"xboard", Xboard},
+    {"option", Option},
+    {"ping", Ping},
+    {"new", New},
+    {"go", Go},
+    {"undo", UndoMove},
+    {"remove", Remove},
+    {"force", Force},
+    {"st", SetMoveTime},
+    {"sd", SetDepth},
+    {"post", Post},
+    {"nopost", NoPost},
+    {"analyze", Analyze},
+    {"exit", Exit},
+    {"time", Time},
+    {"otim", OpponentTime},
+    {"level", Level},
+    {"memory", Memory},
+    {"saveboard", SaveBoard},
+    {"edit", Edit},
+    {"#", EditClear},
+    {"c", EditColor},
+    {".", Dot},
+    {"?", MoveNow},
+    {"protover", Protover},
+    {"setboard", SetBoard},
+    {"quit", Quit},
+};
+
+class CommandParser {
+  public:
+    // Writes zero bytes into the line, so the caller passes its own buffer.
+    Command parse(char* line) const;
+
+    // Splits the line in place at runs of blanks, tabs, CRs and LFs, ending
+    // each word with a zero byte, and appends copies of the words. True when
+    // at least one word was found.
+    static bool tokenize(char* line, std::vector<std::string>& words);
+
+    // A UserMove when the text starts letter, digit, letter, digit.
+    static Command recognizeMove(char* line);
+};
+
+// The first parameter read as a decimal int; 0 when missing or not a
+// number. Values beyond the int range are clamped to it.
+int intParameter(const Command& command);
+
+}  // namespace morvane

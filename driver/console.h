@@ -1,0 +1,31 @@
+// The engine's standard input as the platform gives it: the handle, whether
+// it is a pipe or a file, the start-up set-up, raw reads and a test for
+// waiting input that never blocks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace morvane {
+
+struct InputHandle {
+    std::intptr_t native = 0;  // a file descriptor or an operating-system handle
+    bool present = false;
+};
+
+// Also makes the process ignore the interrupt a GUI may send it.
+InputHandle standardInputHandle();
+
+// True when input is not an interactive console. On a console, switches off
+// window and mouse input where the platform has them and throws away input
+// queued before start-up.
+bool setUpConsole(InputHandle handle);
+
+// Blocks until at least one byte arrives; 0 at end of input or on an error.
+std::size_t readInput(InputHandle handle, char* buffer, std::size_t capacity);
+
+// Whether input (or its end) is waiting. Never blocks; a failing call
+// counts as nothing waiting.
+bool isInputWaiting(InputHandle handle, bool isPipe);
+
+}  // namespace morvane

@@ -1,0 +1,299 @@
+// The game-control handlers: moves both ways, "go", "new", take-backs,
+// force mode, positions from text or by editing, analysis and saving.
+#include <fstream>
+#include <string>
+
+#include "driver/coordinate_move.h"
+#include "driver/xboard_driver.h"
+#include "record/pgn.h"
+
+namespace morvane {
+
+namespace {
+
+constexpr int EditTextLimit = 16;
+
+char lowerCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+int pieceTypeFromEditLetter(char letter) {
+    switch (letter) {
+        case 'p':
+            return Pawn;
+        case 'n':
+            return Knight;
+        case 'b':
+            return Bishop;
+        case 'r':
+            return Rook;
+        case 'q':
+            return Queen;
+        case 'k':
+            return King;
+        default:
+            return NoPiece;
+    }
+}
+
+// Pieces that may still castle, and pawns that may still double-step.
+bool startsUnmoved(int type, int colour, int square) {
+    const int homeRank = colour == White ? 0 : 7;
+    switch (type) {
+        case King:
+            return square == makeSquare(4, homeRank);
+        case Rook:
+            return square == makeSquare(0, homeRank) || square == makeSquare(7, homeRank);
+        case Pawn:
+            return rankOf(square) == (colour == White ? 1 : 6);
+        default:
+            return false;
+    }
+}
+
+const char* resultLine(int state, bool whiteMoved) {
+    switch (state) {
+        case Stalemate:
+            return "1/2-1/2 {Stalemate}";
+        case DrawRepetition:
+            return "1/2-1/2 {Draw by repetition}";
+        case DrawMaterial:
+            return "1/2-1/2 {Draw by material insufficient}";
+        case DrawFiftyMoves:
+            return "1/2-1/2 {Draw by fifty moves rule}";
+        case Checkmate:
+            return whiteMoved ? "1-0 {White}" : "0-1 {Black}";
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+void XboardDriver::printResult(int state, bool whiteMoved) {
+    const char* line = resultLine(state, whiteMoved);
+    if (line != nullptr) writeLine(line);
+}
+
+void XboardDriver::handleMemory(const Command& command) {
+    if (thinking) return;
+    player.setHashSize(intParameter(command));
+}
+
+void XboardDriver::handleNew(const Command&) {
+    if (thinking)
+        player.requestNewGame();
+    else
+        player.setPosition(nullptr);
+    positionValid = true;
+}
+
+bool XboardDriver::applyUserMove(const Command& command, int& state, bool& whiteMoved) {
+    if (thinking || command.type != UserMove) return false;
+    Board& board = player.board;
+    // A board being edited, or refused by its set-up, has no game on it.
+    if (board.state == Unset) return false;
+    if (isGameOver(board.state)) {
+        // The game is over already: the winner of a mate is the side not to move.
+        state = board.state;
+        whiteMoved = board.sideToMove == Black;
+        return true;
+    }
+    whiteMoved = board.sideToMove == White;
+    Move move;
+    if (!parseCoordinateMove(command.text, board, move)) return false;
+    if (!board.makeMove(move)) {
+        board.unmakeMove();
+        return false;
+    }
+    board.updateGameEnd();
+    state = board.state;
+    computeTimeLimit();
+    return true;
+}
+
+void XboardDriver::handleUserMove(const Command& command) {
+    if (!positionValid) {
+        writeLine("Illegal move");
+        return;
+    }
+    int state = Unset;
+    bool whiteMoved = false;
+    if (!applyUserMove(command, state, whiteMoved)) {
+        writeLine((std::string("Illegal move: ") + command.text).c_str());
+        return;
+    }
+    if (isGameOver(state)) {
+        printResult(state, whiteMoved);
+        return;
+    }
+    if (forceMode) return;
+    char moveLine[CoordinateBufferSize];
+    if (thinkAndMove(moveLine, state, whiteMoved)) {
+        writeLine(moveLine);
+        printResult(state, whiteMoved);
+    }
+}
+
+void XboardDriver::handleGo(const Command&) {
+    if (!positionValid) {
+        writeLine("Illegal move");
+        return;
+    }
+    forceMode = false;
+    if (thinking) return;
+    const Board& board = player.board;
+    if (isGameOver(board.state)) {
+        printResult(board.state, board.sideToMove == Black);
+        return;
+    }
+    int state = Unset;
+    bool whiteMoved = false;
+    char moveLine[CoordinateBufferSize];
+    if (thinkAndMove(moveLine, state, whiteMoved)) {
+        writeLine(moveLine);
+        printResult(state, whiteMoved);
+    }
+}
+
+bool XboardDriver::thinkAndMove(char* moveLine, int& state, bool& whiteMoved) {
+    if (thinking) return false;
+    computeTimeLimit();
+    Board& board = player.board;
+    whiteMoved = board.sideToMove == White;
+    state = board.state;
+    if (isGameOver(board.state) || board.state == Unset) return false;
+
+    SearchResult result;
+    player.setAnalyzing(false);
+    player.setExtraTime(&XboardDriver::extraTimeCallback);
+    thinking = true;
+    clock.timeExtended = 0;
+    bool found = player.think(result, post ? &out : nullptr);
+
+    Move move = result.bestMove;
+    // "force" during the search means the GUI wants no reply; a "new",
+    // "undo" or "setboard" served meanwhile may also have changed the side.
+    if (!found || forceMode) move = Move{};
+    if (!move.isEmpty()) {
+        whiteMoved = board.sideToMove == White;
+        if (board.makeMove(move)) {
+            board.updateGameEnd();
+        } else {
+            board.unmakeMove();
+            move = Move{};
+        }
+    }
+    thinking = false;
+    player.setExtraTime(nullptr);
+    state = board.state;
+    return formatCoordinateMove(move, moveLine, true);
+}
+
+void XboardDriver::handleUndo(const Command&) {
+    if (thinking) {
+        player.requestUndo();
+        return;
+    }
+    if (player.board.historyCount > 0) player.board.unmakeMove();
+}
+
+void XboardDriver::handleRemove(const Command& command) {
+    if (thinking) {
+        player.requestUndo();
+        return;
+    }
+    handleUndo(command);
+    handleUndo(command);
+}
+
+void XboardDriver::handleForce(const Command&) { forceMode = true; }
+
+void XboardDriver::handleEdit(const Command&) {
+    if (thinking) return;
+    editColor = White;
+    editSideToMove = player.board.sideToMove;
+}
+
+void XboardDriver::handleEditClear(const Command&) {
+    if (thinking) return;
+    player.board.clearForEdit(editSideToMove);
+}
+
+void XboardDriver::handleEditColor(const Command&) {
+    if (thinking) return;
+    editColor = editColor == White ? Black : White;
+}
+
+void XboardDriver::handleEditPlace(const Command& command) {
+    if (thinking || command.text == nullptr) return;
+    char text[EditTextLimit + 1] = {};
+    for (int i = 0; i < EditTextLimit && command.text[i] != '\0'; ++i) text[i] = lowerCase(command.text[i]);
+    if (text[1] < 'a' || text[1] > 'h' || text[2] < '1' || text[2] > '8') return;
+    const int type = pieceTypeFromEditLetter(text[0]);
+    if (type == NoPiece) return;
+    const int square = makeSquare(text[1] - 'a', text[2] - '1');
+    const int unmoved = startsUnmoved(type, editColor, square) ? 1 : 0;
+    PieceEntry entry{static_cast<int8_t>(square), -1, static_cast<int8_t>(type),
+                     static_cast<uint8_t>(editColor | (unmoved << 1))};
+    player.board.placePiece(entry);
+}
+
+void XboardDriver::handleDot(const Command&) {
+    if (thinking) {
+        player.requestStatus();
+        return;
+    }
+    positionValid = player.board.finishSetup();
+    if (!positionValid) writeLine("tellusererror Illegal position");
+}
+
+void XboardDriver::handlePost(const Command&) {
+    if (!thinking) post = true;
+}
+
+void XboardDriver::handleNoPost(const Command&) {
+    if (!thinking) post = false;
+}
+
+void XboardDriver::handleAnalyze(const Command&) {
+    // Nothing to analyse on a board that is being edited or was refused.
+    if (thinking || player.board.state == Unset) return;
+    thinking = true;
+    player.timeLimit = 0;
+    player.setMaxDepth(DeepestSearch);
+    SearchResult result;
+    player.setAnalyzing(true);
+    player.setExtraTime(nullptr);
+    player.think(result, post ? &out : nullptr);
+    player.setAnalyzing(false);
+    player.timeLimit = clock.fixedMoveTime;
+    player.setMaxDepth(clock.fixedDepth < 0 ? DeepestSearch : clock.fixedDepth);
+    thinking = false;
+}
+
+void XboardDriver::handleStop(const Command&) { player.stopRequested = true; }
+
+void XboardDriver::handleSaveBoard(const Command&) { saveGame(); }
+
+void XboardDriver::saveGame() {
+    if (thinking) return;
+    std::ofstream file(GameFileName, std::ios::out | std::ios::trunc);
+    writePgn(player.board, file);
+}
+
+void XboardDriver::handleSetBoard(const Command& command) {
+    bool usable = false;
+    if (!command.params.empty()) {
+        std::string text;
+        for (const std::string& word : command.params) text += word + ' ';
+        if (thinking) {
+            player.savePendingFen(text.c_str());
+            usable = true;
+        } else {
+            usable = player.setPosition(text.c_str());
+        }
+    }
+    positionValid = usable;
+    if (!positionValid) writeLine("tellusererror Illegal position");
+}
+
+}  // namespace morvane

@@ -1,0 +1,23 @@
+// Lets commands reach a running search: the search calls the poll, which
+// reads and dispatches one waiting line from inside it.
+#include "driver/xboard_driver.h"
+
+namespace morvane {
+
+bool XboardDriver::inputPending() const {
+    // Lines already in the reader's buffer are invisible to the platform test.
+    return reader.hasCompleteLine() || isInputWaiting(inputHandle, inputIsPipe);
+}
+
+void XboardDriver::pollInput() {
+    if (!inputHandle.present) return;
+    // After "quit" the outer loop ends once the search has returned.
+    if (inputPending()) readAndHandleLine();
+}
+
+void XboardDriver::pollInputCallback() {
+    XboardDriver* driver = driverInstance;
+    if (driver != nullptr) driver->pollInput();
+}
+
+}  // namespace morvane

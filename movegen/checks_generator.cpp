@@ -1,0 +1,248 @@
+#include "movegen/checks_generator.h"
+
+#include <bit>
+
+#include "movegen/caps_generator.h"
+#include "movegen/move_fill.h"
+#include "movegen/pawn_steps.h"
+#include "search/move_history.h"
+
+namespace morvane {
+
+namespace {
+
+constexpr int CaptureBase = 10000000;
+constexpr int PromotionBase = 5000000;
+
+int rayListIndex(int type) { return type - Bishop; }
+
+}  // namespace
+
+ChecksGenerator::ChecksGenerator(const CapsGenerator* capsList, Board& board, int, const Player*,
+                                 int minVictimType)
+    : board(board), capsList(capsList), minVictimType(minVictimType) {
+    generate();
+    writeTerminator(moves, count);
+}
+
+Move& ChecksGenerator::nextMove() {
+    Move& move = selectBestMove(moves, count);
+    if (move.to >= 0) move.flags |= MoveFlagPicked;
+    return move;
+}
+
+void ChecksGenerator::addCheck(int from, int to, int captured, int promotion, bool discovered) {
+    if (count >= MaxListedMoves) return;
+    Move& move = moves[count];
+    fillMove(move, from, to, captured, promotion);
+    if (discovered) move.flags |= MoveFlagDiscovered;
+    if (captured >= 0) {
+        if (capsList) {
+            for (int i = 0; i < capsList->count; ++i)
+                if (capsList->moves[i].sameAs(move)) return;
+        }
+        move.score = CaptureBase + PieceValue[board.pieces[opposite(board.sideToMove)][captured].type] -
+                     PieceValue[codeType(board.squares[from])];
+    } else if (promotion > 0) {
+        move.score = PromotionBase + PieceValue[promotion];
+    } else {
+        move.score = int32_t(MoveHistory[from][to].alphaRaises);
+    }
+    ++count;
+}
+
+// Does some slider of the side to move aim at the enemy king through square?
+// Where the piece on square goes is not considered.
+bool ChecksGenerator::isDiscoverer(int square) const {
+    const int side = board.sideToMove;
+    const int enemyKing = board.kingSquare(opposite(side));
+    const LineTables& lines = *board.lineTables;
+    const uint64_t* ownTypes = board.sides[side].byType;
+    const uint64_t sliders = ownTypes[Bishop] | ownTypes[Rook] | ownTypes[Queen];
+    const uint64_t open = ~board.allOccupancy() | squareBit(square);
+    uint64_t set = sliders & lines.beyond[enemyKing][square] & ~squareBit(square);
+    for (; set; set &= set - 1) {
+        int x = std::countr_zero(set);
+        if (board.directionIndex->at(board.squares[x] & 0x0F, x, enemyKing) >= 0 &&
+            (lines.between[x][enemyKing] & ~open) == 0)
+            return true;
+    }
+    return false;
+}
+
+// An own piece blocks the move; an enemy piece of the captures list's kinds
+// is left to that list.
+bool ChecksGenerator::admitsVictim(int square) const {
+    uint8_t code = board.squares[square];
+    if (isEmptyCode(code)) return true;
+    return codeColour(code) != board.sideToMove && codeType(code) < minVictimType;
+}
+
+void ChecksGenerator::addIfVictimAdmitted(int from, int to, bool discovered) {
+    if (!admitsVictim(to)) return;
+    uint8_t code = board.squares[to];
+    addCheck(from, to, isEmptyCode(code) ? -1 : codeIndex(code), 0, discovered);
+}
+
+void ChecksGenerator::generate() {
+    const int side = board.sideToMove;
+    const int enemyKing = board.kingSquare(opposite(side));
+    const AttackTables& attacks = *board.attackTables;
+    const LineTables& lines = *board.lineTables;
+
+    for (int slot = 0; slot < PieceSlots; ++slot) {
+        const PieceEntry& piece = board.pieces[side][slot];
+        if (piece.type == NoPiece) continue;
+        const int from = piece.square;
+        const bool discovered = isDiscoverer(from);
+        switch (piece.type) {
+            case King:
+                if (discovered) {
+                    const int8_t* targets = attacks.kingTargets[from];
+                    for (int i = 0; i < 10 && targets[i] >= 0; ++i)
+                        addIfVictimAdmitted(from, targets[i], true);
+                }
+                if (piece.flags & UnmovedFlag) addCastlingChecks(from, discovered);
+                break;
+            case Knight:
+                if (discovered) {
+                    const int8_t* targets = attacks.knightTargets[from];
+                    for (int i = 0; i < 10 && targets[i] >= 0; ++i)
+                        addIfVictimAdmitted(from, targets[i], true);
+                } else {
+                    uint64_t set = attacks.knightAttacks[from] & attacks.knightAttacks[enemyKing];
+                    for (; set; set &= set - 1) addIfVictimAdmitted(from, std::countr_zero(set), false);
+                }
+                break;
+            case Bishop:
+            case Rook:
+            case Queen:
+                if (discovered) {
+                    addSliderMoves(from, piece.type, true);
+                } else {
+                    const uint64_t* rays = piece.type == Bishop ? attacks.bishopRays
+                                           : piece.type == Rook ? attacks.rookRays
+                                                                : attacks.queenRays;
+                    const uint64_t open = ~board.allOccupancy() | squareBit(from);
+                    for (uint64_t set = rays[from] & rays[enemyKing]; set; set &= set - 1) {
+                        int to = std::countr_zero(set);
+                        if ((lines.between[enemyKing][to] & ~open) == 0 &&
+                            (lines.between[to][from] & ~open) == 0)
+                            addIfVictimAdmitted(from, to, false);
+                    }
+                }
+                break;
+            case Pawn:
+                addPawnChecks(from, discovered);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+// Every move of a discovering slider, walked ray by ray as the full generator
+// does.
+void ChecksGenerator::addSliderMoves(int from, int type, bool discovered) {
+    const int side = board.sideToMove;
+    const int16_t* rays = board.attackTables->rayLists[rayListIndex(type)][from];
+    for (int i = 0; i < 10 && rays[i] != 0; ++i) {
+        const int delta = int8_t(rays[i] >> 8);
+        const int length = rays[i] & 0xFF;
+        int to = from;
+        for (int step = 0; step < length; ++step) {
+            to += delta;
+            uint8_t code = board.squares[to];
+            if (isEmptyCode(code)) {
+                addCheck(from, to, -1, 0, discovered);
+                continue;
+            }
+            if (codeColour(code) != side && codeType(code) < minVictimType)
+                addCheck(from, to, codeIndex(code), 0, discovered);
+            break;
+        }
+    }
+}
+
+void ChecksGenerator::addPawnChecks(int from, bool discovered) {
+    const int side = board.sideToMove;
+    const int enemy = opposite(side);
+    const int enemyKing = board.kingSquare(enemy);
+    const AttackTables& attacks = *board.attackTables;
+    const LineTables& lines = *board.lineTables;
+    const int8_t* targets = attacks.pawnTargets[side][from];
+    const uint64_t occupied = board.allOccupancy();
+    const uint64_t* ownTypes = board.sides[side].byType;
+    const uint64_t sliders = ownTypes[Bishop] | ownTypes[Rook] | ownTypes[Queen];
+
+    for (int i = 0; i < 4; ++i) {
+        const int to = targets[i];
+        int captured = -1;
+        bool uncovers = false;
+        if (i < 2) {
+            if (to < 0) continue;
+            uint8_t code = board.squares[to];
+            if (!isEmptyCode(code)) {
+                if (codeColour(code) == side || codeType(code) >= minVictimType) continue;
+                captured = codeIndex(code);
+            } else if (board.enPassantIndex >= 0 &&
+                       to == board.pieces[enemy][board.enPassantIndex].square + PushStep[side]) {
+                if (Pawn >= minVictimType) continue;
+                captured = board.enPassantIndex;
+                // The taken pawn's square may open a line to the king.
+                const int taken = board.pieces[enemy][captured].square;
+                const uint64_t after = (occupied & ~squareBit(from) & ~squareBit(taken)) | squareBit(to);
+                for (uint64_t set = sliders & lines.beyond[enemyKing][taken]; set; set &= set - 1) {
+                    int x = std::countr_zero(set);
+                    if (board.directionIndex->at(board.squares[x] & 0x0F, x, enemyKing) >= 0 &&
+                        (lines.between[x][enemyKing] & after) == 0) {
+                        uncovers = true;
+                        break;
+                    }
+                }
+            } else {
+                continue;
+            }
+        } else if (to < 0 || !isEmptyCode(board.squares[to])) {
+            break;
+        }
+
+        const bool promotes = isBackRank(to);
+        if (discovered || uncovers || (attacks.pawnAttacks[enemy][enemyKing] & squareBit(to))) {
+            addCheck(from, to, captured, promotes ? Queen : 0, discovered);
+        } else if (promotes && (attacks.knightAttacks[to] & squareBit(enemyKing))) {
+            addCheck(from, to, captured, Knight, false);
+        } else if (promotes && minVictimType > 5 &&
+                   (lines.between[to][enemyKing] & occupied & ~squareBit(from)) == 0) {
+            // With no captures list at this bound, a queen promotion is worth
+            // trying wherever its line to the king is clear.
+            addCheck(from, to, captured, Queen, false);
+        }
+    }
+}
+
+// Castling counts as a check when the rook's square after castling sees the
+// enemy king; whether castling is allowed is left to makeMove.
+void ChecksGenerator::addCastlingChecks(int king, bool discovered) {
+    const int side = board.sideToMove;
+    const int enemyKing = board.kingSquare(opposite(side));
+    const uint64_t open = ~board.allOccupancy() | squareBit(king);
+    const int rookCode = pieceCode(Rook, side);
+    const int backRank = side == White ? 0 : 56;
+    struct Wing {
+        int corner, kingTo, rookTo;
+    };
+    const Wing wings[2] = {{backRank + 7, king + 2, backRank + 5}, {backRank, king - 2, backRank + 3}};
+    for (const Wing& wing : wings) {
+        if (wing.kingTo < 0 || wing.kingTo > 63) continue;
+        uint8_t code = board.squares[wing.corner];
+        if ((code & 0x0F) != rookCode) continue;
+        if (!(board.pieces[side][codeIndex(code)].flags & UnmovedFlag)) continue;
+        if (!isEmptyCode(board.squares[wing.kingTo])) continue;
+        if (board.directionIndex->at(rookCode, wing.rookTo, enemyKing) < 0) continue;
+        if (board.lineTables->between[wing.rookTo][enemyKing] & ~open) continue;
+        addCheck(king, wing.kingTo, -1, 0, discovered);
+    }
+}
+
+}  // namespace morvane

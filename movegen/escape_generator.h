@@ -1,0 +1,41 @@
+// The legal replies to a check, each proved legal before it is listed and
+// marked MoveFlagLegal so that makeMove can trust it. Handed out in list
+// order: the hash move, captures of the checker, interpositions, king moves.
+#pragma once
+
+#include "board/board.h"
+#include "movegen/move_list.h"
+
+namespace morvane {
+
+struct Player;
+
+class EscapeGenerator {
+  public:
+    // depth, ply and player are not used.
+    EscapeGenerator(const Move& hashMove, Board& board, int depth, int ply, const Player* player);
+    EscapeGenerator(const EscapeGenerator&) = delete;
+    EscapeGenerator& operator=(const EscapeGenerator&) = delete;
+
+    Move& nextMove();
+    // Legality of a move of the side to move, which must be in check.
+    bool isLegalEscape(const Move& move) const;
+
+    Board& board;
+    Move hashMove;
+    int cursor = 0;
+    // Not value-initialised: a generator is built at every node and fills
+    // only the slots up to its terminator.
+    union {
+        Move moves[MoveListSize];
+    };
+    int count = 0;
+
+  private:
+    void generateEscapes();
+    void addKingEscapes();
+    bool offer(int from, int to, int captured, int promotion);
+    void offerWithPromotions(int from, int to, int captured);
+};
+
+}  // namespace morvane

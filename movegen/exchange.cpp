@@ -1,0 +1,248 @@
+#include "movegen/exchange.h"
+
+#include <bit>
+
+#include "movegen/pawn_steps.h"
+
+namespace morvane {
+
+namespace {
+
+struct Attacker {
+    int8_t square;
+    int8_t type;
+    bool used;
+};
+
+// One colour's pieces aimed at the exchange square, cheapest kinds first.
+struct AttackerList {
+    Attacker entries[PieceSlots + 1];
+    int count = 0;
+
+    void append(int square, int type) { entries[count++] = {int8_t(square), int8_t(type), false}; }
+    void appendAll(uint64_t set, int type) {
+        for (; set; set &= set - 1) append(std::countr_zero(set), type);
+    }
+    bool endsWithKing() const { return count > 0 && entries[count - 1].type == King; }
+};
+
+int balanceOf(const Board& board, int colour) {
+    return int(int16_t(board.sides[colour].material - board.sides[opposite(colour)].material));
+}
+
+uint64_t slidersOf(const Board& board, int colour) {
+    const uint64_t* byType = board.sides[colour].byType;
+    return byType[Bishop] | byType[Rook] | byType[Queen];
+}
+
+bool isSliderType(int type) { return type == Bishop || type == Rook || type == Queen; }
+
+// Both colours' attackers of square, Black first, in the order the exchange
+// tries them; the two kings leave when both stand next to the square.
+void collectAttackers(const Board& board, int square, AttackerList lists[2], uint64_t sliders[2]) {
+    const AttackTables& attacks = *board.attackTables;
+    for (int colour = Black; colour <= White; ++colour) {
+        const uint64_t* byType = board.sides[colour].byType;
+        AttackerList& list = lists[colour];
+        list.appendAll(attacks.pawnAttacks[opposite(colour)][square] & byType[Pawn], Pawn);
+        list.appendAll(attacks.knightAttacks[square] & byType[Knight], Knight);
+        list.appendAll(attacks.bishopRays[square] & byType[Bishop], Bishop);
+        list.appendAll(attacks.rookRays[square] & byType[Rook], Rook);
+        list.appendAll(attacks.queenRays[square] & byType[Queen], Queen);
+        list.appendAll(attacks.kingAttacks[square] & byType[King], King);
+        sliders[colour] = slidersOf(board, colour) & ~squareBit(square);
+    }
+    if (lists[Black].endsWithKing() && lists[White].endsWithKing()) {
+        --lists[Black].count;
+        --lists[White].count;
+    }
+}
+
+bool lineIsOpen(const Board& board, int from, int to, uint64_t empty) {
+    return (board.lineTables->between[from][to] & ~empty) == 0;
+}
+
+// Does an unused entry of the list still bear on square?
+bool defends(const Board& board, const AttackerList& list, int square, uint64_t empty) {
+    for (int i = 0; i < list.count; ++i) {
+        const Attacker& entry = list.entries[i];
+        if (entry.used) continue;
+        if (entry.type == Pawn || entry.type == Knight) return true;
+        if (lineIsOpen(board, entry.square, square, empty)) return true;
+    }
+    return false;
+}
+
+enum class Refusal { None, Exposed, Blocked };
+
+Refusal refusalOf(const Board& board, const Attacker& entry, int side, int square, uint64_t empty,
+                  const uint64_t sliders[2], const AttackerList& enemies) {
+    if (entry.type == King) return defends(board, enemies, square, empty) ? Refusal::Blocked : Refusal::None;
+    if (isSliderType(entry.type) && !lineIsOpen(board, entry.square, square, empty)) return Refusal::Blocked;
+    if (exposesKing(board, side, entry.square, empty, sliders[opposite(side)])) return Refusal::Exposed;
+    return Refusal::None;
+}
+
+}  // namespace
+
+bool exposesKing(const Board& board, int colour, int square, uint64_t empty, uint64_t enemySliders) {
+    int king = board.kingSquare(colour);
+    if (board.directionIndex->at(pieceCode(Queen, colour), king, square) < 0) return false;
+    uint64_t open = empty | squareBit(square);
+    const LineTables& lines = *board.lineTables;
+    if (lines.between[king][square] & ~open) return false;
+    for (uint64_t set = enemySliders & lines.beyond[king][square]; set; set &= set - 1) {
+        int q = std::countr_zero(set);
+        if (board.directionIndex->at(board.squares[q] & 0x0F, q, king) >= 0 &&
+            (lines.between[q][king] & ~open) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool isSafeExchange(const Board& board, const Move& move, int& value) {
+    if (move.captured >= 0) {
+        int victim = board.pieces[opposite(board.sideToMove)][move.captured].type;
+        int mover = codeType(board.squares[move.from]);
+        if (ExchangeValue[victim] >= ExchangeValue[mover]) return true;
+    }
+    value = staticExchange(board, balanceOf(board, board.sideToMove), move);
+    return value >= 0;
+}
+
+int staticExchange(const Board& board, int base, const Move& move) {
+    if (board.state != Normal) return 0;
+    const int from = move.from;
+    const int to = move.to;
+    const uint8_t moverCode = board.squares[from];
+    const int mover = codeColour(moverCode);
+    const int moverType = codeType(moverCode);
+    if (moverType == King) return IllegalExchange;
+    const bool toEmpty = isEmptyCode(board.squares[to]);
+    if (toEmpty && moverType == Pawn && move.captured >= 0) return 0;
+
+    int score = balanceOf(board, mover) - base;
+    int gain = ExchangeValue[codeType(board.squares[to])];
+
+    AttackerList lists[2];
+    uint64_t sliders[2];
+    if (moverType == Pawn && move.captured < 0) lists[mover].append(from, Pawn);
+    collectAttackers(board, to, lists, sliders);
+
+    AttackerList& own = lists[mover];
+    if (own.count == 0) return score;
+    for (int i = 0; i < own.count; ++i) {
+        if (own.entries[i].square != from) continue;
+        Attacker first = own.entries[i];
+        for (int j = i; j > 0; --j) own.entries[j] = own.entries[j - 1];
+        own.entries[0] = first;
+        break;
+    }
+
+    uint64_t empty = ~board.allOccupancy();
+    const bool promoting = isBackRank(to);
+    const int promotionGain = ExchangeValue[Queen] - ExchangeValue[Pawn];
+    int side = mover;
+    for (;;) {
+        AttackerList& list = lists[side];
+        Attacker* capturer = nullptr;
+        for (int i = 0; i < list.count; ++i) {
+            Attacker& entry = list.entries[i];
+            if (entry.used) continue;
+            Refusal refusal = refusalOf(board, entry, side, to, empty, sliders, lists[opposite(side)]);
+            if (refusal == Refusal::None) {
+                capturer = &entry;
+                break;
+            }
+            // The moving piece itself is pinned: the move cannot be made.
+            if (refusal == Refusal::Exposed && side == mover && i == 0) return IllegalExchange;
+        }
+        if (!capturer) return score;
+
+        capturer->used = true;
+        score += gain;
+        const bool sideIsMover = side == mover;
+        if (capturer->type == Pawn && promoting) {
+            score += sideIsMover ? promotionGain : -promotionGain;
+            gain = sideIsMover ? -ExchangeValue[Queen] : ExchangeValue[Queen];
+        } else {
+            gain = sideIsMover ? -ExchangeValue[capturer->type] : ExchangeValue[capturer->type];
+        }
+        if (score > 0 && !sideIsMover) return score;
+        if (score < 0 && sideIsMover) return score;
+        // A capture that uncovers a check on the other king ends the exchange.
+        if (exposesKing(board, opposite(side), capturer->square, empty, sliders[side])) return score;
+
+        sliders[side] &= ~squareBit(capturer->square);
+        empty |= squareBit(capturer->square);
+        empty &= ~squareBit(to);
+        side = opposite(side);
+    }
+}
+
+int recaptureExchange(const Board& board, int base, Move& firstCapture, int& captureCount) {
+    captureCount = 0;
+    firstCapture.from = -1;
+    firstCapture.to = -1;
+    firstCapture.captured = -1;
+    firstCapture.promotion = 0;
+    if (board.historyCount < 1 || (board.state != Normal && board.state != Check)) return 0;
+
+    const int to = board.history[board.historyCount - 1].move.to;
+    const int recapturer = board.sideToMove;
+    const int player = opposite(recapturer);
+    int score = balanceOf(board, player) - base;
+    int gain = -PieceValue[codeType(board.squares[to])];
+    if (score > -gain) return score + gain;
+
+    AttackerList lists[2];
+    uint64_t sliders[2];
+    collectAttackers(board, to, lists, sliders);
+    if (lists[recapturer].count == 0) return score;
+
+    uint64_t empty = ~board.allOccupancy();
+    const bool promoting = isBackRank(to);
+    const int promotionGain = PieceValue[Queen] - PieceValue[Pawn];
+    int side = recapturer;
+    for (;;) {
+        AttackerList& list = lists[side];
+        Attacker* capturer = nullptr;
+        for (int i = 0; i < list.count; ++i) {
+            Attacker& entry = list.entries[i];
+            if (entry.used) continue;
+            if (refusalOf(board, entry, side, to, empty, sliders, lists[opposite(side)]) == Refusal::None) {
+                capturer = &entry;
+                break;
+            }
+        }
+        if (!capturer) return score;
+
+        const bool sideIsRecapturer = side == recapturer;
+        const bool promotes = capturer->type == Pawn && promoting;
+        if (sideIsRecapturer && firstCapture.to < 0) {
+            firstCapture.from = capturer->square;
+            firstCapture.to = int8_t(to);
+            firstCapture.captured =
+                isEmptyCode(board.squares[to]) ? -1 : int8_t(codeIndex(board.squares[to]));
+            firstCapture.promotion = promotes ? Queen : 0;
+        }
+        ++captureCount;
+        capturer->used = true;
+        score += gain;
+        if (promotes) {
+            score += sideIsRecapturer ? -promotionGain : promotionGain;
+            gain = sideIsRecapturer ? PieceValue[Queen] : -PieceValue[Queen];
+        } else {
+            gain = sideIsRecapturer ? PieceValue[capturer->type] : -PieceValue[capturer->type];
+        }
+        if (score > 0 && sideIsRecapturer) return score;
+        if (score < 0 && !sideIsRecapturer) return score;
+        if (exposesKing(board, opposite(side), capturer->square, empty, sliders[side])) return score;
+
+        sliders[side] &= ~squareBit(capturer->square);
+        empty |= squareBit(capturer->square);
+        side = opposite(side);
+    }
+}
+
+}  // namespace morvane

@@ -1,0 +1,340 @@
+// The principal-variation node search with its null-move reduction,
+// razoring, hash move list, late-move reduction and threat re-search.
+#include <algorithm>
+#include <cstdlib>
+
+#include "eval/evaluate.h"
+#include "movegen/escape_generator.h"
+#include "movegen/moves_generator.h"
+#include "search/move_history.h"
+#include "search/player.h"
+#include "search/search_rules.h"
+
+namespace morvane {
+
+namespace {
+
+constexpr int RazorMargin = 70;
+constexpr int NullWindowLimit = 32050;
+constexpr int RookAndPawn = PieceValue[Rook] + PieceValue[Pawn];
+constexpr int RookAndKnight = PieceValue[Rook] + PieceValue[Knight];
+constexpr int HashListSize = 8;
+
+int pawnCount(const Board& board) {
+    return board.sides[Black].typeCounts[2] + board.sides[White].typeCounts[2];
+}
+
+bool hasPieces(const SideInfo& side) {
+    const uint8_t* counts = side.typeCounts;
+    return counts[4] + counts[6] + counts[7] + counts[8] + counts[10] > 0;
+}
+
+bool listHolds(const Move* list, int count, const Move& move) {
+    for (int i = 0; i < count; ++i)
+        if (list[i].sameAs(move)) return true;
+    return false;
+}
+
+}  // namespace
+
+void Player::initPly(int ply) {
+    PlyContext& context = plies[ply];
+    context.pv[ply] = NullMove;
+    context.flags &= uint16_t(~(ThreatAnswered | NullMoveThreat));
+    context.threatMove = NullMove;
+    context.exchangeMove = NullMove;
+    context.expectedRecapture = NullMove;
+}
+
+int16_t Player::alphaBeta(int depth, int ply, int alpha, int beta, bool reductionFlag) {
+    selDepth = std::max(selDepth, ply);
+    if (ply >= MaxPly) {
+        // A window bound must not travel up as a score: it would be stored
+        // as a mate and overflow when rebased.
+        if (alpha < -NullWindowLimit) return evaluate(board);
+        return int16_t(alpha);
+    }
+    if (stopRequested || alpha >= MateScore - ply) return int16_t(alpha);
+
+    const int alpha0 = alpha;
+    int movesSearched = 0;
+
+    if (!hashDisabled) {
+        const int probe = probeMain(depth, ply, alpha, beta);
+        if (probe == ProbeFailLow) return int16_t(alpha);
+        if (probe == ProbeFailHigh) {
+            const UndoInfo* last = lastEntry(board);
+            if (mainHash.at(board.hashKey).threatMark && last && last->searchReduced == 1)
+                return int16_t(beta - 1);
+            return int16_t(beta);
+        }
+    }
+
+    Move pvMove = NullMove;
+    if (ply < MaxPly - 1) {
+        if (hashDisabled && ply < maxDepth) {
+            pvMove = plies[0].pv[ply];
+            pvMove.flags &= uint16_t(~MoveFlagLegal);
+            if (!pvMove.isEmpty() && !board.isPseudoLegal(pvMove)) pvMove = NullMove;
+        }
+        plies[ply + 1].bestMove = NullMove;
+        initPly(ply);
+    }
+
+    if (!reductionFlag && beta == alpha + 1) {
+        const int value = nullMoveTest(depth, ply, alpha, beta);
+        if (value >= beta) {
+            const int material = board.sides[board.sideToMove].material;
+            if (material <= RookAndPawn) {
+                depth = std::max(1, depth - 1);
+            } else if (material - PieceValue[Pawn] * pawnCount(board) <= PieceValue[Queen]) {
+                depth = std::max(1, depth - 4);
+                reductionFlag = true;
+            } else {
+                depth = std::max(1, std::min(depth / 2, depth - 4));
+                reductionFlag = true;
+            }
+        }
+    }
+
+    if (!isInCheck(board) && std::abs(alpha) < MateThreshold && depth == 1 && ply > 1 &&
+        board.hasMatingMaterial[Black] && board.hasMatingMaterial[White]) {
+        const int margin = alpha - evaluate(board) - RazorMargin;
+        if (margin > 0) return quiesce(1, ply, alpha, beta, margin);
+    }
+
+    Move list[HashListSize];
+    int listCount = 0;
+    if (!hashDisabled) {
+        listCount = hashMoveList(depth, ply, reductionFlag, alpha, list);
+    } else if (!pvMove.isEmpty()) {
+        list[0] = pvMove;
+        list[1] = NullMove;
+        listCount = 1;
+    } else {
+        list[0] = NullMove;
+    }
+
+    if (isInCheck(board)) {
+        EscapeGenerator generator(list[0], board, depth, ply, this);
+        depth += escapeExtension(board, generator);
+        while (!stopRequested && alpha < beta) {
+            Move& move = generator.nextMove();
+            if (move.to < 0) break;
+            pollSearch();
+            if (stopRequested) break;
+            searchMove(depth, ply, alpha, beta, move, movesSearched, reductionFlag);
+            if (ply == 0) rootMovesSearched = movesSearched;
+        }
+    } else {
+        for (int i = 0; i < listCount && !stopRequested && alpha < beta && !list[i].isEmpty(); ++i) {
+            if (searchMove(depth, ply, alpha, beta, list[i], movesSearched, reductionFlag))
+                return int16_t(beta - 1);
+            if (ply == 0) rootMovesSearched = movesSearched;
+            pollSearch();
+        }
+        if (!stopRequested && alpha < beta) {
+            MovesGenerator generator(board, depth, ply, plies[ply].bestMove);
+            while (!stopRequested && alpha < beta) {
+                Move& move = generator.nextMove();
+                if (move.to < 0) break;
+                if (listHolds(list, listCount, move)) continue;
+                pollSearch();
+                if (stopRequested) break;
+                if (searchMove(depth, ply, alpha, beta, move, movesSearched, reductionFlag))
+                    return int16_t(beta - 1);
+                if (ply == 0) rootMovesSearched = movesSearched;
+            }
+        }
+    }
+
+    if (stopRequested) return int16_t(alpha);
+
+    if (movesSearched == 0) {
+        markGameEnd(board);
+        int score = evaluate(board);
+        if (board.state == Checkmate) score += ply;
+        const Bound bound = score <= alpha0 ? Upper : (score >= beta ? Lower : Exact);
+        storeMain(score, depth, ply, bound, NullMove);
+        return int16_t(score);
+    }
+
+    // The only legal move is answered at once.
+    if (ply == 0 && movesSearched == 1 && !analyzing && !stopRequested) {
+        bestMoveConfirmed = true;
+        stopRequested = true;
+        stopCauses |= StopBySingleMove;
+    }
+
+    if (alpha == alpha0 && !stopRequested) storeMain(alpha, depth, ply, Upper, NullMove);
+    return int16_t(alpha);
+}
+
+bool Player::searchMove(int depth, int ply, int& alpha, int beta, Move& move, int& movesSearched,
+                        bool reductionFlag) {
+    countNode();
+    const bool inCheckBefore = isInCheck(board);
+    const uint64_t key0 = board.hashKey;
+    PlyContext& context = plies[ply];
+    context.flags &= uint16_t(~ThreatAnswered);
+    const UndoInfo* entered = lastEntry(board);
+    const bool enteredReduced = entered && entered->searchReduced == 1;
+
+    if (!board.makeMove(move)) {
+        board.unmakeMove();
+        return false;
+    }
+    prefetchItems();
+    UndoInfo& undo = board.history[board.historyCount - 1];
+    undo.searchExtended = 0;
+    const bool givesCheck = isInCheck(board);
+    if (givesCheck)
+        move.flags |= MoveFlagGivesCheck;
+    else
+        move.flags &= uint16_t(~MoveFlagGivesCheck);
+
+    const int extension = extensionFor(depth, ply, alpha, beta);
+    const int d = depth + extension;
+    if (extension != 0) undo.searchExtended = 1;
+
+    ++movesSearched;
+    const int k = movesSearched;
+
+    int score;
+    if (isDrawState(board.state)) {
+        score = 0;
+    } else if (d <= 1) {
+        score = -evaluate(board);
+        const int margin = score - beta - RazorMargin;
+        // A quiet futile move keeps its static score and is not searched.
+        if (givesCheck || score > alpha) {
+            const int floor = (score >= beta || givesCheck) ? beta : score;
+            score = -quiesce(d - 1, ply + 1, -floor, -alpha, margin);
+        }
+    } else if (k == 1) {
+        score = -alphaBeta(d - 1, ply + 1, -beta, -alpha, reductionFlag);
+    } else {
+        int reduction = 1;
+        if (k > 3 && iterationDepth > 5 && d > 3 && quietReducible(move) &&
+            (move.flags & (MoveFlagRefuted | MoveFlagFromHash)) == 0 && undo.castled == 0 && !givesCheck &&
+            !inCheckBefore && !reductionFlag && undo.searchExtended == 0 && alpha > -MateThreshold) {
+            const MoveHistoryEntry& entry = MoveHistory[move.from][move.to];
+            if (uint64_t(entry.cutoffs) * 16 <= entry.noCutoffs) reduction = 2;
+        }
+        if (reduction == 2) undo.searchReduced = 1;
+        score = -alphaBeta(d - reduction, ply + 1, -alpha - 1, -alpha, reductionFlag);
+        undo.searchReduced = 0;
+        if (!stopRequested && score > alpha && reduction == 2)
+            score = -alphaBeta(d - 1, ply + 1, -alpha - 1, -alpha, reductionFlag);
+        // The re-search takes the null-window score as its lower bound.
+        if (score > alpha && score < beta) score = -alphaBeta(d - 1, ply + 1, -beta, -score, reductionFlag);
+    }
+
+    if (!stopRequested) {
+        if (score > alpha) {
+            alpha = score;
+            updatePv(move, givesCheck, ply);
+            storeMainMove(move, depth, ply, score, beta, key0);
+            if (isQuiet(move)) ++MoveHistory[move.from][move.to].alphaRaises;
+            if (ply == 0) {
+                bestMove = move;
+                if (move.sameAs(previousBestMove)) bestMoveConfirmed = true;
+            }
+            context.bestMove = move;
+        } else if (context.flags & ThreatAnswered) {
+            storeRefutedMove(key0, move);
+        }
+        if (isQuiet(move)) {
+            MoveHistoryEntry& entry = MoveHistory[move.from][move.to];
+            if (alpha >= beta)
+                ++entry.cutoffs;
+            else
+                ++entry.noCutoffs;
+        }
+    }
+
+    board.unmakeMove();
+
+    if (!stopRequested && (context.flags & NullMoveThreat) && alpha >= beta && ply > 0 &&
+        threatLinked(move)) {
+        plies[ply - 1].flags |= ThreatAnswered;
+        if (enteredReduced) return true;
+        markThreat();
+    }
+    return false;
+}
+
+int16_t Player::nullMoveTest(int depth, int ply, int alpha, int beta) {
+    const int side = board.sideToMove;
+    const SideInfo& own = board.sides[side];
+    if (isInCheck(board) || !hasPieces(own) || !board.hasMatingMaterial[Black] ||
+        !board.hasMatingMaterial[White])
+        return int16_t(alpha);
+    if (own.material < PieceValue[Rook] || (own.material < RookAndKnight && own.typeCounts[2] == 0))
+        return int16_t(alpha);
+    if (ply < 1 || ply > MaxPly - 2 || depth < 2 || iterationDepth < 4 || beta >= NullWindowLimit ||
+        alpha <= -NullWindowLimit)
+        return int16_t(alpha);
+
+    UndoInfo undo;
+    board.makeNullMove(undo);
+    const int d = std::max(1, std::min(depth / 2, depth - 4));
+    const int value = -alphaBeta(d, ply + 1, -beta, -beta + 1, true);
+    board.unmakeNullMove(undo);
+
+    if (value > alpha) return int16_t(value);
+    // The pass failed low: the opponent's best reply is a threat.
+    plies[ply].threatMove = plies[ply + 1].pv[ply + 1];
+    plies[ply].flags |= NullMoveThreat;
+    return int16_t(value);
+}
+
+int Player::hashMoveList(int depth, int ply, bool reductionFlag, int alpha, Move* list) {
+    list[0] = NullMove;
+    if (ply >= MaxPly) return 0;
+
+    auto tableMove = [this] {
+        Move move = NullMove;
+        const HashItem& item = mainHash.at(board.hashKey);
+        if (item.key == board.hashKey && isPackedMove(item.bestMove)) {
+            board.decodePackedMove(move, item.bestMove);
+            return move;
+        }
+        const QuiesceItem& quiet = quiesceHash.at(board.hashKey);
+        if (quiet.key == board.hashKey && isPackedMove(quiet.move)) board.decodePackedMove(move, quiet.move);
+        return move;
+    };
+
+    Move candidate = tableMove();
+    // Internal iterative deepening finds a first move where the tables have none.
+    if (ply > 0 && depth > 1 && !reductionFlag && candidate.isEmpty() &&
+        mainHash.at(board.hashKey).bound != Upper && alpha > -MateThreshold) {
+        alphaBeta(std::max(1, depth - 3), ply + 1, alpha, alpha + 1, false);
+        candidate = tableMove();
+    }
+
+    int count = 0;
+    if (!candidate.isEmpty()) list[count++] = candidate;
+
+    const HashItem& item = mainHash.at(board.hashKey);
+    if (!isInCheck(board) && item.key == board.hashKey) {
+        for (PackedMove older : item.olderMoves) {
+            if (!isPackedMove(older)) continue;
+            Move move = NullMove;
+            board.decodePackedMove(move, older);
+            if (!move.isEmpty() && !listHolds(list, count, move)) list[count++] = move;
+        }
+        if (isPackedMove(item.refutedMove)) {
+            Move move = NullMove;
+            board.decodePackedMove(move, item.refutedMove);
+            if (!move.isEmpty() && !listHolds(list, count, move)) {
+                move.flags |= MoveFlagRefuted;
+                list[count++] = move;
+            }
+        }
+    }
+    list[count] = NullMove;
+    return count;
+}
+
+}  // namespace morvane

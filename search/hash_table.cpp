@@ -1,0 +1,151 @@
+#include "search/hash_table.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace morvane {
+
+namespace {
+
+// Random probes into tables of many megabytes miss the address cache on
+// every access unless the pages are large.
+constexpr size_t LargePage = size_t(2) << 20;
+
+}  // namespace
+
+void* allocateTableMemory(size_t bytes) {
+    if (bytes < LargePage) return std::malloc(bytes);
+    const size_t rounded = (bytes + LargePage - 1) / LargePage * LargePage;
+    void* memory = std::aligned_alloc(LargePage, rounded);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (memory) madvise(memory, rounded, MADV_HUGEPAGE);
+#endif
+    return memory;
+}
+
+void TableMemoryRelease::operator()(void* memory) const { std::free(memory); }
+
+template <typename Item>
+bool HashTable<Item>::create(int exponent) {
+    const int64_t count = int64_t(1) << exponent;
+    if (!items || exponent != log2Size) {
+        items.reset();
+        void* memory = allocateTableMemory(size_t(count) * sizeof(Item));
+        if (!memory) {
+            log2Size = 0;
+            mask = 0;
+            return false;
+        }
+        items.reset(static_cast<Item*>(memory));
+    }
+    std::uninitialized_fill(items.get(), items.get() + count, Item{});
+    log2Size = exponent;
+    mask = int32_t(count - 1);
+    return true;
+}
+
+template struct HashTable<HashItem>;
+template struct HashTable<QuiesceItem>;
+
+namespace {
+
+// The depth field holds six bits; no real search goes deeper than that.
+int storedDepth(int depth) { return std::clamp(depth, 0, 63); }
+
+bool holdsScore(unsigned bound) { return bound == Exact || bound == Lower; }
+
+// Rules 4 to 6 of a main store: take the item over and keep its move list.
+void writeMain(HashItem& item, uint64_t key, int score, int depth, int ply, Bound bound, PackedMove move) {
+    if (item.key != 0 && item.key != key) {
+        item.bestMove = NoPackedMove;
+        item.refutedMove = NoPackedMove;
+        item.olderMoves[0] = NoPackedMove;
+        item.olderMoves[1] = NoPackedMove;
+        item.threatMark = 0;
+    }
+    item.key = key;
+    item.score = int16_t(score);
+    item.depth = uint16_t(depth);
+    item.ply = uint16_t(ply & 127);
+    item.bound = bound;
+    if (bound == Upper || !isPackedMove(move) || move == item.bestMove) return;
+    const PackedMove older = item.olderMoves[0];
+    item.olderMoves[0] = item.bestMove;
+    if (older != move) item.olderMoves[1] = older;
+    item.bestMove = move;
+}
+
+}  // namespace
+
+int probeMainItem(const MainHash& table, uint64_t key, int depth, int ply, int alpha, int beta) {
+    // Only null-window nodes may be settled by the table.
+    if (beta > alpha + 1) return ProbeHit;
+    const HashItem& item = table.at(key);
+    if (item.key != key) return ProbeMiss;
+    const int score = rebaseScore(item.score, item.ply, ply);
+    if (int(item.depth) < depth || ply == 0) return ProbeHit;
+    if (item.bound == Upper && score <= alpha) return ProbeFailLow;
+    if (holdsScore(item.bound) && score >= beta) return ProbeFailHighCandidate;
+    return ProbeHit;
+}
+
+void storeMain(MainHash& table, uint64_t key, int score, int depth, int ply, Bound bound, PackedMove move) {
+    HashItem& item = table.at(key);
+    const int d = storedDepth(depth);
+    if (d < int(item.depth)) return;
+    if (bound == Upper) {
+        if (item.bound != Empty && score >= item.score) return;
+        if (d == int(item.depth) && holdsScore(item.bound)) return;
+    }
+    writeMain(item, key, score, d, ply, bound, move);
+}
+
+void storeMainMove(MainHash& table, uint64_t key, PackedMove move, int depth, int ply, int score, int beta) {
+    HashItem& item = table.at(key);
+    const int d = storedDepth(depth);
+    if (d < int(item.depth)) return;
+    writeMain(item, key, score, d, ply, score < beta ? Exact : Lower, move);
+}
+
+void storeRefutedMove(MainHash& table, uint64_t key, PackedMove move) { table.at(key).refutedMove = move; }
+
+void markThreat(MainHash& table, uint64_t key) {
+    HashItem& item = table.at(key);
+    if (item.key == key) item.threatMark = 1;
+}
+
+int probeQuiesceItem(const QuiesceHash& table, uint64_t key, int depth, int ply, int alpha, int beta,
+                     bool inCheck, PackedMove& move) {
+    move = NoPackedMove;
+    const QuiesceItem& item = table.at(key);
+    if (item.key != key) return ProbeHit;
+    move = item.move;
+    // An item stored below the first quiescence ply does not settle a node
+    // at or above it.
+    if (depth >= 0 && item.depthNegative() && !inCheck) return ProbeHit;
+    const int score = rebaseScore(item.score, item.ply, ply);
+    if (item.bound == Upper && score <= alpha) return ProbeFailLow;
+    if (holdsScore(item.bound) && isPackedMove(item.move) && score >= beta) return ProbeFailHigh;
+    return ProbeHit;
+}
+
+void storeQuiesce(QuiesceHash& table, uint64_t key, int score, int depth, int ply, Bound bound,
+                  PackedMove move) {
+    QuiesceItem& item = table.at(key);
+    if (bound == Upper && holdsScore(item.bound)) return;
+    if (item.key != key) item.staticScore = -InfiniteScore;
+    item.key = key;
+    item.score = int16_t(score);
+    item.bound = bound;
+    item.ply = uint16_t(ply & 127);
+    item.depth = uint16_t(depth & 63);
+    if (bound != Upper) item.move = move;
+}
+
+}  // namespace morvane

@@ -1,0 +1,116 @@
+#include "search/player.h"
+
+#include <cstring>
+
+#include "search/move_history.h"
+
+namespace morvane {
+
+namespace {
+
+constexpr int InitialHashExponent = 20;
+constexpr int MinimumHashExponent = 10;
+// The megabyte count times 2^20 overflows 32 bits from 2048 up.
+constexpr int MaximumHashMegabytes = 2047;
+constexpr int PendingFenLimit = 256;
+constexpr int ScratchHistorySize = 16;
+
+}  // namespace
+
+Player::Player() {
+    mainHash.create(InitialHashExponent);
+    quiesceHash.create(InitialHashExponent);
+    hashDisabled = false;
+    pendingFen[0] = 0;
+    gameHistory = std::make_unique<UndoInfo[]>(HistorySize);
+    tables = std::make_unique<BoardTables>();
+    rootHistory = std::make_unique<UndoInfo[]>(HistorySize);
+    tables->attach(board);
+    board.history = gameHistory.get();
+}
+
+Player::~Player() {
+    board.attackTables = nullptr;
+    board.directionIndex = nullptr;
+    board.pawnMasks = nullptr;
+    board.lineTables = nullptr;
+    board.stepTable = nullptr;
+    board.distanceTable = nullptr;
+    board.history = nullptr;
+    rootBoard.history = nullptr;
+}
+
+bool Player::setPosition(const char* fen) {
+    stopRequested = false;
+    // A refused text must leave the game, its tables and history untouched.
+    UndoInfo scratchHistory[ScratchHistorySize];
+    Board scratch = board;
+    scratch.history = scratchHistory;
+    if (!scratch.setFromFen(fen ? fen : InitialFen)) return false;
+    clearMoveHistory();
+    if (mainHash.log2Size > 0) mainHash.create(mainHash.log2Size);
+    if (quiesceHash.log2Size > 0) quiesceHash.create(quiesceHash.log2Size);
+    return board.setFromFen(fen ? fen : InitialFen);
+}
+
+void Player::setHashSize(int megabytes) {
+    hashDisabled = true;
+    if (megabytes < 1) return;
+    if (megabytes > MaximumHashMegabytes) megabytes = MaximumHashMegabytes;
+    const int32_t count = int32_t(megabytes * (int32_t(1) << 20) / 32);
+    int highest = 0;
+    for (int bit = 30; bit >= 0; --bit) {
+        if (count & (int32_t(1) << bit)) {
+            highest = bit;
+            break;
+        }
+    }
+    const int exponent = highest - 1;
+    if (exponent < MinimumHashExponent) return;
+    if (!mainHash.create(exponent) || !quiesceHash.create(exponent)) {
+        // Both tables always have the same item count.
+        mainHash.create(InitialHashExponent);
+        quiesceHash.create(InitialHashExponent);
+        return;
+    }
+    hashDisabled = false;
+}
+
+void Player::setMaxDepth(int depth) {
+    if (depth >= 1 && depth <= 32) maxDepth = depth;
+}
+
+void Player::requestUndo() {
+    if (pendingCommand == 0) pendingCommand = int32_t(PlayerCommand::Undo);
+}
+
+void Player::requestStatus() {
+    if (pendingCommand == 0) pendingCommand = int32_t(PlayerCommand::Status);
+}
+
+void Player::requestNewGame() {
+    if (pendingCommand == 0) pendingCommand = int32_t(PlayerCommand::NewGame);
+}
+
+void Player::savePendingFen(const char* text) {
+    if (!text) return;
+    std::strncpy(pendingFen, text, PendingFenLimit);
+    pendingFen[PendingFenLimit] = 0;
+    if (pendingCommand == 0) pendingCommand = int32_t(PlayerCommand::SetPosition);
+}
+
+void Player::updatePv(const Move& move, bool givesCheck, int ply) {
+    if (ply > iterationDepth || ply >= MaxPly) return;
+    Move* row = plies[ply].pv;
+    row[ply] = move;
+    row[ply].flags =
+        uint16_t(givesCheck ? (move.flags | MoveFlagGivesCheck) : (move.flags & ~MoveFlagGivesCheck));
+    row[ply + 1] = NullMove;
+    const Move* next = plies[ply + 1].pv;
+    for (int i = ply + 1; i < iterationDepth; ++i) {
+        row[i] = next[i];
+        if (next[i].isEmpty()) break;
+    }
+}
+
+}  // namespace morvane

@@ -1,0 +1,187 @@
+// The engine object: the game position, everything the search needs, the
+// limits of the current search, the driver's callbacks and the one-slot
+// mailbox through which commands read during a search reach it.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+
+#include "board/board.h"
+#include "board/board_tables.h"
+#include "board/types.h"
+#include "search/hash_table.h"
+
+namespace morvane {
+
+// Codes held in Player::pendingCommand.
+enum class PlayerCommand : int32_t {
+    None = 0,
+    Undo = 1,
+    Status = 2,
+    Reserved = 3,
+    NewGame = 4,
+    SetPosition = 5,
+};
+
+constexpr int MaxPly = 50;
+constexpr int64_t PollInterval = 8192;
+constexpr int PlyStackSize = MaxPly + 1;
+
+// PlyContext::flags bits.
+constexpr uint16_t ThreatAnswered = 0x01;
+constexpr uint16_t NullMoveThreat = 0x02;
+
+// Player::stopCauses bits.
+constexpr uint8_t StopByClock = 0x01;
+constexpr uint8_t StopByRequest = 0x02;  // a pending take-back, new game or position
+constexpr uint8_t StopByCommand = 0x04;  // move now, exit or quit
+constexpr uint8_t StopBySingleMove = 0x08;
+
+// Search flag bits of a Move (the low byte bits the generators leave clear).
+constexpr uint16_t MoveFlagGivesCheck = MoveFlagSearch08;
+constexpr uint16_t MoveFlagRefuted = MoveFlagSearch10;
+
+struct PlyContext {
+    Move bestMove;
+    Move pv[PlyStackSize];
+    uint16_t flags = 0;
+    Move exchangeMove;
+    Move expectedRecapture;
+    Move threatMove;
+};
+
+// What a search hands back to the driver. Node counts are 64-bit: a long
+// analysis passes 2^31 nodes.
+struct SearchResult {
+    int64_t iterationNodes = 0;
+    int64_t nodes = 0;
+    int32_t selDepth = 0;
+    int32_t elapsed = 0;  // centiseconds
+    Move bestMove;
+    Move pv[MaxPly];
+    int32_t depth = 0;
+    int16_t score = 0;
+};
+
+class Player {
+  public:
+    Player();
+    ~Player();
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    // --- driver interface ---
+    // Null text: the initial position. False (nothing changed) when refused.
+    bool setPosition(const char* fen);
+    void setHashSize(int megabytes);
+    bool think(SearchResult& result, std::ostream* output);
+    void setPollInput(void (*callback)()) { pollInput = callback; }
+    void setExtraTime(int (*callback)()) { extraTime = callback; }
+    void setAnalyzing(bool on) { analyzing = on; }
+    void setMaxDepth(int depth);
+    void requestUndo();
+    void requestStatus();
+    void requestNewGame();
+    void savePendingFen(const char* text);
+
+    // --- search driver ---
+    bool searchRoot(SearchResult& result);
+    // Whether a stopped iteration in a troubled position asks for more time.
+    bool wantsMoreTime(int score, const SearchResult& result) const;
+    void printThinking(const SearchResult& result);
+    void updatePv(const Move& move, bool givesCheck, int ply);
+
+    // --- node search ---
+    int16_t alphaBeta(int depth, int ply, int alpha, int beta, bool reductionFlag);
+    bool searchMove(int depth, int ply, int& alpha, int beta, Move& move, int& movesSearched,
+                    bool reductionFlag);
+    int16_t nullMoveTest(int depth, int ply, int alpha, int beta);
+    int hashMoveList(int depth, int ply, bool reductionFlag, int alpha, Move* list);
+    void initPly(int ply);
+
+    // --- quiescence search ---
+    int16_t quiesce(int depth, int ply, int alpha, int beta, int margin);
+    void quiesceMove(int depth, int ply, int& alpha, int beta, Move& move, int& movesSearched);
+    static int victimThreshold(int margin);
+    bool checkWorthSearching(const Move& move) const;
+
+    // --- extensions and move tests ---
+    int extensionFor(int depth, int ply, int alpha, int beta);
+    bool recaptureExtends(int ply, int depth, int base);
+    bool pawnNearPromotion(const UndoInfo& entry) const;
+    bool quietReducible(const Move& move) const;
+    bool pawnThreat(const UndoInfo& entry) const;
+    bool threatLinked(const Move& move) const;
+    bool pieceAttacks(int square, const PieceEntry& entry) const;
+    bool isPassedPawn(int colour, int square) const;
+
+    // --- hash tables with the current position ---
+    int probeMain(int depth, int ply, int alpha, int beta);
+    void storeMain(int score, int depth, int ply, Bound bound, const Move& move);
+    void storeMainMove(const Move& move, int depth, int ply, int score, int beta, uint64_t key);
+    void storeRefutedMove(uint64_t key, const Move& move);
+    void markThreat();
+    int probeQuiesce(int depth, int ply, int alpha, int beta, int minVictimType, Move& hashMove);
+    void storeQuiesce(int score, int depth, int ply, Bound bound, const Move& move, uint64_t key);
+
+    // --- polling ---
+    // Cheap enough for every polling point: the work runs every 8192 nodes.
+    void pollSearch() {
+        if (nodes != 0 && (nodes & (PollInterval - 1)) == 0) pollAtInterval();
+    }
+    void pollAtInterval();
+    void checkTime();
+    void printStatus(int64_t elapsed);
+    void callPollInput();
+    void serveStopRequests(int64_t elapsed);
+
+    // Starts loading the items of the position just reached while the
+    // evaluation runs.
+    void prefetchItems() const {
+        __builtin_prefetch(&mainHash.at(board.hashKey));
+        __builtin_prefetch(&quiesceHash.at(board.hashKey));
+    }
+    void countNode() {
+        ++nodes;
+        ++iterationNodes;
+    }
+    bool isPending(PlayerCommand code) const { return pendingCommand == int32_t(code); }
+
+    // --- fields, in this order ---
+    int32_t pendingCommand = 0;
+    char pendingFen[260] = {};
+    void (*pollInput)() = nullptr;
+    int (*extraTime)() = nullptr;
+    std::ostream* output = nullptr;
+    int32_t rootMovesSearched = 0;
+    int32_t rootMoveCount = 0;
+    Board rootBoard;
+    bool analyzing = false;
+    bool stopRequested = false;
+    Board board;
+    int32_t timeLimit = 0;  // milliseconds; 0 or less: none
+    int32_t maxDepth = 2;
+    int32_t iterationDepth = 0;
+    int64_t iterationNodes = 0;
+    int64_t nodes = 0;
+    int32_t selDepth = 0;
+    int64_t startClock = 0;
+    int64_t lastIterationClock = 0;
+    Move previousBestMove;
+    Move bestMove;
+    bool bestMoveConfirmed = false;
+    int32_t rootMaterialBalance = 0;
+    PlyContext plies[PlyStackSize];
+    std::unique_ptr<UndoInfo[]> rootHistory;
+    std::unique_ptr<UndoInfo[]> gameHistory;
+    std::unique_ptr<BoardTables> tables;
+    MainHash mainHash;
+    QuiesceHash quiesceHash;
+    bool hashDisabled = false;
+    // Why the search was stopped (StopBy bits): only a stop by the clock may
+    // be lifted by more time, and a stop by a command is final.
+    uint8_t stopCauses = 0;
+};
+
+}  // namespace morvane

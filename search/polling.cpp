@@ -1,0 +1,76 @@
+// What the search does every 8192 nodes: look at the clock, let the driver
+// read input, and serve the request it may have left.
+#include <cstdio>
+#include <cstring>
+#include <ostream>
+
+#include "record/san.h"
+#include "search/clock.h"
+#include "search/player.h"
+
+namespace morvane {
+
+void Player::callPollInput() {
+    if (!pollInput) return;
+    // A stop set by the driver's handlers ("?", "exit", "quit") is final.
+    const bool wasStopped = stopRequested;
+    stopRequested = false;
+    pollInput();
+    if (stopRequested) stopCauses |= StopByCommand;
+    stopRequested = stopRequested || wasStopped;
+}
+
+void Player::serveStopRequests(int64_t elapsed) {
+    if (isPending(PlayerCommand::Undo) || isPending(PlayerCommand::NewGame) ||
+        isPending(PlayerCommand::SetPosition)) {
+        stopRequested = true;
+        stopCauses |= StopByRequest;
+    } else if (pendingCommand != 0) {
+        printStatus(elapsed);
+    }
+}
+
+void Player::pollAtInterval() {
+    if (timeLimit > 0) {
+        checkTime();
+        return;
+    }
+    callPollInput();
+    serveStopRequests(clockMilliseconds() - startClock);
+}
+
+void Player::checkTime() {
+    const int64_t now = clockMilliseconds();
+    if (!stopRequested && now - startClock > timeLimit) {
+        stopRequested = true;
+        stopCauses |= StopByClock;
+    }
+    callPollInput();
+    serveStopRequests(now - startClock);
+}
+
+void Player::printStatus(int64_t elapsed) {
+    if (isPending(PlayerCommand::Reserved)) {
+        pendingCommand = 0;
+        return;
+    }
+    if (!isPending(PlayerCommand::Status) || !output || iterationDepth <= 0) return;
+    pendingCommand = 0;
+    char line[128];
+    int length = std::snprintf(line, sizeof line, "stat01: %lld %lld %d %d %d",
+                               static_cast<long long>(elapsed / 10), static_cast<long long>(nodes),
+                               iterationDepth - 1, rootMoveCount - rootMovesSearched, rootMoveCount);
+    Move move = bestMove.isEmpty() ? previousBestMove : bestMove;
+    move.flags &= uint16_t(~MoveFlagLegal);
+    char san[SanBufferSize];
+    if (!move.isEmpty() && rootBoard.isPseudoLegal(move) && formatSan(rootBoard, move, san)) {
+        const bool legal = rootBoard.makeMove(move);
+        rootBoard.unmakeMove();
+        if (legal) length += std::snprintf(line + length, sizeof line - size_t(length), " %s", san);
+    }
+    line[length++] = '\n';
+    output->write(line, length);
+    output->flush();
+}
+
+}  // namespace morvane

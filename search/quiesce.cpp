@@ -1,0 +1,152 @@
+// The quiescence search: captures worth the margin, checks near the horizon,
+// every evasion when in check. The caller folds the stand-pat into alpha.
+#include <algorithm>
+
+#include "eval/evaluate.h"
+#include "movegen/caps_generator.h"
+#include "movegen/checks_generator.h"
+#include "movegen/escape_generator.h"
+#include "movegen/exchange.h"
+#include "search/move_history.h"
+#include "search/player.h"
+#include "search/search_rules.h"
+
+namespace morvane {
+
+namespace {
+
+constexpr int DeltaMargin = 70;
+constexpr int WindowLimit = 32050;
+
+}  // namespace
+
+int Player::victimThreshold(int margin) {
+    if (margin > PieceValue[Queen]) return King;
+    if (margin > PieceValue[Rook]) return Queen;
+    if (margin > PieceValue[Bishop]) return Rook;
+    if (margin > PieceValue[Knight]) return Bishop;
+    if (margin > PieceValue[Pawn]) return Knight;
+    return Pawn;
+}
+
+bool Player::checkWorthSearching(const Move& move) const {
+    if (move.flags & MoveFlagDiscovered) return true;
+    const int side = board.sideToMove;
+    if (move.captured >= 0) {
+        const int mover = codeType(board.squares[move.from]);
+        const int victim = board.pieces[opposite(side)][move.captured].type;
+        if (mover == victim || mover < victim) return true;
+        if ((mover == Knight && victim == Bishop) || (mover == Bishop && victim == Knight)) return true;
+    }
+    const int base = board.sides[side].material - board.sides[opposite(side)].material;
+    return staticExchange(board, base, move) >= 0;
+}
+
+int16_t Player::quiesce(int depth, int ply, int alpha, int beta, int margin) {
+    selDepth = std::max(selDepth, ply);
+    if (stopRequested || ply >= MaxPly) return alpha >= -WindowLimit ? int16_t(alpha) : evaluate(board);
+    if (alpha >= MateScore - ply) return int16_t(alpha);
+
+    const int alpha0 = alpha;
+    int movesSearched = 0;
+    plies[ply + 1].bestMove = NullMove;
+
+    const bool bothCanMate = board.hasMatingMaterial[Black] && board.hasMatingMaterial[White];
+    const int minVictim = bothCanMate ? victimThreshold(margin) : Pawn;
+
+    Move hashMove;
+    const int probe = probeQuiesce(depth, ply, alpha, beta, minVictim, hashMove);
+    if (probe == ProbeFailLow) return int16_t(alpha);
+    if (probe == ProbeFailHigh) return int16_t(beta);
+
+    if (isInCheck(board)) {
+        EscapeGenerator generator(hashMove, board, depth, ply, this);
+        depth += escapeExtension(board, generator);
+        while (!stopRequested && alpha < beta) {
+            Move& move = generator.nextMove();
+            if (move.to < 0) break;
+            pollSearch();
+            if (stopRequested) break;
+            quiesceMove(depth, ply, alpha, beta, move, movesSearched);
+        }
+        if (stopRequested) return int16_t(alpha);
+        if (movesSearched == 0) {
+            markGameEnd(board);
+            const int score = evaluate(board) + ply;
+            const Bound bound = score <= alpha0 ? Upper : (score >= beta ? Lower : Exact);
+            storeQuiesce(score, depth, ply, bound, NullMove, board.hashKey);
+            return int16_t(score);
+        }
+    } else {
+        if (!hashMove.isEmpty()) quiesceMove(depth, ply, alpha, beta, hashMove, movesSearched);
+        if (!stopRequested && alpha < beta) {
+            CapsGenerator captures(board, minVictim, ply, this);
+            while (!stopRequested && alpha < beta) {
+                Move& move = captures.nextMove();
+                if (move.to < 0) break;
+                pollSearch();
+                if (stopRequested) break;
+                if (move.sameAs(hashMove)) continue;
+                quiesceMove(depth, ply, alpha, beta, move, movesSearched);
+            }
+            if (depth >= 0 && !stopRequested && alpha < beta) {
+                ChecksGenerator checks(&captures, board, ply, this, minVictim);
+                while (!stopRequested && alpha < beta) {
+                    Move& move = checks.nextMove();
+                    if (move.to < 0) break;
+                    pollSearch();
+                    if (stopRequested) break;
+                    if (move.sameAs(hashMove)) continue;
+                    if (checkWorthSearching(move)) quiesceMove(depth, ply, alpha, beta, move, movesSearched);
+                }
+            }
+        }
+    }
+
+    if (alpha == alpha0 && !stopRequested) storeQuiesce(alpha, depth, ply, Upper, NullMove, board.hashKey);
+    return int16_t(alpha);
+}
+
+void Player::quiesceMove(int depth, int ply, int& alpha, int beta, Move& move, int& movesSearched) {
+    countNode();
+    const uint64_t key0 = board.hashKey;
+    if (!board.makeMove(move)) {
+        board.unmakeMove();
+        return;
+    }
+    prefetchItems();
+    const bool givesCheck = isInCheck(board);
+    if (givesCheck) ++depth;
+    ++movesSearched;
+
+    int score;
+    if (isDrawState(board.state)) {
+        score = 0;
+    } else {
+        score = -evaluate(board);
+        const int margin = score - beta - DeltaMargin;
+        const bool futile = !givesCheck && score <= alpha;
+        const bool farAbove = !givesCheck && margin > PieceValue[Queen] && depth < 0;
+        if (!futile && !farAbove) {
+            const int floor = (score >= beta || givesCheck) ? beta : score;
+            score = -quiesce(depth - 1, ply + 1, -floor, -alpha, margin);
+        }
+    }
+
+    if (!stopRequested && score > alpha) {
+        alpha = score;
+        updatePv(move, givesCheck, ply);
+        storeQuiesce(score, depth, ply, score >= beta ? Lower : Exact, move, key0);
+        if (isQuiet(move)) ++MoveHistory[move.from][move.to].alphaRaises;
+    }
+    if (isQuiet(move)) {
+        MoveHistoryEntry& entry = MoveHistory[move.from][move.to];
+        if (alpha >= beta)
+            ++entry.cutoffs;
+        else
+            ++entry.noCutoffs;
+    }
+    board.unmakeMove();
+}
+
+}  // namespace morvane

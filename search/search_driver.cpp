@@ -1,0 +1,188 @@
+// Iterative deepening at the root, the service of requests left during a
+// search, and the thinking line.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+
+#include "movegen/moves_generator.h"
+#include "record/san.h"
+#include "search/clock.h"
+#include "search/move_history.h"
+#include "search/player.h"
+
+namespace morvane {
+
+namespace {
+
+// A score drop of half a pawn in a stopped iteration asks for more time.
+constexpr int TroubleDrop = PieceValue[Pawn] / 2;
+constexpr int NegligibleChange = 5;
+
+}  // namespace
+
+bool Player::think(SearchResult& result, std::ostream* out) {
+    output = out;
+    bool found = searchRoot(result);
+    while (pendingCommand != 0) {
+        // A stop by "?", "exit" or "quit" ends the thinking: the request is
+        // served but nothing is searched again.
+        const bool final = (stopCauses & StopByCommand) != 0;
+        bool changed = false;
+        switch (PlayerCommand(pendingCommand)) {
+            case PlayerCommand::NewGame:
+                changed = setPosition(nullptr);
+                break;
+            case PlayerCommand::SetPosition:
+                if (pendingFen[0] != 0) {
+                    changed = setPosition(pendingFen);
+                    pendingFen[0] = 0;
+                }
+                break;
+            case PlayerCommand::Undo:
+                if (board.historyCount > 0) {
+                    board.unmakeMove();
+                    changed = true;
+                }
+                break;
+            default:
+                break;
+        }
+        pendingCommand = 0;
+        if (final) {
+            // A move found on the old position must not be played on the new.
+            if (changed) found = false;
+            break;
+        }
+        found = searchRoot(result);
+    }
+    output = nullptr;
+    return found;
+}
+
+bool Player::wantsMoreTime(int score, const SearchResult& result) const {
+    if (!stopRequested || iterationDepth <= 2) return false;
+    // Only the clock's stop may be lifted; a command or a request stays.
+    if (stopCauses != StopByClock) return false;
+    const int diff = std::abs(score - result.score);
+    const bool steady = diff < TroubleDrop && (bestMove.sameAs(result.bestMove) || diff < NegligibleChange);
+    return !steady;
+}
+
+bool Player::searchRoot(SearchResult& result) {
+    result = SearchResult{};
+    stopRequested = false;
+    stopCauses = 0;
+    nodes = 0;
+    startClock = lastIterationClock = clockMilliseconds();
+    rootMoveCount = 0;
+    rootMaterialBalance = int16_t(board.sides[White].material - board.sides[Black].material);
+    clearMoveHistory();
+    previousBestMove = NullMove;
+    plies[0].bestMove = NullMove;
+    for (int i = 0; i < maxDepth && i < PlyStackSize; ++i) plies[0].pv[i] = NullMove;
+
+    {
+        MovesGenerator generator(board, 1, 0, NullMove);
+        for (;;) {
+            Move& move = generator.nextMove();
+            if (move.to < 0) break;
+            if (board.makeMove(move)) ++rootMoveCount;
+            board.unmakeMove();
+        }
+    }
+
+    iterationDepth = 1;
+    while (!stopRequested && iterationDepth <= maxDepth) {
+        // The root copy spells moves for output; it needs the game's history
+        // for the repetition test of the moves it replays.
+        rootBoard = board;
+        rootBoard.history = rootHistory.get();
+        std::memcpy(static_cast<void*>(rootHistory.get()), gameHistory.get(),
+                    sizeof(UndoInfo) * size_t(board.historyCount));
+
+        bestMove = NullMove;
+        bestMoveConfirmed = false;
+        iterationNodes = 0;
+        selDepth = 0;
+        rootMovesSearched = 0;
+
+        const int score = alphaBeta(iterationDepth, 0, -InfiniteScore, InfiniteScore, false);
+
+        bool counts = !bestMove.isEmpty();
+        // A stopped iteration counts when confirmed, at depth 2, or when it is
+        // the only move there is to play.
+        if (counts && stopRequested)
+            counts = bestMoveConfirmed || iterationDepth == 2 || result.bestMove.isEmpty();
+
+        if (counts) {
+            bool extended = false;
+            if (wantsMoreTime(score, result) && extraTime) {
+                const int extra = extraTime();
+                if (extra > 0) {
+                    timeLimit += extra;
+                    stopRequested = false;
+                    stopCauses = 0;
+                    if (rootMovesSearched < rootMoveCount) --iterationDepth;
+                    extended = true;
+                }
+            }
+            if (extended) {
+                ++iterationDepth;
+                continue;
+            }
+            lastIterationClock = clockMilliseconds();
+            result.score = int16_t(score);
+            result.bestMove = bestMove;
+            result.depth = iterationDepth;
+            result.iterationNodes = iterationNodes;
+            result.nodes = nodes;
+            result.elapsed = int32_t((lastIterationClock - startClock) / 10);
+            result.selDepth = selDepth;
+            if (previousBestMove.isEmpty() || previousBestMove.sameAs(bestMove))
+                plies[0].bestMove = NullMove;
+            else
+                plies[0].bestMove = previousBestMove;
+            for (int i = 0; i < iterationDepth && i < MaxPly; ++i) {
+                result.pv[i] = plies[0].pv[i];
+                if (result.pv[i].isEmpty()) break;
+            }
+            previousBestMove = bestMove;
+            printThinking(result);
+        }
+
+        if (bestMove.isEmpty()) break;
+        if (isMateScore(score) && !analyzing) break;
+        ++iterationDepth;
+        if (stopRequested) break;
+    }
+    result.nodes = nodes;
+    return !result.bestMove.isEmpty();
+}
+
+void Player::printThinking(const SearchResult& result) {
+    if (!output) return;
+    char line[64 + MaxPly * (SanBufferSize + 1)];
+    int length = std::snprintf(line, sizeof line, "%d %d %d %lld", result.depth, int(result.score),
+                               result.elapsed, static_cast<long long>(result.nodes));
+    for (int i = 0; i < result.depth && i < MaxPly; ++i) {
+        Move move = result.pv[i];
+        if (move.isEmpty()) break;
+        line[length++] = ' ';
+        move.flags &= uint16_t(~MoveFlagLegal);
+        char san[SanBufferSize];
+        if (!rootBoard.isPseudoLegal(move) || !formatSan(rootBoard, move, san)) break;
+        if (!rootBoard.makeMove(move)) {
+            rootBoard.unmakeMove();
+            break;
+        }
+        const size_t sanLength = std::strlen(san);
+        std::memcpy(line + length, san, sanLength);
+        length += int(sanLength);
+    }
+    line[length++] = '\n';
+    output->write(line, length);
+    output->flush();
+}
+
+}  // namespace morvane

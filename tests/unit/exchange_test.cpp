@@ -1,0 +1,156 @@
+#include "movegen/exchange.h"
+
+#include <gtest/gtest.h>
+
+#include "unit/movegen_fixture.h"
+
+using namespace morvane;
+using namespace morvane::testing;
+
+namespace {
+
+int balanceOfMover(const Board& board) {
+    return board.sides[board.sideToMove].material - board.sides[opposite(board.sideToMove)].material;
+}
+
+struct ExchangeCase {
+    const char* name;
+    const char* fen;
+    const char* move;
+    int expected;
+};
+
+// Results are net material for the mover (the base is its balance).
+const ExchangeCase ExchangeCases[] = {
+    {"queen takes a pawn guarded by a pawn", "4k3/8/2p5/3p4/8/8/3Q4/4K3 w - - 0 1", "d2d5", 100 - 975},
+    {"push to the last rank under an enemy rook", "7r/P7/8/4k3/8/8/8/4K3 w - - 0 1", "a7a8q", 875 - 975},
+    {"a knight promotion counts as a queen", "7r/P7/8/4k3/8/8/8/4K3 w - - 0 1", "a7a8n", 875 - 975},
+    {"capture promotion retaken by a knight", "r3k3/1Pn5/8/8/8/8/8/4K3 w - - 0 1", "b7a8q", 505 + 875 - 975},
+    {"the rook behind joins through the emptied square", "3r3k/8/8/3r4/8/8/3R4/3RK3 w - - 0 1", "d2d5", 505},
+    {"a bishop pinned to its king", "4k3/8/8/8/1b3p2/8/3B4/4K3 w - - 0 1", "d2f4", IllegalExchange},
+    {"a king move", "4k3/8/8/8/8/8/3n4/4K3 w - - 0 1", "e1d2", IllegalExchange},
+    {"a capture that uncovers a check ends the exchange", "4k3/2p5/3p4/8/4N3/8/8/4R2K w - - 0 1", "e4d6",
+     100},
+    {"without the uncovering rook the knight is lost", "4k3/2p5/3p4/8/4N3/8/8/7K w - - 0 1", "e4d6",
+     100 - 330},
+    {"both kings next to the square take no part", "8/8/8/3K1k2/4n3/8/8/4R3 w - - 0 1", "e1e4", 330},
+    {"a pinned defender does not recapture", "4k3/8/3pr3/8/1B6/8/8/4R1K1 w - - 0 1", "b4d6", 100},
+    {"en passant is even", "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 0},
+};
+
+}  // namespace
+
+TEST(StaticExchange, ResolvesTheTableOfCases) {
+    for (const ExchangeCase& test : ExchangeCases) {
+        Position position(test.fen);
+        Board& board = position.board;
+        Move move = moveFromText(board, test.move);
+        EXPECT_EQ(staticExchange(board, balanceOfMover(board), move), test.expected) << test.name;
+    }
+}
+
+TEST(StaticExchange, StopsAsSoonAsTheScoreFavoursTheSideThatMayStop) {
+    // From a base 200 below the balance the mover is ahead after the first
+    // recapture and stops there; from 1000 above, its first capture leaves it
+    // behind and the opponent stops.
+    Position position("3r3k/8/8/3r4/8/8/3R4/3RK3 w - - 0 1");
+    Move move = moveFromText(position.board, "d2d5");
+    EXPECT_EQ(staticExchange(position.board, -200, move), 200);
+    EXPECT_EQ(staticExchange(position.board, 1000, move), -495);
+}
+
+TEST(StaticExchange, AnswersZeroOutsideNormalPositions) {
+    // After castling the state is Castled; the queen's losing capture reads 0.
+    Position position("3qk3/8/8/8/3P4/4P3/8/4K2R w K - 0 1");
+    Board& board = position.board;
+    ASSERT_TRUE(board.makeMove(moveFromText(board, "e1g1")));
+    ASSERT_EQ(board.state, Castled);
+    EXPECT_EQ(staticExchange(board, balanceOfMover(board), moveFromText(board, "d8d4")), 0);
+    board.unmakeMove();
+}
+
+TEST(IsSafeExchange, PassesEqualTradesUntestedAndReportsLosses) {
+    struct Case {
+        const char* fen;
+        const char* move;
+        bool safe;
+        int value;  // written only when the move is judged unsafe
+    } cases[] = {
+        // knight for bishop and bishop for knight: 330 against 330
+        {"4k3/8/8/3b4/8/4N3/8/4K3 w - - 0 1", "e3d5", true, 7},
+        {"4k3/8/8/3n4/8/8/6B1/4K3 w - - 0 1", "g2d5", true, 7},
+        // a king capture always passes the quick test, defended or not
+        {"4k3/8/8/2p5/3pK3/8/8/8 w - - 0 1", "e4d4", true, 7},
+        // rook takes a knight guarded by a pawn: evaluated
+        {"4k3/8/4p3/3n4/8/8/8/3RK3 w - - 0 1", "d1d5", false, 330 - 505},
+        {"4k3/8/8/2p5/3p4/8/8/3QK3 w - - 0 1", "d1d4", false, 100 - 975},
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", true, 7},
+    };
+    for (const Case& test : cases) {
+        Position position(test.fen);
+        int value = 7;
+        EXPECT_EQ(isSafeExchange(position.board, moveFromText(position.board, test.move), value), test.safe)
+            << test.fen;
+        EXPECT_EQ(value, test.value) << test.fen;
+    }
+}
+
+TEST(ExposesKing, SeesOnlyLinesThroughTheEmptiedSquare) {
+    // White king e1, White knight e4, Black rook e8.
+    Position position("4r1k1/8/8/8/4N3/8/8/4K3 w - - 0 1");
+    Board& board = position.board;
+    uint64_t empty = ~board.allOccupancy();
+    uint64_t rooks = board.sides[Black].byType[Rook];
+    EXPECT_TRUE(exposesKing(board, White, 28, empty, rooks));   // e4
+    EXPECT_FALSE(exposesKing(board, White, 27, empty, rooks));  // d4: no line to the king
+    EXPECT_FALSE(exposesKing(board, White, 28, empty, 0));      // no slider given
+    // a piece still standing on e2 shields the king
+    EXPECT_FALSE(exposesKing(board, White, 28, empty & ~squareBit(12), rooks));
+}
+
+TEST(RecaptureExchange, AnswersZeroWithoutAMoveOrAfterCastling) {
+    Position position("4k3/8/8/8/8/8/8/4K2R w K - 0 1");
+    Board& board = position.board;
+    Move first = moveFromText(board, "e1e2");
+    int count = 5;
+    EXPECT_EQ(recaptureExchange(board, 0, first, count), 0);
+    EXPECT_EQ(first.to, -1);
+    EXPECT_EQ(first.from, -1);
+    EXPECT_EQ(count, 0);
+
+    ASSERT_TRUE(board.makeMove(moveFromText(board, "e1g1")));
+    ASSERT_EQ(board.state, Castled);
+    count = 5;
+    EXPECT_EQ(recaptureExchange(board, 0, first, count), 0);
+    EXPECT_EQ(first.to, -1);
+    EXPECT_EQ(count, 0);
+    board.unmakeMove();
+}
+
+TEST(RecaptureExchange, FindsTheCheapestRecaptureAndCountsTheSequence) {
+    // exd5 takes the knight; c6 and e6 can retake, c4 defends once.
+    Position position("4k3/8/2p1p3/3n4/2P1P3/8/8/4K3 w - - 0 1");
+    Board& board = position.board;
+    ASSERT_TRUE(board.makeMove(moveFromText(board, "e4d5")));
+    Move first;
+    int count = 0;
+    int balance = board.sides[White].material - board.sides[Black].material;
+    EXPECT_EQ(recaptureExchange(board, balance, first, count), -100);
+    EXPECT_EQ(moveText(first), "c6d5");
+    EXPECT_EQ(first.captured, codeIndex(board.squares[35]));
+    EXPECT_EQ(count, 3);
+    board.unmakeMove();
+}
+
+TEST(RecaptureExchange, StopsAtOnceWhenThePlayerStaysAhead) {
+    // White is a rook up; losing the pawn on d5 still leaves it ahead.
+    Position position("4k3/8/2p5/3n4/4P3/8/8/R3K3 w - - 0 1");
+    Board& board = position.board;
+    ASSERT_TRUE(board.makeMove(moveFromText(board, "e4d5")));
+    Move first;
+    int count = 0;
+    EXPECT_EQ(recaptureExchange(board, 0, first, count), 505 - 100);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(first.to, -1);
+    board.unmakeMove();
+}

@@ -1,0 +1,365 @@
+// Game control over the protocol, against the real engine binary.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "board/board_tables.h"
+#include "driver/coordinate_move.h"
+#include "movegen/moves_generator.h"
+#include "support/engine_process.h"
+
+using morvane::testing::EngineResult;
+using morvane::testing::EngineSession;
+using morvane::testing::runEngine;
+using namespace morvane;
+
+namespace {
+
+constexpr const char* Features =
+    "feature done=0\n"
+    "feature setboard=1\n"
+    "feature myname=\"morvane\" memory=1\n"
+    "feature done=1\n";
+
+// White mates with Ra8; Black mates with Ra1 in the mirrored position.
+constexpr const char* WhiteMatesInOne = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
+constexpr const char* BlackMatesInOne = "r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1";
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    return lines;
+}
+
+bool isMoveLine(const std::string& line) { return line.rfind("move ", 0) == 0 && line.size() >= 9; }
+
+// depth score time nodes pv...
+struct ThinkingLine {
+    int depth = 0;
+    int score = 0;
+};
+
+bool parseThinking(const std::string& line, ThinkingLine& thinking) {
+    if (line.empty() || line[0] < '0' || line[0] > '9') return false;
+    std::istringstream fields(line);
+    long long elapsed = 0, nodes = 0;
+    return static_cast<bool>(fields >> thinking.depth >> thinking.score >> elapsed >> nodes);
+}
+
+// Lines of the output from index `from` on that are thinking lines.
+std::vector<ThinkingLine> thinkingLines(const std::string& output, std::size_t from = 0) {
+    std::vector<ThinkingLine> result;
+    std::vector<std::string> lines = linesOf(output);
+    for (std::size_t i = from; i < lines.size(); ++i) {
+        ThinkingLine thinking;
+        if (parseThinking(lines[i], thinking)) result.push_back(thinking);
+    }
+    return result;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream file(path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+}  // namespace
+
+TEST(GameSession, TranscriptsMatch) {
+    struct Case {
+        const char* name;
+        std::string input;
+        std::string output;
+    };
+    const std::string setWhiteMates = std::string("setboard ") + WhiteMatesInOne + "\n";
+    const std::string setBlackMates = std::string("setboard ") + BlackMatesInOne + "\n";
+    const Case cases[] = {
+        {"refused moves echo lower-cased", "new\nE2E5\ne2e5\ne2e0\ne2e9\ni2i4\ne7e5\n",
+         "Illegal move: e2e5\nIllegal move: e2e5\nIllegal move: e2e0\nIllegal move: e2e9\n"
+         "Illegal move: i2i4\nIllegal move: e7e5\n"},
+        {"promotion needs its letter", "setboard 4k3/1P6/8/8/8/8/8/4K3 w - - 0 1\nforce\nb7b8\nb7b8Q\n",
+         "Illegal move: b7b8\n"},
+        {"force mode plays silently", "new\nforce\ne2e4\ne7e5\ne7e5\ng1f3\n", "Illegal move: e7e5\n"},
+        {"new keeps force mode", "new\nforce\nnew\ne2e4\nd7d5\n", ""},
+        {"go on a mated side",
+         "setboard rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3\ngo\na2a3\n",
+         "0-1 {Black}\n0-1 {Black}\n"},
+        {"go with Black mated", "setboard R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1\ngo\n", "1-0 {White}\n"},
+        {"go on stalemate", "setboard 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1\ngo\n", "1/2-1/2 {Stalemate}\n"},
+        {"a mating move gets only the result", setWhiteMates + "a1a8\n", "1-0 {White}\n"},
+        {"a mating Black move", setBlackMates + "a8a1\n", "0-1 {Black}\n"},
+        {"the engine mates", setWhiteMates + "go\n", "move a1a8\n1-0 {White}\n"},
+        {"fifty moves", "setboard 4k3/8/8/8/8/8/8/R3K3 w - - 99 80\na1a2\n",
+         "1/2-1/2 {Draw by fifty moves rule}\n"},
+        {"bare kings", "setboard 4k3/8/8/8/8/8/4r3/4K3 w - - 0 1\ne1e2\n",
+         "1/2-1/2 {Draw by material insufficient}\n"},
+        {"repetition", "new\nforce\ng1f3\ng8f6\nf3g1\nf6g8\ng1f3\ng8f6\nf3g1\nf6g8\n",
+         "1/2-1/2 {Draw by repetition}\n"},
+        {"unusable positions until new",
+         "setboard\ne2e4\ngo\nnew\nsetboard nonsense\ne2e4\nnew\nforce\ne2e4\n",
+         "tellusererror Illegal position\nIllegal move\nIllegal move\ntellusererror Illegal position\n"
+         "Illegal move\n"},
+        {"a refused setboard keeps the game",
+         "new\nforce\ne2e4\nsetboard 8/8/8/8/8/8/8/8 w - - 0 1\nsetboard "
+         "4k3/8/8/8/8/8/8/4K2R w KQ - 0 1\nnew\nforce\ne7e5\n",
+         "tellusererror Illegal position\ntellusererror Illegal position\nIllegal move: e7e5\n"},
+        {"remove takes back two", "new\nforce\ne2e4\ne7e5\nremove\ne7e5\ne2e4\n", "Illegal move: e7e5\n"},
+        {"remove with one move", "new\nforce\ne2e4\nremove\ne2e4\n", ""},
+        {"undo takes back one", "new\nforce\ne2e4\nundo\ne7e5\nundo\nundo\ne2e4\n", "Illegal move: e7e5\n"},
+        {"edit keeps castling", "new\nforce\nedit\n#\nKe1\nRa1\nc\nKe8\n.\ne1c1\ne8e7\nd1d7\n", ""},
+        {"edit without castling squares", "new\nforce\nedit\n#\nKe2\nRa1\nc\nKe8\n.\ne2c2\n",
+         "Illegal move: e2c2\n"},
+        {"edited pawns may double-step", "new\nforce\nedit\n#\nKe1\nPe2\nc\nKe8\nPd4\n.\ne2e4\nd4e3\n", ""},
+        {"edit ignores bad and doubled placements",
+         "new\nforce\nedit\n#\nKe1\nRa1\nxa4\nPi4\nsd5\nqe1\nc\nKe8\n.\ne1d1\ne8d8\n", ""},
+        {"clear without edit leaves White to move", "new\nforce\n#\nKe1\nRa1\nc\nKe8\n.\ne1e2\n", ""},
+        {"edit refuses a position without a king", "new\nedit\n#\nKe1\n.\ne2e4\ngo\n",
+         "tellusererror Illegal position\nIllegal move\nIllegal move\n"},
+        {"nothing to play on an unfinished edit", "new\nedit\n#\nKe1\nc\nKe8\ne1e2\ngo\nanalyze\n",
+         "Illegal move: e1e2\n"},
+        {"silent settings",
+         "new\nforce\noption foo=1\nmemory 1\nmemory 0\npost\nnopost\ntime 100\notim 100\n"
+         "level 40 5 0\nst 2\nsd 3\nsaveboardx\nexit\n?\n",
+         ""},
+        {"no game before new", "e2e4\ngo\nanalyze\nundo\nping 1\nnew\nforce\ne2e4\n",
+         "Illegal move: e2e4\npong 1\n"},
+        {"protocol during a game", "xboard\nprotover 2\nnew\nforce\nping 4\ne2e4\nquit\ne7e5\n",
+         std::string(Features) + "pong 4\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineResult result = runEngine(c.input);
+        EXPECT_EQ(result.output, c.output);
+        EXPECT_EQ(result.exitCode, 0);
+    }
+}
+
+TEST(GameSession, EngineRepliesToEveryMoveOfAGame) {
+    BoardTables tables;
+    static UndoInfo history[HistorySize];
+    Board board;
+    tables.attach(board);
+    board.history = history;
+    ASSERT_TRUE(board.setFromFen(nullptr));
+
+    EngineSession engine;
+    ASSERT_TRUE(engine.started());
+    ASSERT_TRUE(engine.send("xboard\nprotover 2\nnew\nsd 3\n"));
+    ASSERT_TRUE(engine.waitForLine("feature done=1"));
+    std::size_t seen = linesOf(engine.outputSoFar()).size();
+    for (int turn = 0; turn < 12 && !isGameOver(board.state); ++turn) {
+        // Our move: a legal one, varied by the turn number.
+        std::vector<Move> legal;
+        MovesGenerator generator(board);
+        for (Move* m = &generator.nextMove(); !m->isEmpty(); m = &generator.nextMove()) {
+            Move candidate = *m;
+            if (board.makeMove(candidate)) legal.push_back(candidate);
+            board.unmakeMove();
+        }
+        ASSERT_FALSE(legal.empty());
+        Move ours = legal[(turn * 7) % legal.size()];
+        char text[CoordinateBufferSize];
+        ASSERT_TRUE(formatCoordinateMove(ours, text, false));
+        ASSERT_TRUE(board.makeMove(ours));
+        board.updateGameEnd();
+        ASSERT_TRUE(engine.send(std::string(text) + "\nping " + std::to_string(turn) + "\n"));
+        ASSERT_TRUE(engine.waitForLine("pong " + std::to_string(turn)));
+
+        std::vector<std::string> lines = linesOf(engine.outputSoFar());
+        std::vector<std::string> fresh(lines.begin() + seen, lines.end());
+        seen = lines.size();
+        if (isGameOver(board.state)) {
+            ASSERT_EQ(fresh.size(), 2u);  // the result line, then the pong
+            break;
+        }
+        ASSERT_GE(fresh.size(), 2u) << engine.outputSoFar();
+        ASSERT_TRUE(isMoveLine(fresh[0])) << fresh[0];
+        // The reply is legal here.
+        std::string reply = fresh[0].substr(5);
+        Move theirs;
+        ASSERT_TRUE(parseCoordinateMove(reply.data(), board, theirs)) << reply;
+        ASSERT_TRUE(board.makeMove(theirs)) << reply;
+        board.updateGameEnd();
+        ASSERT_EQ(fresh.size(), isGameOver(board.state) ? 3u : 2u) << engine.outputSoFar();
+    }
+    ASSERT_TRUE(engine.send("quit\n"));
+    EXPECT_EQ(engine.finish().exitCode, 0);
+}
+
+TEST(GameSession, ThinkingLinesFollowPostAndDepth) {
+    // Depth 3 by "sd"; no thinking output until "post", none after "nopost".
+    EngineResult result = runEngine("new\nsd 3\ngo\npost\nnew\ngo\nnopost\nnew\ngo\n");
+    std::vector<std::string> lines = linesOf(result.output);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_TRUE(isMoveLine(lines.front()));
+    EXPECT_TRUE(isMoveLine(lines.back()));
+    std::vector<ThinkingLine> thinking = thinkingLines(result.output);
+    ASSERT_EQ(thinking.size(), 3u) << result.output;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(thinking[i].depth, i + 1);
+    ASSERT_EQ(lines.size(), 3u + 3u);
+    EXPECT_TRUE(isMoveLine(lines[4]));
+}
+
+TEST(GameSession, CommandsDuringASearch) {
+    EngineSession engine;
+    ASSERT_TRUE(engine.started());
+    ASSERT_TRUE(engine.send("new\nst 60\ngo\n"));
+    pause(200);
+    // Answered at once, the search going on; moves are refused unchanged.
+    ASSERT_TRUE(engine.send("ping 9\nE7E5\nprotover 2\nsd 1\ntime 1\nmemory 1\nundo\n"));
+    ASSERT_TRUE(engine.waitForLine("feature done=1"));
+    EXPECT_EQ(engine.outputSoFar(), "pong 9\nIllegal move: E7E5\n" + std::string(Features));
+    ASSERT_TRUE(engine.send("?\n"));
+    ASSERT_TRUE(engine.waitForLine("move ", 10));
+    ASSERT_TRUE(engine.send("quit\n"));
+    EngineResult result = engine.finish();
+    std::vector<std::string> lines = linesOf(result.output);
+    ASSERT_EQ(lines.size(), 7u) << result.output;
+    EXPECT_TRUE(isMoveLine(lines.back()));
+    EXPECT_EQ(result.exitCode, 0);
+}
+
+TEST(GameSession, QuitEndsARunningSearch) {
+    EngineSession engine;
+    ASSERT_TRUE(engine.started());
+    ASSERT_TRUE(engine.send("new\nst 60\ngo\n"));
+    pause(200);
+    ASSERT_TRUE(engine.send("quit\n"));
+    EngineResult result = engine.finish(10);
+    EXPECT_EQ(result.exitCode, 0);
+}
+
+TEST(GameSession, ForceDuringASearchWithholdsTheMove) {
+    EngineSession engine;
+    ASSERT_TRUE(engine.started());
+    ASSERT_TRUE(engine.send("new\nst 60\ngo\n"));
+    pause(200);
+    ASSERT_TRUE(engine.send("force\n?\n"));
+    pause(200);
+    // White is still to move: the engine's move was not played.
+    ASSERT_TRUE(engine.send("ping 1\ne2e4\nping 2\n"));
+    ASSERT_TRUE(engine.waitForLine("pong 2", 10));
+    EXPECT_EQ(engine.outputSoFar(), "pong 1\npong 2\n");
+}
+
+TEST(GameSession, NewPositionDuringASearchIsPlayedForItsSide) {
+    // The search restarts on the new position; its mate is Black's.
+    EngineSession engine;
+    ASSERT_TRUE(engine.started());
+    ASSERT_TRUE(engine.send("new\nst 60\ngo\n"));
+    pause(200);
+    ASSERT_TRUE(engine.send(std::string("setboard ") + BlackMatesInOne + "\n"));
+    ASSERT_TRUE(engine.waitForLine("0-1", 10));
+    EXPECT_EQ(engine.outputSoFar(), "move a8a1\n0-1 {Black}\n");
+}
+
+TEST(GameSession, StatusLineDuringAnalysis) {
+    EngineSession engine;
+    ASSERT_TRUE(engine.started());
+    ASSERT_TRUE(engine.send("new\npost\nanalyze\n"));
+    ASSERT_TRUE(engine.waitForLine("3 "));
+    ASSERT_TRUE(engine.send(".\nE2E4\n"));
+    ASSERT_TRUE(engine.waitForLine("stat01: "));
+    ASSERT_TRUE(engine.waitForLine("Illegal move: E2E4"));
+    ASSERT_TRUE(engine.send("exit\nping 5\n"));
+    ASSERT_TRUE(engine.waitForLine("pong 5", 10));
+    // The analysis moved nothing: White is still to move.
+    ASSERT_TRUE(engine.send("force\ne2e4\nquit\n"));
+    EngineResult result = engine.finish();
+    EXPECT_EQ(result.exitCode, 0);
+    for (const std::string& line : linesOf(result.output)) {
+        ThinkingLine thinking;
+        EXPECT_TRUE(parseThinking(line, thinking) || line.rfind("stat01: ", 0) == 0 || line == "pong 5" ||
+                    line == "Illegal move: E2E4")
+            << line;
+    }
+}
+
+TEST(GameSession, AnalysisRestartsOnAChangedPosition) {
+    EngineSession engine;
+    ASSERT_TRUE(engine.started());
+    ASSERT_TRUE(engine.send("new\nforce\ne2e4\ne7e5\npost\nanalyze\n"));
+    ASSERT_TRUE(engine.waitForLine("4 "));
+
+    // A restart shows depth 1 again; the old analysis was past it.
+    auto restartsWith = [&](const std::string& command, bool mate) {
+        std::size_t before = linesOf(engine.outputSoFar()).size();
+        ASSERT_TRUE(engine.send(command + "\n"));
+        std::vector<ThinkingLine> lines;
+        for (int tries = 0; tries < 500; ++tries) {
+            engine.collect(0.02);
+            lines = thinkingLines(engine.outputSoFar(), before);
+            while (!lines.empty() && lines.front().depth != 1) lines.erase(lines.begin());
+            if (lines.size() >= 2) break;
+        }
+        ASSERT_GE(lines.size(), 2u) << command;
+        EXPECT_EQ(lines[0].score == 31999, mate) << command;
+        EXPECT_EQ(lines[1].depth, 2) << command;
+    };
+    restartsWith("undo", false);
+    restartsWith("new", false);
+    restartsWith(std::string("setboard ") + WhiteMatesInOne, true);
+    ASSERT_TRUE(engine.send("exit\nquit\n"));
+    EXPECT_EQ(engine.finish().exitCode, 0);
+}
+
+TEST(GameSession, QuitEndsAnAnalysisWithAStatusRequestLeft) {
+    // Without thinking output the status request stays pending; "quit"
+    // must still end the run instead of starting another analysis.
+    EngineSession engine;
+    ASSERT_TRUE(engine.started());
+    ASSERT_TRUE(engine.send("new\nanalyze\n"));
+    pause(200);
+    ASSERT_TRUE(engine.send(".\n"));
+    pause(100);
+    ASSERT_TRUE(engine.send("quit\n"));
+    EngineResult result = engine.finish(10);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.exitCode, 0);
+}
+
+TEST(GameSession, ClockModeMovesWithinItsShare) {
+    // A tenth of a second for 40 moves: every reply comes quickly.
+    EngineSession engine;
+    ASSERT_TRUE(engine.started());
+    ASSERT_TRUE(engine.send("new\nlevel 40 0 1\ntime 10\notim 10\ngo\n"));
+    ASSERT_TRUE(engine.waitForLine("move ", 10));
+    ASSERT_TRUE(engine.send("quit\n"));
+    EXPECT_EQ(engine.finish().exitCode, 0);
+}
+
+TEST(GameSession, SaveboardWritesTheGameFile) {
+    char directory[] = "/tmp/morvane-save-XXXXXX";
+    ASSERT_NE(mkdtemp(directory), nullptr);
+    const std::string file = std::string(directory) + "/game_001.pgn";
+
+    // A save during an analysis writes nothing.
+    EngineResult thinking = runEngine("new\nanalyze\nsaveboard\nexit\n", 20, directory);
+    EXPECT_EQ(thinking.exitCode, 0);
+    EXPECT_NE(access(file.c_str(), F_OK), 0);
+
+    // The second save replaces the first game.
+    EngineResult result =
+        runEngine("new\nforce\ne2e4\ne7e5\ng1f3\nsaveboard\nnew\nforce\nd2d4\nsaveboard\n", 20, directory);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(readFile(file), "[Result \"*\"]\n1. d4 *\n");
+
+    EngineResult mate =
+        runEngine(std::string("setboard ") + WhiteMatesInOne + "\na1a8\nsaveboard\n", 20, directory);
+    EXPECT_EQ(mate.output, "1-0 {White}\n");
+    EXPECT_EQ(readFile(file), std::string("[SetUp \"1\"] \n[FEN \"") + WhiteMatesInOne +
+                                  "\"]\n[Result \"1-0\"]\n1. Ra8# 1-0\n");
+    unlink(file.c_str());
+    rmdir(directory);
+}

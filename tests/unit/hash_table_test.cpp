@@ -1,0 +1,224 @@
+#include "search/hash_table.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+using namespace morvane;
+
+namespace {
+
+constexpr uint64_t KeyA = 0x1234567800000005ull;
+// Same index as KeyA in a table of 2^10 items, another position.
+constexpr uint64_t KeyB = 0x9999999900000005ull;
+constexpr uint64_t KeyC = 0x0000000100000006ull;
+
+PackedMove packed(int from, int to, int promotion = 0) {
+    Move move;
+    move.from = int8_t(from);
+    move.to = int8_t(to);
+    move.promotion = int8_t(promotion);
+    return packMove(move);
+}
+
+struct HashFixture : ::testing::Test {
+    MainHash main;
+    QuiesceHash quiesce;
+    void SetUp() override {
+        ASSERT_TRUE(main.create(10));
+        ASSERT_TRUE(quiesce.create(10));
+    }
+};
+
+}  // namespace
+
+TEST(PackedMoves, LayoutAndNoMove) {
+    EXPECT_EQ(packed(12, 28), PackedMove(12 | (28 << 6)));
+    EXPECT_EQ(packed(52, 60, Queen), PackedMove(52 | (60 << 6) | (Queen << 12)));
+    EXPECT_EQ(packMove(NullMove), NoPackedMove);
+    EXPECT_FALSE(isPackedMove(NoPackedMove));
+    // a1a1 with a promotion still has no squares: no move
+    EXPECT_FALSE(isPackedMove(PackedMove(Queen << 12)));
+}
+
+TEST(MateRebasing, MovesTowardZeroByPlyDifference) {
+    struct Case {
+        int stored, storedPly, ply, expected;
+    } cases[] = {
+        {32000 - 10, 3, 5, 32000 - 12}, {-(32000 - 10), 3, 5, -(32000 - 12)},
+        {31949, 3, 5, 31949},           {-31949, 3, 5, -31949},
+        {31950, 5, 3, 31952},           {120, 0, 40, 120},
+    };
+    for (const Case& c : cases) EXPECT_EQ(rebaseScore(c.stored, c.storedPly, c.ply), c.expected) << c.stored;
+}
+
+TEST_F(HashFixture, CreateSetsMaskAndInitialItems) {
+    EXPECT_EQ(main.mask, 1023);
+    EXPECT_EQ(main.size(), 1024);
+    storeQuiesce(quiesce, KeyA, 10, 0, 1, Exact, packed(1, 2));
+    storeMain(main, KeyA, 10, 4, 1, Exact, packed(1, 2));
+    ASSERT_TRUE(main.create(10));
+    ASSERT_TRUE(quiesce.create(10));
+    EXPECT_EQ(main.at(KeyA).key, 0u);
+    EXPECT_EQ(main.at(KeyA).bestMove, NoPackedMove);
+    EXPECT_EQ(quiesce.at(KeyA).key, 0u);
+    EXPECT_EQ(quiesce.at(KeyA).staticScore, -32767);
+    ASSERT_TRUE(main.create(12));
+    EXPECT_EQ(main.mask, 4095);
+}
+
+TEST_F(HashFixture, MainProbeOutcomes) {
+    storeMain(main, KeyA, 50, 6, 2, Lower, packed(12, 28));
+    struct Case {
+        const char* what;
+        uint64_t key;
+        int depth, ply, alpha, beta, expected;
+    } cases[] = {
+        {"wide window never cuts", KeyA, 6, 2, 10, 30, ProbeHit},
+        {"other position misses", KeyB, 6, 2, 10, 11, ProbeMiss},
+        {"deeper request only hits", KeyA, 7, 2, 10, 11, ProbeHit},
+        {"root never cuts", KeyA, 6, 0, 10, 11, ProbeHit},
+        {"lower bound at beta fails high", KeyA, 6, 2, 49, 50, ProbeFailHighCandidate},
+        {"lower bound under beta hits", KeyA, 6, 2, 50, 51, ProbeHit},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(probeMainItem(main, c.key, c.depth, c.ply, c.alpha, c.beta), c.expected) << c.what;
+
+    storeMain(main, KeyC, -20, 3, 2, Upper, NoPackedMove);
+    EXPECT_EQ(probeMainItem(main, KeyC, 3, 2, -20, -19), ProbeFailLow);
+    EXPECT_EQ(probeMainItem(main, KeyC, 3, 2, -21, -20), ProbeHit);
+}
+
+TEST_F(HashFixture, MainProbeRebasesMatesBeforeComparing) {
+    // mate found at ply 3 scores 32000 - 10; read at ply 5 it is 32000 - 12
+    storeMain(main, KeyA, 32000 - 10, 4, 3, Lower, packed(1, 2));
+    EXPECT_EQ(probeMainItem(main, KeyA, 4, 5, 32000 - 13, 32000 - 12), ProbeFailHighCandidate);
+    EXPECT_EQ(probeMainItem(main, KeyA, 4, 5, 32000 - 12, 32000 - 11), ProbeHit);
+}
+
+TEST_F(HashFixture, UpperStoreRefusals) {
+    // deeper item of another position survives
+    storeMain(main, KeyA, 10, 8, 1, Exact, packed(1, 2));
+    storeMain(main, KeyB, -50, 7, 1, Upper, NoPackedMove);
+    EXPECT_EQ(main.at(KeyB).key, KeyA);
+
+    // a bound whose score is not higher than the new one survives
+    storeMain(main, KeyB, 10, 9, 1, Upper, NoPackedMove);
+    EXPECT_EQ(main.at(KeyB).key, KeyA);
+    storeMain(main, KeyB, 11, 9, 1, Upper, NoPackedMove);
+    EXPECT_EQ(main.at(KeyB).key, KeyA);
+
+    // same depth: an Upper store never replaces Exact or Lower
+    ASSERT_TRUE(main.create(10));
+    storeMain(main, KeyA, 100, 5, 1, Lower, packed(1, 2));
+    storeMain(main, KeyB, 10, 5, 1, Upper, NoPackedMove);
+    EXPECT_EQ(main.at(KeyB).key, KeyA);
+
+    // a lower Upper score at a greater depth takes over and clears the moves
+    storeMain(main, KeyB, 10, 6, 1, Upper, packed(3, 4));
+    const HashItem& item = main.at(KeyB);
+    EXPECT_EQ(item.key, KeyB);
+    EXPECT_EQ(item.bound, Upper);
+    EXPECT_EQ(item.bestMove, NoPackedMove);
+}
+
+TEST_F(HashFixture, ExactStoreTakesOverAnotherPosition) {
+    storeMain(main, KeyA, 10, 5, 1, Exact, packed(1, 2));
+    storeRefutedMove(main, KeyA, packed(5, 6));
+    markThreat(main, KeyA);
+    storeMain(main, KeyB, 20, 5, 2, Exact, NoPackedMove);
+    const HashItem& item = main.at(KeyB);
+    EXPECT_EQ(item.key, KeyB);
+    EXPECT_EQ(item.score, 20);
+    EXPECT_EQ(item.ply, 2);
+    EXPECT_EQ(item.bestMove, NoPackedMove);
+    EXPECT_EQ(item.refutedMove, NoPackedMove);
+    EXPECT_EQ(item.threatMark, 0);
+    // shallower stores are refused whatever the bound
+    storeMainMove(main, KeyA, packed(7, 8), 4, 1, 30, 100);
+    EXPECT_EQ(main.at(KeyA).key, KeyB);
+}
+
+TEST_F(HashFixture, ThreatMarkSurvivesStoresOfTheSamePosition) {
+    storeMain(main, KeyA, 10, 5, 1, Exact, packed(1, 2));
+    markThreat(main, KeyB);  // another key: nothing
+    EXPECT_EQ(main.at(KeyA).threatMark, 0);
+    markThreat(main, KeyA);
+    storeMainMove(main, KeyA, packed(3, 4), 5, 1, 40, 30);
+    EXPECT_EQ(main.at(KeyA).threatMark, 1);
+    EXPECT_EQ(main.at(KeyA).bound, Lower);
+    // the refuted move is written into whatever item lies at the index
+    storeRefutedMove(main, KeyB, packed(9, 10));
+    EXPECT_EQ(main.at(KeyA).refutedMove, packed(9, 10));
+}
+
+TEST_F(HashFixture, OlderMovesUpkeep) {
+    const PackedMove m1 = packed(1, 2), m2 = packed(3, 4), m3 = packed(5, 6);
+    auto store = [&](PackedMove m) { storeMainMove(main, KeyA, m, 5, 1, 10, 100); };
+    auto moves = [&] {
+        const HashItem& item = main.at(KeyA);
+        return std::array<PackedMove, 3>{item.bestMove, item.olderMoves[0], item.olderMoves[1]};
+    };
+    store(m1);
+    EXPECT_EQ(moves(), (std::array<PackedMove, 3>{m1, 0, 0}));
+    store(m2);
+    EXPECT_EQ(moves(), (std::array<PackedMove, 3>{m2, m1, 0}));
+    store(m2);  // same best move: unchanged
+    EXPECT_EQ(moves(), (std::array<PackedMove, 3>{m2, m1, 0}));
+    store(m3);
+    EXPECT_EQ(moves(), (std::array<PackedMove, 3>{m3, m2, m1}));
+    // the new best move m2 was olderMoves[0]: olderMoves[1] stays m1
+    store(m2);
+    EXPECT_EQ(moves(), (std::array<PackedMove, 3>{m2, m3, m1}));
+    // an Upper store or a store without move keeps the list
+    storeMain(main, KeyA, 5, 5, 1, Exact, NoPackedMove);
+    storeMain(main, KeyA, 4, 6, 1, Upper, m1);
+    EXPECT_EQ(moves(), (std::array<PackedMove, 3>{m2, m3, m1}));
+}
+
+TEST_F(HashFixture, QuiesceStoreRules) {
+    storeQuiesce(quiesce, KeyA, 40, 0, 3, Lower, packed(1, 2));
+    // an Upper store never overwrites Exact or Lower, even of another position
+    storeQuiesce(quiesce, KeyB, -10, -2, 3, Upper, NoPackedMove);
+    EXPECT_EQ(quiesce.at(KeyB).key, KeyA);
+    storeQuiesce(quiesce, KeyA, -10, 0, 3, Upper, NoPackedMove);
+    EXPECT_EQ(quiesce.at(KeyA).score, 40);
+
+    // another position takes over with a negative depth; Upper keeps the move
+    ASSERT_TRUE(quiesce.create(10));
+    storeQuiesce(quiesce, KeyA, 5, 1, 2, Upper, NoPackedMove);
+    quiesce.at(KeyA).move = packed(1, 2);
+    quiesce.at(KeyA).staticScore = 77;
+    storeQuiesce(quiesce, KeyB, 6, -3, 4, Upper, packed(3, 4));
+    const QuiesceItem& item = quiesce.at(KeyB);
+    EXPECT_EQ(item.key, KeyB);
+    EXPECT_EQ(item.staticScore, -32767);
+    EXPECT_EQ(item.move, packed(1, 2));
+    EXPECT_TRUE(item.depthNegative());
+}
+
+TEST_F(HashFixture, QuiesceProbeOutcomes) {
+    PackedMove move = 0xFFFF;
+    EXPECT_EQ(probeQuiesceItem(quiesce, KeyA, 0, 2, 0, 1, false, move), ProbeHit);
+    EXPECT_EQ(move, NoPackedMove);
+
+    storeQuiesce(quiesce, KeyA, 40, -1, 3, Lower, packed(1, 2));
+    // stored below the first quiescence ply: does not settle a node at depth 0
+    EXPECT_EQ(probeQuiesceItem(quiesce, KeyA, 0, 3, 10, 11, false, move), ProbeHit);
+    EXPECT_EQ(move, packed(1, 2));
+    EXPECT_EQ(probeQuiesceItem(quiesce, KeyA, 0, 3, 10, 11, true, move), ProbeFailHigh);
+    EXPECT_EQ(probeQuiesceItem(quiesce, KeyA, -1, 3, 10, 11, false, move), ProbeFailHigh);
+    // wider windows settle too
+    EXPECT_EQ(probeQuiesceItem(quiesce, KeyA, -1, 3, -100, 40, false, move), ProbeFailHigh);
+    EXPECT_EQ(probeQuiesceItem(quiesce, KeyA, -1, 3, -100, 41, false, move), ProbeHit);
+
+    // a Lower item without a move does not cut off
+    storeQuiesce(quiesce, KeyB, 40, 0, 3, Lower, NoPackedMove);
+    EXPECT_EQ(probeQuiesceItem(quiesce, KeyB, 0, 3, 10, 11, false, move), ProbeHit);
+
+    ASSERT_TRUE(quiesce.create(10));
+    storeQuiesce(quiesce, KeyA, -32000 + 10, 2, 3, Upper, NoPackedMove);
+    // read at ply 5 the stored mate is two points nearer zero
+    EXPECT_EQ(probeQuiesceItem(quiesce, KeyA, 2, 5, -32000 + 12, -32000 + 13, false, move), ProbeFailLow);
+    EXPECT_EQ(probeQuiesceItem(quiesce, KeyA, 2, 5, -32000 + 11, -32000 + 12, false, move), ProbeHit);
+}

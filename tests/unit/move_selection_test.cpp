@@ -1,0 +1,133 @@
+// Hand-out order of the full generator: the selection rule with its exchange
+// test.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "movegen/caps_generator.h"
+#include "movegen/checks_generator.h"
+#include "movegen/exchange.h"
+#include "search/move_history.h"
+#include "unit/movegen_fixture.h"
+
+using namespace morvane;
+using namespace morvane::testing;
+
+namespace {
+
+std::vector<Move> handOut(MovesGenerator& generator) {
+    std::vector<Move> handed;
+    for (Move* move = &generator.nextMove(); move->to >= 0; move = &generator.nextMove())
+        handed.push_back(*move);
+    return handed;
+}
+
+}  // namespace
+
+TEST(MoveSelection, EqualScoresGoToTheLaterMove) {
+    clearMoveHistory();
+    Position position(InitialFen);
+    MovesGenerator generator(position.board);
+    std::vector<Move> listed(generator.moves, generator.moves + generator.count);
+    std::vector<Move> handed = handOut(generator);
+    ASSERT_EQ(handed.size(), listed.size());
+    for (size_t i = 0; i < handed.size(); ++i)
+        EXPECT_TRUE(handed[i].sameAs(listed[listed.size() - 1 - i])) << i;
+    EXPECT_EQ(moveText(handed[0]), "e1c1");
+    EXPECT_EQ(moveText(handed[1]), "e1g1");
+    EXPECT_EQ(moveText(handed[2]), "g1h3");
+    EXPECT_EQ(generator.nextMove().to, -1);
+}
+
+TEST(MoveSelection, DemotesLosingExchangesBelowQuietMoves) {
+    clearMoveHistory();
+    struct Case {
+        const char* fen;
+        const char* move;
+        int score;
+    } cases[] = {
+        {"4k3/8/2p5/3p4/8/8/3Q4/4K3 w - - 0 1", "d2d5", 3000 - 875},
+        {"7r/P7/8/4k3/8/8/8/4K3 w - - 0 1", "a7a8q", 2000 - 100},
+        {"7r/P7/8/4k3/8/8/8/4K3 w - - 0 1", "a7a8n", 2000 - 100},
+    };
+    for (const Case& test : cases) {
+        Position position(test.fen);
+        MovesGenerator generator(position.board);
+        std::vector<Move> handed = handOut(generator);
+        Move target = moveFromText(position.board, test.move);
+        bool quietAfter = false;
+        bool found = false;
+        for (const Move& move : handed) {
+            if (move.sameAs(target)) {
+                found = true;
+                EXPECT_EQ(move.score, test.score) << test.fen << " " << test.move;
+                EXPECT_TRUE(move.flags & MoveFlagExchangeTested);
+            } else if (found && move.captured < 0 && move.promotion == 0) {
+                quietAfter = true;
+            }
+        }
+        EXPECT_TRUE(found) << test.move;
+        EXPECT_FALSE(quietAfter) << test.fen << " " << test.move;
+    }
+}
+
+TEST(MoveSelection, HandsOutAnIllegalExchangeAtOnce) {
+    // The pinned bishop's capture wraps to the top of the unsigned order.
+    Position position("4r1k1/8/8/8/8/3p4/4B3/4K3 w - - 0 1");
+    MovesGenerator generator(position.board);
+    Move& first = generator.nextMove();
+    EXPECT_EQ(moveText(first), "e2d3");
+    EXPECT_EQ(first.score, IllegalExchange + 3000);
+    EXPECT_FALSE(position.board.makeMove(first));
+    position.board.unmakeMove();
+}
+
+TEST(MoveSelection, DemotesExactlyTheUnsafeMovesOverThePerftTrees) {
+    walkPerftSuite([&](Board& board, const std::string& root) {
+        if (HasFailure()) return;
+        MovesGenerator generator(board);
+        const int count = generator.count;
+        std::vector<Move> handed = handOut(generator);
+        ASSERT_EQ(int(handed.size()), count) << root;
+        std::set<uint32_t> seen;
+        uint32_t previous = ~0u;
+        for (const Move& move : handed) {
+            EXPECT_TRUE(seen.insert(move.identity()).second) << root;
+            int value = 0;
+            bool tested = move.captured >= 0 || move.promotion > 0;
+            bool unsafe = tested && !isSafeExchange(board, move, value);
+            EXPECT_EQ(bool(move.flags & MoveFlagExchangeTested), unsafe) << root << " " << moveText(move);
+            if (unsafe) {
+                EXPECT_EQ(move.score, value + (move.captured >= 0 ? 3000 : 2000)) << root;
+            }
+            // best first, except an illegal exchange, which jumps the queue
+            if (unsafe && value == IllegalExchange) continue;
+            EXPECT_LE(uint32_t(move.score), previous) << root;
+            previous = uint32_t(move.score);
+        }
+    });
+}
+
+TEST(MoveSelection, StagedGeneratorsScoreByTheirOwnBands) {
+    clearMoveHistory();
+    // The knight on h1 reaches f2 and g3, both checking the king on e4.
+    Position position("8/1P6/8/8/4k3/8/8/K6N w - - 0 1");
+    Board& board = position.board;
+    CapsGenerator caps(board, 1, 0, nullptr);
+    ASSERT_EQ(caps.count, 1);
+    EXPECT_EQ(moveText(caps.moves[0]), "b7b8q");
+    EXPECT_EQ(caps.moves[0].score, 500000);
+
+    MoveHistory[7][22].alphaRaises = 7;  // h1g3
+    ChecksGenerator checks(&caps, board, 0, nullptr, 1);
+    ASSERT_EQ(checks.count, 2);
+    EXPECT_EQ(moveText(checks.moves[0]), "h1f2");
+    EXPECT_EQ(checks.moves[0].score, 0);
+    EXPECT_EQ(moveText(checks.moves[1]), "h1g3");
+    EXPECT_EQ(checks.moves[1].score, 7);
+    EXPECT_EQ(moveText(checks.nextMove()), "h1g3");
+    EXPECT_EQ(moveText(checks.nextMove()), "h1f2");
+    EXPECT_EQ(checks.nextMove().to, -1);
+    EXPECT_EQ(checks.nextMove().to, -1);
+    clearMoveHistory();
+}

@@ -1,0 +1,132 @@
+// Whole transcripts of the real engine over pipes.
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "support/engine_process.h"
+
+using morvane::testing::EngineResult;
+using morvane::testing::EngineSession;
+using morvane::testing::runEngine;
+
+namespace {
+
+const char* const Features =
+    "feature done=0\n"
+    "feature setboard=1\n"
+    "feature myname=\"morvane\" memory=1\n"
+    "feature done=1\n";
+
+}  // namespace
+
+TEST(ProtocolSession, TranscriptsMatch) {
+    struct Case {
+        const char* name;
+        std::string input;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"handshake", "xboard\nprotover 2\nping 7\nquit\n", std::string(Features) + "pong 7\n"},
+        {"old protocol gets no features", "xboard\nprotover 1\nping 3\nquit\n", "pong 3\n"},
+        {"ping without a number", "ping\nping 12 34\nquit\n", "pong 0\npong 12\n"},
+        {"quit first", "quit\nping 1\n", ""},
+        {"silent lines", "\n   \n\t\nfoo bar\nNEW\nsd5\nxboard\nping 2\nquit\n", "pong 2\n"},
+        {"carriage returns", "protover 2\r\nping 5\r\nquit\r\n", std::string(Features) + "pong 5\n"},
+        {"end of input ends the run", "ping 4\n", "pong 4\n"},
+        {"last line without a newline", "ping 8\nping 9", "pong 8\npong 9\n"},
+        {"an over-long line is cut", std::string(10000, 'x') + "\nping 1\nquit\n", "pong 1\n"},
+        // The first 4095 characters stand; the rest of that line is dropped.
+        {"cut keeps the start", "ping 6" + std::string(5000, ' ') + "ping 7\nquit\n", "pong 6\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineResult result = runEngine(c.input);
+        EXPECT_EQ(result.output, c.output);
+        EXPECT_EQ(result.exitCode, 0);
+    }
+}
+
+TEST(ProtocolSession, AnswersLineByLineWhileInputStaysOpen) {
+    // A GUI waits for each answer before it sends more.
+    EngineSession engine;
+    ASSERT_TRUE(engine.started());
+    ASSERT_TRUE(engine.send("xboard\nprotover 2\n"));
+    ASSERT_TRUE(engine.waitForLine("feature done=1"));
+    ASSERT_TRUE(engine.send("ping 11\n"));
+    ASSERT_TRUE(engine.waitForLine("pong 11"));
+    ASSERT_TRUE(engine.send("quit\n"));
+    EngineResult result = engine.finish();
+    EXPECT_EQ(result.output, std::string(Features) + "pong 11\n");
+    EXPECT_EQ(result.exitCode, 0);
+}
+
+TEST(ProtocolSession, SurvivesAnInterrupt) {
+    // GUIs on Unix send SIGINT to engines; it must not end the game.
+    EngineSession engine;
+    ASSERT_TRUE(engine.started());
+    ASSERT_TRUE(engine.send("ping 1\n"));
+    ASSERT_TRUE(engine.waitForLine("pong 1"));
+    engine.interrupt();
+    ASSERT_TRUE(engine.send("ping 2\nquit\n"));
+    EngineResult result = engine.finish();
+    EXPECT_EQ(result.output, "pong 1\npong 2\n");
+    EXPECT_EQ(result.exitCode, 0);
+}
+
+TEST(ProtocolSession, TerminalInputTypedBeforeStartIsDiscarded) {
+    int terminal = -1;
+    int engineSide = -1;
+    ASSERT_EQ(openpty(&terminal, &engineSide, nullptr, nullptr, nullptr), 0);
+    termios mode{};
+    tcgetattr(engineSide, &mode);
+    mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(engineSide, TCSANOW, &mode);
+    int output[2];
+    ASSERT_EQ(pipe(output), 0);
+
+    const std::string early = "ping 1\n";
+    ASSERT_EQ(write(terminal, early.data(), early.size()), static_cast<ssize_t>(early.size()));
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(engineSide, STDIN_FILENO);
+        dup2(output[1], STDOUT_FILENO);
+        close(terminal);
+        close(output[0]);
+        execl(MORVANE_BINARY, MORVANE_BINARY, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(engineSide);
+    close(output[1]);
+
+    // Ping until the engine answers; the line from before its start must not be.
+    std::string transcript;
+    char buffer[256];
+    for (int n = 2; n < 200 && transcript.find("pong") == std::string::npos; ++n) {
+        std::string ping = "ping " + std::to_string(n) + "\n";
+        ASSERT_EQ(write(terminal, ping.data(), ping.size()), static_cast<ssize_t>(ping.size()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        pollfd ready{output[0], POLLIN, 0};
+        while (poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN)) {
+            ssize_t count = read(output[0], buffer, sizeof buffer);
+            if (count <= 0) break;
+            transcript.append(buffer, static_cast<std::size_t>(count));
+        }
+    }
+    ASSERT_EQ(write(terminal, "quit\n", 5), 5);
+    for (ssize_t count; (count = read(output[0], buffer, sizeof buffer)) > 0;)
+        transcript.append(buffer, static_cast<std::size_t>(count));
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(output[0]);
+    close(terminal);
+
+    EXPECT_NE(transcript.find("pong "), std::string::npos);
+    EXPECT_EQ(transcript.find("pong 1\n"), std::string::npos) << transcript;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}

@@ -1,0 +1,288 @@
+// How a running search meets the driver: stops, requests, status lines,
+// time extensions, and the Player's own settings.
+#include <sstream>
+
+#include "search/move_history.h"
+#include "search_fixture.h"
+
+using namespace morvane;
+using namespace morvane::testing;
+
+namespace {
+
+// A deep search that polls many times.
+constexpr const char* Busy = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+
+struct PollScript {
+    int calls = 0;
+    int stopAtCall = 0;  // from this call on, set stopRequested ("?")
+    int undoAtCall = 0;
+    int statusAtCall = 0;
+    int stopAfterFirstRootMove = 0;  // "?" once iteration 1 has a best move
+    int64_t nodesAtStop = -1;
+    int searchesAfterStop = 0;  // polls at a node count the stop did not see
+    Player* player = nullptr;
+};
+PollScript script;
+
+void scriptedPoll() {
+    ++script.calls;
+    Player& player = *script.player;
+    if (script.nodesAtStop >= 0 && player.nodes != script.nodesAtStop) ++script.searchesAfterStop;
+    if (script.calls == script.statusAtCall) player.requestStatus();
+    if (script.calls == script.undoAtCall) player.requestUndo();
+    const bool firstMoveDone = player.iterationDepth == 1 && !player.bestMove.isEmpty();
+    if ((script.stopAtCall && script.calls >= script.stopAtCall) ||
+        (script.stopAfterFirstRootMove && firstMoveDone)) {
+        player.stopRequested = true;
+        if (script.nodesAtStop < 0) script.nodesAtStop = player.nodes;
+    }
+}
+
+std::unique_ptr<Player> scriptedPlayer(const char* fen, int maxDepth, PollScript setup) {
+    auto player = playerAt(fen, maxDepth);
+    script = setup;
+    script.player = player.get();
+    player->setPollInput(scriptedPoll);
+    return player;
+}
+
+}  // namespace
+
+TEST(SearchControl, MoveNowStopIsFinalEvenWithARequestPending) {
+    // A status request left pending (no output), then "?": the request is
+    // served, nothing is searched again.
+    auto player = scriptedPlayer(Busy, 32, {.stopAtCall = 2, .statusAtCall = 1});
+    SearchResult result;
+    EXPECT_TRUE(player->think(result, nullptr));
+    EXPECT_FALSE(result.bestMove.isEmpty());
+    EXPECT_EQ(script.searchesAfterStop, 0);
+    EXPECT_EQ(player->pendingCommand, 0);
+}
+
+TEST(SearchControl, FinalStopAfterAPositionChangeReturnsNoMove) {
+    auto player = scriptedPlayer(Busy, 32, {.stopAtCall = 1, .undoAtCall = 1});
+    play(player->board, "e1g1");
+    SearchResult result;
+    EXPECT_FALSE(player->think(result, nullptr));
+    EXPECT_EQ(player->board.historyCount, 0);
+    EXPECT_EQ(script.searchesAfterStop, 0);
+}
+
+TEST(SearchControl, PendingTakeBackRestartsTheSearchOnTheNewPosition) {
+    auto player = scriptedPlayer(Busy, 5, {.undoAtCall = 1});
+    play(player->board, "e1g1");
+    SearchResult result;
+    ASSERT_TRUE(player->think(result, nullptr));
+    EXPECT_EQ(player->board.historyCount, 0);
+    EXPECT_EQ(result.depth, 5);
+    // White is to move again: the move is White's, and legal here.
+    EXPECT_EQ(codeColour(player->board.squares[result.bestMove.from]), White);
+    EXPECT_TRUE(player->board.isPseudoLegal(result.bestMove));
+}
+
+TEST(SearchControl, StoppedFirstIterationStillGivesAMove) {
+    // So many captures that the first iteration polls.
+    auto player = scriptedPlayer("qqqqkqqq/8/8/8/8/8/8/QQQQKQQQ w - - 0 1", 8, {.stopAfterFirstRootMove = 1});
+    SearchResult result;
+    ASSERT_TRUE(player->think(result, nullptr));
+    EXPECT_GE(script.nodesAtStop, 0);
+    EXPECT_EQ(result.depth, 1);
+    EXPECT_FALSE(result.bestMove.isEmpty());
+}
+
+TEST(SearchControl, StatusRequestPrintsOneLineAndTheSearchGoesOn) {
+    auto player = scriptedPlayer(Busy, 5, {.statusAtCall = 2});
+    std::ostringstream out;
+    SearchResult result;
+    ASSERT_TRUE(player->think(result, &out));
+    EXPECT_EQ(result.depth, 5);
+    const std::string text = out.str();
+    const size_t at = text.find("stat01: ");
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(text.find("stat01: ", at + 1), std::string::npos);
+    std::istringstream line(text.substr(at + 8));
+    long long elapsed, nodes;
+    int depthDone, movesLeft, moveCount;
+    std::string move;
+    line >> elapsed >> nodes >> depthDone >> movesLeft >> moveCount >> move;
+    EXPECT_EQ(nodes, 2 * PollInterval);
+    EXPECT_EQ(moveCount, 48);
+    EXPECT_GE(depthDone, 0);
+    EXPECT_LE(movesLeft, moveCount);
+    EXPECT_FALSE(move.empty());
+}
+
+TEST(SearchControl, StatusLineNumbers) {
+    auto player = playerAt(nullptr, 6);
+    player->rootBoard = player->board;
+    player->iterationDepth = 5;
+    player->rootMovesSearched = 18;
+    player->rootMoveCount = 30;
+    player->nodes = 123456;
+    player->bestMove = findMove(player->board, "g1f3");
+
+    player->requestStatus();
+    player->printStatus(4321);
+    EXPECT_EQ(player->pendingCommand, int(PlayerCommand::Status));  // no output: stays pending
+
+    std::ostringstream out;
+    player->output = &out;
+    player->printStatus(4321);
+    EXPECT_EQ(out.str(), "stat01: 432 123456 4 12 30 Nf3\n");
+    EXPECT_EQ(player->pendingCommand, 0);
+
+    // the previous iteration's move when this one has none yet
+    out.str("");
+    player->bestMove = NullMove;
+    player->previousBestMove = findMove(player->board, "e2e4");
+    player->requestStatus();
+    player->printStatus(0);
+    EXPECT_EQ(out.str(), "stat01: 0 123456 4 12 30 e4\n");
+
+    out.str("");
+    player->pendingCommand = int(PlayerCommand::Reserved);
+    player->printStatus(0);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(player->pendingCommand, 0);
+}
+
+TEST(SearchControl, OnlyAClockStopAsksForMoreTime) {
+    auto player = playerAt(nullptr, 6);
+    const Move previous = findMove(player->board, "e2e4");
+    const Move other = findMove(player->board, "d2d4");
+    SearchResult recorded;
+    recorded.bestMove = previous;
+    recorded.score = 40;
+    struct Case {
+        const char* what;
+        uint8_t causes;
+        int depth, score;
+        Move best;
+        bool asks;
+    } cases[] = {
+        {"clock, score dropped", StopByClock, 5, -20, previous, true},
+        {"clock, new best move", StopByClock, 5, 35, other, true},
+        {"clock, steady", StopByClock, 5, 10, previous, false},
+        {"clock, new move, tiny change", StopByClock, 5, 37, other, false},
+        {"clock, depth 2", StopByClock, 2, -200, previous, false},
+        {"move now", StopByCommand, 5, -200, previous, false},
+        {"clock then quit", StopByClock | StopByCommand, 5, -200, previous, false},
+        {"pending take-back", StopByClock | StopByRequest, 5, -200, previous, false},
+    };
+    for (const Case& c : cases) {
+        player->stopRequested = true;
+        player->stopCauses = c.causes;
+        player->iterationDepth = c.depth;
+        player->bestMove = c.best;
+        EXPECT_EQ(player->wantsMoreTime(c.score, recorded), c.asks) << c.what;
+    }
+    player->stopRequested = false;
+    player->stopCauses = 0;
+    player->iterationDepth = 5;
+    EXPECT_FALSE(player->wantsMoreTime(-500, recorded));
+}
+
+TEST(SearchControl, RootCopyCarriesTheGameHistory) {
+    auto player = playerAt(nullptr, 3);
+    for (const char* move : {"g1f3", "g8f6", "f3g1", "f6g8"}) play(player->board, move);
+    SearchResult result;
+    ASSERT_TRUE(player->think(result, nullptr));
+    ASSERT_EQ(player->rootBoard.history, player->rootHistory.get());
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(player->rootHistory[i].hashAfter, player->gameHistory[i].hashAfter);
+        EXPECT_EQ(player->rootHistory[i].hashBefore, player->gameHistory[i].hashBefore);
+    }
+}
+
+TEST(PlayerSettings, SettersAndRequests) {
+    Player player;
+    EXPECT_EQ(player.maxDepth, 2);
+    for (int refused : {0, 33, -1}) {
+        player.setMaxDepth(refused);
+        EXPECT_EQ(player.maxDepth, 2);
+    }
+    player.setMaxDepth(32);
+    EXPECT_EQ(player.maxDepth, 32);
+
+    player.requestNewGame();
+    player.requestUndo();
+    player.requestStatus();
+    EXPECT_EQ(player.pendingCommand, int(PlayerCommand::NewGame));
+
+    player.pendingCommand = 0;
+    player.savePendingFen(nullptr);
+    EXPECT_EQ(player.pendingCommand, 0);
+    const std::string longText(300, 'x');
+    player.savePendingFen(longText.c_str());
+    EXPECT_EQ(std::string(player.pendingFen), std::string(256, 'x'));
+    EXPECT_EQ(player.pendingCommand, int(PlayerCommand::SetPosition));
+    player.requestUndo();
+    EXPECT_EQ(player.pendingCommand, int(PlayerCommand::SetPosition));
+}
+
+TEST(PlayerSettings, HashSizeExponentRule) {
+    Player player;
+    EXPECT_EQ(player.mainHash.log2Size, 20);
+    struct Case {
+        int megabytes, exponent;
+    } cases[] = {{1, 14}, {64, 20}, {3, 15}, {2047, 24}, {100000, 24}};
+    for (const Case& c : cases) {
+        player.setHashSize(c.megabytes);
+        EXPECT_EQ(player.mainHash.log2Size, c.exponent) << c.megabytes;
+        EXPECT_EQ(player.quiesceHash.log2Size, c.exponent) << c.megabytes;
+        EXPECT_FALSE(player.hashDisabled) << c.megabytes;
+    }
+    player.setHashSize(0);
+    EXPECT_TRUE(player.hashDisabled);
+    EXPECT_EQ(player.mainHash.log2Size, 24);
+    player.setHashSize(1);
+    EXPECT_FALSE(player.hashDisabled);
+}
+
+TEST(PlayerSettings, RefusedPositionChangesNothing) {
+    auto player = playerAt(nullptr, 4);
+    play(player->board, "e2e4");
+    SearchResult result;
+    ASSERT_TRUE(player->think(result, nullptr));
+    const uint64_t key = player->board.hashKey;
+    const HashItem stored = player->mainHash.at(key);
+    const uint32_t raises = MoveHistory[result.bestMove.from][result.bestMove.to].alphaRaises;
+    ASSERT_NE(stored.key, 0u);
+
+    player->stopRequested = true;
+    EXPECT_FALSE(player->setPosition("8/8/8/8/8/8/8/8 w - - 0 1"));
+    EXPECT_FALSE(player->stopRequested);
+    EXPECT_EQ(player->board.historyCount, 1);
+    EXPECT_EQ(player->board.hashKey, key);
+    EXPECT_EQ(player->mainHash.at(key).key, key);
+    EXPECT_EQ(player->mainHash.at(key).bestMove, stored.bestMove);
+    EXPECT_EQ(MoveHistory[result.bestMove.from][result.bestMove.to].alphaRaises, raises);
+
+    EXPECT_TRUE(player->setPosition(nullptr));
+    EXPECT_EQ(player->board.historyCount, 0);
+    EXPECT_EQ(player->mainHash.at(key).key, 0u);
+}
+
+TEST(PlayerSettings, PrincipalVariationRows) {
+    Player player;
+    player.setPosition(nullptr);
+    player.iterationDepth = 4;
+    const Move a = findMove(player.board, "e2e4"), b = findMove(player.board, "d2d4");
+    player.plies[2].pv[2] = b;
+    player.plies[2].pv[3] = a;
+    player.updatePv(a, true, 1);
+    EXPECT_TRUE(player.plies[1].pv[1].sameAs(a));
+    EXPECT_TRUE(player.plies[1].pv[1].flags & MoveFlagGivesCheck);
+    EXPECT_TRUE(player.plies[1].pv[2].sameAs(b));
+    EXPECT_TRUE(player.plies[1].pv[3].sameAs(a));
+    // nothing beyond the iteration's depth
+    player.updatePv(b, false, 5);
+    EXPECT_TRUE(player.plies[5].pv[5].isEmpty());
+    // an empty move ends the copy
+    player.plies[2].pv[2] = NullMove;
+    player.plies[1].pv[3] = b;
+    player.updatePv(b, false, 1);
+    EXPECT_TRUE(player.plies[1].pv[2].isEmpty());
+    EXPECT_TRUE(player.plies[1].pv[3].sameAs(b));
+}

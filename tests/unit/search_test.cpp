@@ -1,0 +1,149 @@
+#include <sstream>
+
+#include "eval/evaluate.h"
+#include "search_fixture.h"
+
+using namespace morvane;
+using namespace morvane::testing;
+
+namespace {
+
+int pollCalls = 0;
+void countPoll() { ++pollCalls; }
+
+}  // namespace
+
+TEST(Search, FindsForcedMatesWithTheirLinesAndPlyScores) {
+    struct Case {
+        const char* fen;
+        std::vector<std::string> line;
+    } cases[] = {
+        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", {"d1d8"}},
+        {"r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 10", {"d5f6", "g7f6", "c4f7"}},
+        {"r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1", {"f6a6", "f7f6", "e5f6", "g8g7", "a6a8"}},
+    };
+    for (const Case& c : cases) {
+        const int plies = int(c.line.size());
+        // In analysis the search runs to the mate's full length and keeps its line.
+        auto player = playerAt(c.fen, plies);
+        player->setAnalyzing(true);
+        SearchResult result;
+        ASSERT_TRUE(player->think(result, nullptr)) << c.fen;
+        EXPECT_EQ(result.score, MateScore - plies) << c.fen;
+        EXPECT_EQ(pvText(result), c.line) << c.fen;
+
+        // Outside analysis the search ends on the mate score.
+        auto quick = playerAt(c.fen, 8);
+        SearchResult stopped;
+        ASSERT_TRUE(quick->think(stopped, nullptr));
+        EXPECT_EQ(stopped.score, MateScore - plies) << c.fen;
+        EXPECT_EQ(coordinates(stopped.bestMove), c.line[0]) << c.fen;
+        EXPECT_LT(stopped.depth, 8) << c.fen;
+    }
+}
+
+TEST(Search, TakesTheHangingQueenAndLeavesThePoisonedOne) {
+    auto hanging = playerAt("rnb1kbnr/pppp1ppp/8/4p3/4P2q/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", 5);
+    SearchResult result;
+    ASSERT_TRUE(hanging->think(result, nullptr));
+    EXPECT_EQ(coordinates(result.bestMove), "f3h4");
+    EXPECT_GT(result.score, 700);
+
+    // Rook takes queen walks into a back-rank mate.
+    auto poisoned = playerAt("4r1k1/3q1ppp/8/8/8/8/2Q2PPP/3R2K1 w - - 0 1", 5);
+    ASSERT_TRUE(poisoned->think(result, nullptr));
+    EXPECT_NE(coordinates(result.bestMove), "d1d7");
+    EXPECT_GT(result.score, -100);
+}
+
+TEST(Search, AvoidsStalemateWhenWinning) {
+    // Queen takes rook stalemates the bare king; the win is elsewhere.
+    auto player = playerAt("k7/2Q5/1K6/8/8/8/8/2r5 w - - 0 1", 4);
+    SearchResult result;
+    ASSERT_TRUE(player->think(result, nullptr));
+    EXPECT_NE(coordinates(result.bestMove), "c7c1");
+    EXPECT_GT(result.score, 500);
+
+    // With no move at all the search finds nothing and says so.
+    auto stalemated = playerAt("k7/2Q5/1K6/8/8/8/8/8 b - - 0 1", 4);
+    EXPECT_FALSE(stalemated->think(result, nullptr));
+    EXPECT_TRUE(result.bestMove.isEmpty());
+    EXPECT_EQ(result.depth, 0);
+}
+
+TEST(Search, SingleLegalMoveIsAnsweredAfterOneIteration) {
+    auto player = playerAt("k7/8/8/8/8/8/1q6/K7 w - - 0 1", 6);
+    SearchResult result;
+    ASSERT_TRUE(player->think(result, nullptr));
+    EXPECT_EQ(coordinates(result.bestMove), "a1b2");
+    EXPECT_EQ(result.depth, 1);
+
+    // Analysis keeps going.
+    player->setAnalyzing(true);
+    ASSERT_TRUE(player->think(result, nullptr));
+    EXPECT_EQ(result.depth, 6);
+}
+
+TEST(Search, MaxDepthOneRunsOneIteration) {
+    auto player = playerAt(nullptr, 1);
+    std::ostringstream out;
+    SearchResult result;
+    ASSERT_TRUE(player->think(result, &out));
+    EXPECT_EQ(result.depth, 1);
+    const std::string text = out.str();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    EXPECT_EQ(text.rfind("1 ", 0), 0u) << text;
+}
+
+TEST(Search, ThinkingLineCarriesDepthScoreTimeNodesAndLine) {
+    auto player = playerAt("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 3);
+    std::ostringstream out;
+    SearchResult result;
+    ASSERT_TRUE(player->think(result, &out));
+    std::istringstream line(out.str());
+    int depth, score, elapsed;
+    long long nodes;
+    std::string move;
+    line >> depth >> score >> elapsed >> nodes >> move;
+    EXPECT_EQ(depth, 1);
+    EXPECT_EQ(score, MateScore - 1);
+    EXPECT_EQ(nodes, result.nodes);
+    EXPECT_EQ(move, "Rd8#");
+    EXPECT_EQ(player->output, nullptr);
+}
+
+TEST(Search, RepetitionIsScoredAsDraw) {
+    // A queen down, Black can repeat the position a third time.
+    auto player = playerAt("4k3/8/7n/8/8/8/8/1N1QK3 b - - 0 1", 5);
+    for (const char* move : {"h6g8", "b1c3", "g8f6", "c3b1", "f6g8", "b1c3", "g8f6", "c3b1"})
+        play(player->board, move);
+    SearchResult result;
+    ASSERT_TRUE(player->think(result, nullptr));
+    EXPECT_EQ(coordinates(result.bestMove), "f6g8");
+    EXPECT_EQ(result.score, 0);
+    EXPECT_EQ(player->board.historyCount, 8);  // the board is left as found
+}
+
+TEST(Search, ScoresAtThePlyLimitAreNeverWindowBounds) {
+    auto player = playerAt("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", 4);
+    player->iterationDepth = 4;
+    const int stand = evaluate(player->board);
+    EXPECT_EQ(player->alphaBeta(3, MaxPly, -InfiniteScore, InfiniteScore, false), stand);
+    EXPECT_EQ(player->alphaBeta(3, MaxPly, -120, 120, false), -120);
+    EXPECT_EQ(player->quiesce(0, MaxPly, -InfiniteScore, InfiniteScore, 0), stand);
+    EXPECT_EQ(player->quiesce(0, MaxPly, -120, 120, 0), -120);
+    player->stopRequested = true;
+    EXPECT_EQ(player->quiesce(0, 3, -InfiniteScore, InfiniteScore, 0), stand);
+}
+
+TEST(Search, NodeCountsAre64Bit) {
+    static_assert(sizeof(SearchResult::nodes) == 8 && sizeof(SearchResult::iterationNodes) == 8);
+    static_assert(sizeof(Player::nodes) == 8 && sizeof(Player::iterationNodes) == 8);
+    // The poll interval still divides a count past 2^32.
+    auto player = playerAt(nullptr, 2);
+    pollCalls = 0;
+    player->setPollInput(countPoll);
+    player->nodes = (int64_t(1) << 32) + PollInterval;
+    player->pollSearch();
+    EXPECT_EQ(pollCalls, 1);
+}
