@@ -79,6 +79,10 @@ struct PerftCase {
     uint64_t nodes;
 };
 
+inline void PrintTo(const PerftCase& c, std::ostream* out) {
+    *out << c.fen << " D" << c.depth << " " << c.nodes;
+}
+
 // Every (position, depth, count) of the reference file.
 inline std::vector<PerftCase> readPerftCases() {
     std::vector<PerftCase> cases;

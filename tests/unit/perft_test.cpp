@@ -3,18 +3,43 @@
 using namespace morvane;
 using namespace morvane::testing;
 
-// The shallow depths of the reference positions; the deep ones run in the slow suite.
-TEST(Perft, ReferencePositionsToModestDepths) {
-    const auto cases = readPerftCases();
-    ASSERT_GT(cases.size(), 100u);
-    for (const PerftCase& c : cases) {
-        if (c.nodes > 2000000) continue;
-        TestBoard board;
-        board->ruleDrawsDisabled = true;
-        board.load(c.fen.c_str());
-        EXPECT_EQ(perft(board.board, c.depth), c.nodes) << c.fen << " depth " << c.depth;
-    }
+namespace {
+
+// The shallow depths of the reference positions, one test per position and
+// depth; the deep ones run in the slow suite.
+std::vector<PerftCase> shallowCases() {
+    std::vector<PerftCase> cases;
+    for (const PerftCase& c : readPerftCases())
+        if (c.nodes <= 2000000) cases.push_back(c);
+    return cases;
 }
+
+class ShallowPerft : public ::testing::TestWithParam<PerftCase> {};
+
+}  // namespace
+
+// The reference file is read at all: its first line with its deepest count.
+TEST(Perft, ReferenceFileIsRead) {
+    const auto cases = readPerftCases();
+    ASSERT_GE(cases.size(), 6u);
+    EXPECT_EQ(cases[5].fen, InitialFen);
+    EXPECT_EQ(cases[5].depth, 6);
+    EXPECT_EQ(cases[5].nodes, 119060324u);
+}
+
+TEST_P(ShallowPerft, MatchesReferenceCount) {
+    const PerftCase& c = GetParam();
+    TestBoard board;
+    board->ruleDrawsDisabled = true;
+    board.load(c.fen.c_str());
+    EXPECT_EQ(perft(board.board, c.depth), c.nodes) << c.fen << " depth " << c.depth;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reference, ShallowPerft, ::testing::ValuesIn(shallowCases()),
+                         [](const ::testing::TestParamInfo<PerftCase>& info) {
+                             return "case" + std::to_string(info.index) + "_depth" +
+                                    std::to_string(info.param.depth);
+                         });
 
 // Fifteen queens give about as many pseudo-legal moves as any set-up position
 // can: the list still holds them with its terminator in place.

@@ -1,0 +1,33 @@
+// The deep reference counts, one test per position and depth so that they
+// run in parallel. Counts above 200 million are left out for time.
+#include "board_fixture.h"
+
+using namespace morvane;
+using namespace morvane::testing;
+
+namespace {
+
+std::vector<PerftCase> deepCases() {
+    std::vector<PerftCase> cases;
+    for (const PerftCase& c : readPerftCases())
+        if (c.nodes > 2000000 && c.nodes <= 200000000) cases.push_back(c);
+    return cases;
+}
+
+class DeepPerft : public ::testing::TestWithParam<PerftCase> {};
+
+}  // namespace
+
+TEST_P(DeepPerft, MatchesReferenceCount) {
+    const PerftCase& c = GetParam();
+    TestBoard board;
+    board->ruleDrawsDisabled = true;
+    board.load(c.fen.c_str());
+    EXPECT_EQ(perft(board.board, c.depth), c.nodes) << c.fen << " depth " << c.depth;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reference, DeepPerft, ::testing::ValuesIn(deepCases()),
+                         [](const ::testing::TestParamInfo<PerftCase>& info) {
+                             return "case" + std::to_string(info.index) + "_depth" +
+                                    std::to_string(info.param.depth);
+                         });
