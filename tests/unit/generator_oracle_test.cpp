@@ -131,6 +131,8 @@ TEST(EscapeGenerator, TakesACheckingPawnEnPassantOnlyWhenNoLineOpens) {
         {"4k3/8/8/3pP3/4K3/8/8/8 w - d6 0 1", true},
         // the bishop behind the taken pawn would see the king
         {"4k3/1b6/8/3pP3/4K3/8/8/8 w - d6 0 1", false},
+        // the capturing pawn is pinned on the e-file
+        {"4r1k1/8/8/3pP3/4K3/8/8/8 w - d6 0 1", false},
     };
     for (const Case& test : cases) {
         Position position(test.fen);
