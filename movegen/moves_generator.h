@@ -22,12 +22,14 @@ class MovesGenerator {
 
     Board& board;
     Move hashMove;
-    Move moves[MoveListSize];
+    // Left uninitialised until generate() fills it: a generator is built at
+    // every node, and clearing 3 KB each time would cost more than generating.
+    union {
+        Move moves[MoveListSize];
+    };
     int count = 0;
 
   private:
-    void append(int from, int to, int captured, int promotion);
-    void appendPawnMove(int from, int to, int captured);
     // The exchange test of captures and promotions before they are handed out:
     // true when it demoted the move (new score, tested flag), so selection
     // starts again.
