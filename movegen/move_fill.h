@@ -7,14 +7,14 @@
 
 namespace morvane {
 
-// The four identifying fields; the generators' flag byte is cleared, the
-// high byte kept.
+// The four identifying fields and no flags: list slots beyond the terminator
+// hold nothing worth keeping (they are not value-initialised).
 inline void fillMove(Move& move, int from, int to, int captured, int promotion) {
     move.from = int8_t(from);
     move.to = int8_t(to);
     move.captured = int8_t(captured);
     move.promotion = int8_t(promotion);
-    move.flags &= 0xFF00;
+    move.flags = 0;
     move.extra = 0;
     move.score = 0;
 }

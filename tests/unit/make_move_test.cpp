@@ -279,3 +279,20 @@ TEST(MakeMove, HistoryFullRefusesAndRestores) {
     EXPECT_EQ(board->historyCount, HistorySize - 2);
     play(board.board, "f3g1");
 }
+
+// A king carrying the unmoved flag off its home square (only an edited board
+// can produce one) gets no castling candidates, and a hand-made castling fails.
+TEST(MakeMove, CastlingOnlyFromTheHomeSquare) {
+    TestBoard board("4k3/8/8/8/8/8/8/5K1R w - - 0 1");
+    board->pieces[White][KingSlot].flags |= UnmovedFlag;
+    board->pieces[White][codeIndex(board->squares[squareOf("h1")])].flags |= UnmovedFlag;
+    MovesGenerator generator(board.board);
+    for (int i = 0; i < generator.count; ++i)
+        EXPECT_NE(std::abs(generator.moves[i].to - generator.moves[i].from), 2);
+    Move castle;
+    castle.from = int8_t(squareOf("f1"));
+    castle.to = int8_t(squareOf("f1") + 2);
+    EXPECT_FALSE(board->makeMove(castle));
+    board->unmakeMove();
+    EXPECT_EQ(board.fen(), "4k3/8/8/8/8/8/8/5K1R w K - 0 1");
+}
