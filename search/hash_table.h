@@ -60,6 +60,16 @@ struct TableMemoryRelease {
 // when the allocation fails.
 void* allocateTableMemory(size_t bytes);
 
+// A hint to load the cache line of an item about to be probed. The asm form
+// keeps the optimiser from discarding it.
+inline void prefetchLine(const void* address) {
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(address)));
+#else
+    __builtin_prefetch(address);
+#endif
+}
+
 template <typename Item>
 struct HashTable {
     std::unique_ptr<Item[], TableMemoryRelease> items;

@@ -139,8 +139,8 @@ class Player {
     // Starts loading the items of the position just reached while the
     // evaluation runs.
     void prefetchItems() const {
-        __builtin_prefetch(&mainHash.at(board.hashKey));
-        __builtin_prefetch(&quiesceHash.at(board.hashKey));
+        prefetchLine(&mainHash.at(board.hashKey));
+        prefetchLine(&quiesceHash.at(board.hashKey));
     }
     void countNode() {
         ++nodes;

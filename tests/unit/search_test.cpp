@@ -1,6 +1,7 @@
 #include <sstream>
 
 #include "eval/evaluate.h"
+#include "search/move_history.h"
 #include "search_fixture.h"
 
 using namespace morvane;
@@ -146,4 +147,51 @@ TEST(Search, NodeCountsAre64Bit) {
     player->nodes = (int64_t(1) << 32) + PollInterval;
     player->pollSearch();
     EXPECT_EQ(pollCalls, 1);
+}
+
+TEST(Search, FullWindowMarginsDoNotSilenceTheReplies) {
+    // Nearly even, no checks for Black; the queen steps where a pawn takes it. With
+    // beta 32767 the margin must not wrap into "capture nothing".
+    auto player = playerAt("2b2b1k/6pp/4p2n/8/8/8/PP6/K2Q4 w - - 0 1", 1);
+    player->iterationDepth = 1;
+    Move move = findMove(player->board, "d1d5");
+    int alpha = -InfiniteScore, searched = 0;
+    player->searchMove(1, 0, alpha, InfiniteScore, move, searched, false);
+    EXPECT_LT(alpha, -500);
+}
+
+TEST(Search, NullMoveOnlyWhereItsConditionsHold) {
+    struct Case {
+        const char* what;
+        const char* fen;
+        int depth, ply, iteration;
+        bool tried;
+    } cases[] = {
+        {"all conditions hold", "r3k3/pp6/8/8/8/8/PP6/R3K3 w - - 0 1", 4, 2, 4, true},
+        {"in check", "r3k3/pp6/8/8/8/8/PP6/4K2r w - - 0 1", 4, 2, 4, false},
+        {"root", "r3k3/pp6/8/8/8/8/PP6/R3K3 w - - 0 1", 4, 0, 4, false},
+        {"ply 49", "r3k3/pp6/8/8/8/8/PP6/R3K3 w - - 0 1", 4, 49, 4, false},
+        {"depth 1", "r3k3/pp6/8/8/8/8/PP6/R3K3 w - - 0 1", 1, 2, 4, false},
+        {"third iteration", "r3k3/pp6/8/8/8/8/PP6/R3K3 w - - 0 1", 4, 2, 3, false},
+        {"king and pawns", "r3k3/pp6/8/8/8/8/PPPPPP2/4K3 w - - 0 1", 4, 2, 4, false},
+        {"rook without pawns", "r3k3/pp6/8/8/8/8/8/R3K3 w - - 0 1", 4, 2, 4, false},
+    };
+    for (const Case& c : cases) {
+        auto player = playerAt(c.fen, 8);
+        player->iterationDepth = c.iteration;
+        player->nullMoveTest(c.depth, c.ply, -20, -19);
+        EXPECT_EQ(player->nodes > 0, c.tried) << c.what;
+    }
+}
+
+TEST(Search, QuiescenceCountsCutoffsOfQuietMoves) {
+    auto player = playerAt("4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 2);
+    player->iterationDepth = 1;
+    clearMoveHistory();
+    Move check = findMove(player->board, "a1a8");
+    int alpha = -InfiniteScore, searched = 0;
+    player->quiesceMove(0, 1, alpha, InfiniteScore, check, searched);
+    const MoveHistoryEntry& entry = MoveHistory[check.from][check.to];
+    EXPECT_EQ(entry.cutoffs + entry.noCutoffs, 1u);
+    EXPECT_EQ(entry.alphaRaises, 1u);
 }
