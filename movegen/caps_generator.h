@@ -8,7 +8,7 @@
 
 namespace morvane {
 
-struct Player;
+class Player;
 
 class CapsGenerator {
   public:
