@@ -296,3 +296,26 @@ TEST(MakeMove, CastlingOnlyFromTheHomeSquare) {
     board->unmakeMove();
     EXPECT_EQ(board.fen(), "4k3/8/8/8/8/8/8/5K1R w K - 0 1");
 }
+
+TEST(MakeMove, EndOfGameAfterAMove) {
+    TestBoard mate("4k3/8/4K3/8/8/8/8/R7 w - - 0 1");
+    play(mate.board, "a1a8");
+    EXPECT_EQ(mate->state, Check);
+    mate->updateGameEnd();
+    EXPECT_EQ(mate->state, Checkmate);
+    EXPECT_EQ(mate->history[mate->historyCount - 1].stateAfter, Checkmate);
+    EXPECT_FALSE(mate->makeMove(findMove(mate.board, "e8d8")));  // the game is over
+    mate->unmakeMove();
+    EXPECT_EQ(mate->state, Checkmate);
+
+    TestBoard stalemate("k7/8/8/8/8/8/1Q6/7K w - - 0 1");
+    play(stalemate.board, "b2b6");
+    stalemate->updateGameEnd();
+    EXPECT_EQ(stalemate->state, Stalemate);
+
+    TestBoard goesOn(InitialFen);
+    play(goesOn.board, "e2e4");
+    goesOn->updateGameEnd();
+    EXPECT_EQ(goesOn->state, Normal);
+    EXPECT_EQ(goesOn.fen(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+}
