@@ -239,7 +239,10 @@ void XboardDriver::handleEditPlace(const Command& command) {
 
 void XboardDriver::handleDot(const Command&) {
     if (thinking) {
-        player.requestStatus();
+        // Without thinking output the line cannot be written, and a request
+        // left waiting would hold the slot that "new", "undo" and "setboard"
+        // need, and make the search run a second time.
+        if (post) player.requestStatus();
         return;
     }
     positionValid = player.board.finishSetup();

@@ -365,3 +365,23 @@ TEST(GameSession, SaveboardWritesTheGameFile) {
     unlink(file.c_str());
     rmdir(directory);
 }
+
+TEST(GameSession, StatusRequestWithoutThinkingOutputKeepsLaterRequests) {
+    // Without "post" no status line can be written; a "." must not hold the
+    // request slot, or the "new" after it is lost and Black's move is played.
+    EngineSession engine;
+    ASSERT_TRUE(engine.started());
+    ASSERT_TRUE(engine.send("new\nforce\ne2e4\nst 60\ngo\n"));
+    pause(200);
+    ASSERT_TRUE(engine.send(".\n"));
+    pause(200);
+    ASSERT_TRUE(engine.send("new\n"));
+    pause(500);
+    ASSERT_TRUE(engine.send("?\n"));
+    ASSERT_TRUE(engine.waitForLine("move ", 10));
+    const std::string line = linesOf(engine.outputSoFar()).front();
+    ASSERT_TRUE(isMoveLine(line)) << line;
+    EXPECT_TRUE(line[6] == '1' || line[6] == '2') << line;  // White's move on the new board
+    ASSERT_TRUE(engine.send("quit\n"));
+    EXPECT_EQ(engine.finish().exitCode, 0);
+}
