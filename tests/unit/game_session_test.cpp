@@ -320,8 +320,8 @@ TEST(GameSession, AnalysisRestartsOnAChangedPosition) {
 }
 
 TEST(GameSession, QuitEndsAnAnalysisWithAStatusRequestLeft) {
-    // Without thinking output the status request stays pending; "quit"
-    // must still end the run instead of starting another analysis.
+    // A "." without thinking output, then "quit": the run ends instead of
+    // starting another analysis.
     EngineSession engine;
     ASSERT_TRUE(engine.started());
     ASSERT_TRUE(engine.send("new\nanalyze\n"));
