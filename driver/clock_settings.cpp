@@ -67,7 +67,9 @@ void ClockSettings::computeTimeLimit(int fullmoveNumber, int32_t& timeLimit) con
         return;
     }
     if (remainingTime <= 0) return;
-    timeLimit = static_cast<int32_t>(remainingTime / (static_cast<int64_t>(movesLeft(fullmoveNumber)) + 3));
+    const int64_t share = remainingTime / (static_cast<int64_t>(movesLeft(fullmoveNumber)) + 3);
+    // A share below a millisecond must still limit: 0 would mean no limit.
+    timeLimit = static_cast<int32_t>(std::max<int64_t>(share, 1));
 }
 
 int32_t ClockSettings::grantExtraTime(int fullmoveNumber, int32_t timeLimit) {

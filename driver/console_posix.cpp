@@ -33,6 +33,12 @@ std::size_t readInput(InputHandle handle, char* buffer, std::size_t capacity) {
         ssize_t count = read(static_cast<int>(handle.native), buffer, capacity);
         if (count > 0) return static_cast<std::size_t>(count);
         if (count < 0 && errno == EINTR) continue;
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A parent may hand over a non-blocking pipe: nothing yet is not
+            // the end of the input, so wait for data.
+            pollfd request{static_cast<int>(handle.native), POLLIN, 0};
+            if (poll(&request, 1, -1) >= 0 || errno == EINTR) continue;
+        }
         return 0;
     }
 }

@@ -41,7 +41,10 @@ void Player::pollAtInterval() {
 
 void Player::checkTime() {
     const int64_t now = clockMilliseconds();
-    if (!stopRequested && now - startClock > timeLimit) {
+    // The first root move is always finished: a search stopped before it
+    // has no move to play, and the engine would lose on time.
+    const bool moveInHand = iterationDepth > 1 || !bestMove.isEmpty();
+    if (!stopRequested && moveInHand && now - startClock > timeLimit) {
         stopRequested = true;
         stopCauses |= StopByClock;
     }

@@ -31,6 +31,9 @@ TEST(ClockSettings, TimeLimitsFollowTheClock) {
         {"move 26 leaves 15", 40, 30000, 26, 300000 / 18},
         {"whole game one period", 0, 30000, 1, 7500},
         {"whole game, late", 0, 30000, 90, 7500},
+        // A share that truncates to 0 would mean no limit at all.
+        {"many moves on a nearly empty clock", 200, 5, 1, 1},
+        {"huge period on a huge clock", INT_MAX, INT_MAX, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -123,6 +123,9 @@ TEST(GameSession, TranscriptsMatch) {
         {"edited pawns may double-step", "new\nforce\nedit\n#\nKe1\nPe2\nc\nKe8\nPd4\n.\ne2e4\nd4e3\n", ""},
         {"edit ignores bad and doubled placements",
          "new\nforce\nedit\n#\nKe1\nRa1\nxa4\nPi4\nsd5\nqe1\nc\nKe8\n.\ne1d1\ne8d8\n", ""},
+        // A piece dropped on a finished position would leave its check unseen.
+        {"no placement once the set-up is finished", "new\nforce\nedit\n#\nKe1\nRa1\nc\nKe8\n.\nRe5\ne1e2\n",
+         ""},
         {"clear without edit leaves White to move", "new\nforce\n#\nKe1\nRa1\nc\nKe8\n.\ne1e2\n", ""},
         {"edit refuses a position without a king", "new\nedit\n#\nKe1\n.\ne2e4\ngo\n",
          "tellusererror Illegal position\nIllegal move\nIllegal move\n"},
@@ -317,8 +320,8 @@ TEST(GameSession, AnalysisRestartsOnAChangedPosition) {
 }
 
 TEST(GameSession, QuitEndsAnAnalysisWithAStatusRequestLeft) {
-    // Without thinking output the status request stays pending; "quit"
-    // must still end the run instead of starting another analysis.
+    // A "." without thinking output, then "quit": the run ends instead of
+    // starting another analysis.
     EngineSession engine;
     ASSERT_TRUE(engine.started());
     ASSERT_TRUE(engine.send("new\nanalyze\n"));
@@ -364,4 +367,24 @@ TEST(GameSession, SaveboardWritesTheGameFile) {
                                   "\"]\n[Result \"1-0\"]\n1. Ra8# 1-0\n");
     unlink(file.c_str());
     rmdir(directory);
+}
+
+TEST(GameSession, StatusRequestWithoutThinkingOutputKeepsLaterRequests) {
+    // Without "post" no status line can be written; a "." must not hold the
+    // request slot, or the "new" after it is lost and Black's move is played.
+    EngineSession engine;
+    ASSERT_TRUE(engine.started());
+    ASSERT_TRUE(engine.send("new\nforce\ne2e4\nst 60\ngo\n"));
+    pause(200);
+    ASSERT_TRUE(engine.send(".\n"));
+    pause(200);
+    ASSERT_TRUE(engine.send("new\n"));
+    pause(500);
+    ASSERT_TRUE(engine.send("?\n"));
+    ASSERT_TRUE(engine.waitForLine("move ", 10));
+    const std::string line = linesOf(engine.outputSoFar()).front();
+    ASSERT_TRUE(isMoveLine(line)) << line;
+    EXPECT_TRUE(line[6] == '1' || line[6] == '2') << line;  // White's move on the new board
+    ASSERT_TRUE(engine.send("quit\n"));
+    EXPECT_EQ(engine.finish().exitCode, 0);
 }

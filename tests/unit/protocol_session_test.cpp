@@ -66,6 +66,24 @@ TEST(ProtocolSession, AnswersLineByLineWhileInputStaysOpen) {
     EXPECT_EQ(result.exitCode, 0);
 }
 
+TEST(ProtocolSession, NonBlockingInputWaitsForTheNextLine) {
+    // An empty non-blocking pipe is not the end of the input.
+    EngineSession engine("", true);
+    ASSERT_TRUE(engine.started());
+    for (int n = 1; n <= 2; ++n) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(engine.send("ping " + std::to_string(n) + "\n"));
+        ASSERT_TRUE(engine.waitForLine("pong " + std::to_string(n), 10)) << engine.outputSoFar();
+    }
+    // A search polls the same input.
+    ASSERT_TRUE(engine.send("new\nst 60\ngo\n"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(engine.send("?\n"));
+    ASSERT_TRUE(engine.waitForLine("move ", 10)) << engine.outputSoFar();
+    ASSERT_TRUE(engine.send("quit\n"));
+    EXPECT_EQ(engine.finish().exitCode, 0);
+}
+
 TEST(ProtocolSession, SurvivesAnInterrupt) {
     // GUIs on Unix send SIGINT to engines; it must not end the game.
     EngineSession engine;

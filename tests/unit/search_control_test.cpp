@@ -1,6 +1,8 @@
 // How a running search meets the driver: stops, requests, status lines,
 // time extensions, and the Player's own settings.
+#include <chrono>
 #include <sstream>
+#include <thread>
 
 #include "search/move_history.h"
 #include "search_fixture.h"
@@ -285,4 +287,21 @@ TEST(PlayerSettings, PrincipalVariationRows) {
     player.updatePv(b, false, 1);
     EXPECT_TRUE(player.plies[1].pv[2].isEmpty());
     EXPECT_TRUE(player.plies[1].pv[3].sameAs(b));
+}
+
+namespace {
+
+// Each poll takes a while, so the clock runs out at the second one.
+void slowPoll() { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }
+
+}  // namespace
+
+TEST(SearchControl, ClockNeverEndsTheSearchBeforeItsFirstMove) {
+    // So many captures that the first root move alone passes polls.
+    auto player = playerAt("qqqqkqqq/8/8/8/8/8/8/QQQQKQQQ w - - 0 1", 8);
+    player->setPollInput(slowPoll);
+    player->timeLimit = 1;
+    SearchResult result;
+    ASSERT_TRUE(player->think(result, nullptr));
+    EXPECT_TRUE(player->board.isPseudoLegal(result.bestMove));
 }
