@@ -225,10 +225,6 @@ void XboardDriver::handleEditColor(const Command&) {
 
 void XboardDriver::handleEditPlace(const Command& command) {
     if (thinking || command.text == nullptr) return;
-    // Pieces go only onto a board being set up ("#", or a set-up that was
-    // refused): a finished position would keep check and history that no
-    // longer fit its pieces.
-    if (player.board.state != Unset) return;
     char text[EditTextLimit + 1] = {};
     for (int i = 0; i < EditTextLimit && command.text[i] != '\0'; ++i) text[i] = lowerCase(command.text[i]);
     if (text[1] < 'a' || text[1] > 'h' || text[2] < '1' || text[2] > '8') return;

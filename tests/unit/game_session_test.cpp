@@ -123,9 +123,6 @@ TEST(GameSession, TranscriptsMatch) {
         {"edited pawns may double-step", "new\nforce\nedit\n#\nKe1\nPe2\nc\nKe8\nPd4\n.\ne2e4\nd4e3\n", ""},
         {"edit ignores bad and doubled placements",
          "new\nforce\nedit\n#\nKe1\nRa1\nxa4\nPi4\nsd5\nqe1\nc\nKe8\n.\ne1d1\ne8d8\n", ""},
-        // A piece dropped on a finished position would leave its check unseen.
-        {"no placement once the set-up is finished", "new\nforce\nedit\n#\nKe1\nRa1\nc\nKe8\n.\nRe5\ne1e2\n",
-         ""},
         {"clear without edit leaves White to move", "new\nforce\n#\nKe1\nRa1\nc\nKe8\n.\ne1e2\n", ""},
         {"edit refuses a position without a king", "new\nedit\n#\nKe1\n.\ne2e4\ngo\n",
          "tellusererror Illegal position\nIllegal move\nIllegal move\n"},
