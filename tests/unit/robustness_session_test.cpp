@@ -6,9 +6,12 @@
 #include <string>
 
 #include "support/engine_process.h"
+#include "support/hostile_sessions.h"
 
 using morvane::testing::EngineResult;
 using morvane::testing::runEngine;
+
+TEST(RobustSession, SeededHostileSessions) { morvane::testing::replayHostileSessions(1, 32); }
 
 TEST(RobustSession, EditOnABoardInPlay) {
     struct Case {
