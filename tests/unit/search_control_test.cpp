@@ -1,6 +1,8 @@
 // How a running search meets the driver: stops, requests, status lines,
 // time extensions, and the Player's own settings.
+#include <chrono>
 #include <sstream>
+#include <thread>
 
 #include "search/move_history.h"
 #include "search_fixture.h"
@@ -181,6 +183,33 @@ TEST(SearchControl, OnlyAClockStopAsksForMoreTime) {
     player->stopCauses = 0;
     player->iterationDepth = 5;
     EXPECT_FALSE(player->wantsMoreTime(-500, recorded));
+}
+
+// A stream that takes its time over every flush: the clock runs on while a
+// thinking line is written, between two iterations.
+class SlowStream : public std::ostream {
+  public:
+    SlowStream() : std::ostream(&buffer) {}
+
+  private:
+    struct SlowBuffer : std::stringbuf {
+        int sync() override {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            return 0;
+        }
+    } buffer;
+};
+
+TEST(SearchControl, NoNewIterationAfterTheTimeIsUp) {
+    // The first iterations take far fewer nodes than a poll interval, so
+    // only the check between iterations sees that the time is up.
+    auto player = playerAt(nullptr, 8);
+    player->timeLimit = 10;
+    SlowStream out;
+    SearchResult result;
+    ASSERT_TRUE(player->think(result, &out));
+    EXPECT_EQ(result.depth, 1);
+    EXPECT_LT(result.nodes, PollInterval);
 }
 
 TEST(SearchControl, RootCopyCarriesTheGameHistory) {
