@@ -79,6 +79,11 @@ bool Board::placePiece(PieceEntry entry) {
     list[slot] = entry;
     squares[entry.square] = uint8_t(squareCode(slot, entry.type, colour));
     addPiece(list[slot]);
+    // A piece put on a board in play starts a new set-up: the moves in the
+    // history no longer lead to this position, and until finishSetup has
+    // checked it there is no game to play on.
+    historyCount = 0;
+    state = Unset;
     return true;
 }
 

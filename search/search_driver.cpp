@@ -155,6 +155,10 @@ bool Player::searchRoot(SearchResult& result) {
         if (isMateScore(score) && !analyzing) break;
         ++iterationDepth;
         if (stopRequested) break;
+        // The clock is read only every 8192 nodes inside an iteration, too
+        // seldom for a short clock: an iteration that ends past the limit
+        // starts no other.
+        if (timeLimit > 0 && clockMilliseconds() - startClock > timeLimit) break;
     }
     result.nodes = nodes;
     return !result.bestMove.isEmpty();

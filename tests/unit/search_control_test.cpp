@@ -185,6 +185,33 @@ TEST(SearchControl, OnlyAClockStopAsksForMoreTime) {
     EXPECT_FALSE(player->wantsMoreTime(-500, recorded));
 }
 
+// A stream that takes its time over every flush: the clock runs on while a
+// thinking line is written, between two iterations.
+class SlowStream : public std::ostream {
+  public:
+    SlowStream() : std::ostream(&buffer) {}
+
+  private:
+    struct SlowBuffer : std::stringbuf {
+        int sync() override {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            return 0;
+        }
+    } buffer;
+};
+
+TEST(SearchControl, NoNewIterationAfterTheTimeIsUp) {
+    // The first iterations take far fewer nodes than a poll interval, so
+    // only the check between iterations sees that the time is up.
+    auto player = playerAt(nullptr, 8);
+    player->timeLimit = 10;
+    SlowStream out;
+    SearchResult result;
+    ASSERT_TRUE(player->think(result, &out));
+    EXPECT_EQ(result.depth, 1);
+    EXPECT_LT(result.nodes, PollInterval);
+}
+
 TEST(SearchControl, RootCopyCarriesTheGameHistory) {
     auto player = playerAt(nullptr, 3);
     for (const char* move : {"g1f3", "g8f6", "f3g1", "f6g8"}) play(player->board, move);
