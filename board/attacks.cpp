@@ -62,6 +62,8 @@ int Board::countCheckers(int attacker, int target) {
 
 int Board::discoveredAttacker(int kingColour, int through) const {
     const int king = kingSquare(kingColour);
+    // The small ray table first: most squares share no line with the king.
+    if (!(attackTables->queenRays[king] & squareBit(through))) return -1;
     const uint64_t ray = lineTables->beyond[king][through];
     if (!ray) return -1;
     const int enemy = opposite(kingColour);
@@ -147,8 +149,8 @@ bool Board::findCheckers(UndoInfo& undo) const {
 
     const PieceEntry& mover = pieces[s][undo.moverIndex];
     const int dir = directionIndex->at(pieceCode(mover.type, s), m.to, king);
+    bool checks = false;
     if (dir >= 0) {
-        bool checks;
         switch (mover.type) {
             case Pawn:
                 checks = dir <= 1;
@@ -157,14 +159,14 @@ bool Board::findCheckers(UndoInfo& undo) const {
                 checks = true;
                 break;
             case King:
-                checks = dir <= 7 && !(lineTables->between[m.to][king] & allOccupancy());
-                break;
+                checks = false;
+                break;  // a legal king move never checks
             default:
                 checks = !(lineTables->between[m.to][king] & allOccupancy());
                 break;
         }
-        if (checks) record(undo.moverIndex);
     }
+    if (checks) record(undo.moverIndex);
 
     const int discovered = discoveredAttacker(o, m.from);
     if (discovered >= 0) record(discovered);

@@ -3,62 +3,8 @@
 #include <cstring>
 
 #include "board/piece_bookkeeping.h"
-#include "board/zobrist.h"
-#include "eval/placement_tables.h"
 
 namespace morvane {
-
-namespace {
-
-// Black reads its own square, White the rank-mirrored one.
-inline int placementSquare(int colour, int square) { return colour == White ? squareMirror[square] : square; }
-
-inline int countIndex(int type, int square) {
-    return type == Bishop ? 2 * Bishop + squareShade[square] : 2 * type;
-}
-
-}  // namespace
-
-// The SideInfo part of the bookkeeping; unmake restores occupancy and the hash
-// key by copying, so it uses these alone.
-void addToSide(Board& board, int colour, int type, int square) {
-    SideInfo& side = board.sides[colour];
-    side.typeCounts[countIndex(type, square)]++;
-    if (type != King) side.pieceCount++;
-    side.byType[type] |= squareBit(square);
-    if (type == Pawn) side.pawnsByFile |= squareBit(fileMajor[square]);
-    side.material = int16_t(side.material + PieceValue[type]);
-    const int s = placementSquare(colour, square);
-    side.placement[0] = int16_t(side.placement[0] + PlacementTables[0][type][s]);
-    side.placement[1] = int16_t(side.placement[1] + PlacementTables[1][type][s]);
-}
-
-void removeFromSide(Board& board, int colour, int type, int square) {
-    SideInfo& side = board.sides[colour];
-    side.typeCounts[countIndex(type, square)]--;
-    if (type != King) side.pieceCount--;
-    side.byType[type] &= ~squareBit(square);
-    if (type == Pawn) side.pawnsByFile &= ~squareBit(fileMajor[square]);
-    side.material = int16_t(side.material - PieceValue[type]);
-    const int s = placementSquare(colour, square);
-    side.placement[0] = int16_t(side.placement[0] - PlacementTables[0][type][s]);
-    side.placement[1] = int16_t(side.placement[1] - PlacementTables[1][type][s]);
-}
-
-void moveInSide(Board& board, int colour, int type, int from, int to) {
-    SideInfo& side = board.sides[colour];
-    if (type == Bishop) {
-        side.typeCounts[countIndex(type, from)]--;
-        side.typeCounts[countIndex(type, to)]++;
-    }
-    side.byType[type] ^= squareBit(from) | squareBit(to);
-    if (type == Pawn) side.pawnsByFile ^= squareBit(fileMajor[from]) | squareBit(fileMajor[to]);
-    const int s = placementSquare(colour, from), t = placementSquare(colour, to);
-    side.placement[0] =
-        int16_t(side.placement[0] - PlacementTables[0][type][s] + PlacementTables[0][type][t]);
-    side.placement[1] =
-        int16_t(side.placement[1] - PlacementTables[1][type][s] + PlacementTables[1][type][t]);
-}
 
 void Board::initialise() {
     for (auto& list : pieces)
@@ -101,27 +47,11 @@ bool Board::clearForEdit(int side) {
     return true;
 }
 
-void Board::addPiece(const PieceEntry& entry) {
-    const int colour = entry.flags & 1;
-    addToSide(*this, colour, entry.type, entry.square);
-    occupancy[colour] |= squareBit(entry.square);
-    hashKey ^= pieceKey(entry.square, colour, entry.type);
-}
+void Board::addPiece(const PieceEntry& entry) { addPieceTo(*this, entry); }
 
-void Board::removePiece(const PieceEntry& entry) {
-    const int colour = entry.flags & 1;
-    removeFromSide(*this, colour, entry.type, entry.square);
-    occupancy[colour] &= ~squareBit(entry.square);
-    hashKey ^= pieceKey(entry.square, colour, entry.type);
-}
+void Board::removePiece(const PieceEntry& entry) { removePieceFrom(*this, entry); }
 
-void Board::movePiece(PieceEntry& entry, int newSquare) {
-    const int colour = entry.flags & 1;
-    moveInSide(*this, colour, entry.type, entry.square, newSquare);
-    occupancy[colour] ^= squareBit(entry.square) | squareBit(newSquare);
-    hashKey ^= pieceKey(entry.square, colour, entry.type) ^ pieceKey(newSquare, colour, entry.type);
-    entry.square = int8_t(newSquare);
-}
+void Board::movePiece(PieceEntry& entry, int newSquare) { movePieceOn(*this, entry, newSquare); }
 
 bool Board::castlingRightAvailable(int colour, int side) const {
     const PieceEntry& king = pieces[colour][KingSlot];

@@ -197,6 +197,11 @@ bool Board::setFromFen(const char* text) {
 
 bool Board::finishSetup() {
     const int s = sideToMove, o = opposite(s);
+    // Validation needs the tables, and the end-of-game test a history to try moves in.
+    if (!attackTables || !lineTables || !directionIndex || !stepTable || !history) {
+        state = Unset;
+        return false;
+    }
     state = Normal;
     // Every attack test reads the king from slot 15: exactly one king a side.
     for (int colour = Black; colour <= White; ++colour) {

@@ -56,10 +56,13 @@ bool Board::makeMove(const Move& m) {
     u.occupancyBefore[1] = occupancy[1];
     if (enPassantIndex >= 0) hashKey ^= enPassantKey(pieces[o][enPassantIndex].square, o);
 
-    // Castling rights this move destroys.
-    for (int side = 0; side < 2; ++side) {
-        if (castlingRightAvailable(s, side) && (mover.type == King || m.from == cornerSquare(s, side)))
-            hashKey ^= castleKey(s, side);
+    // Castling rights this move destroys: only an unmoved king or corner rook
+    // can hold one.
+    if ((mover.flags & UnmovedFlag) && (mover.type == King || mover.type == Rook)) {
+        for (int side = 0; side < 2; ++side) {
+            if ((mover.type == King || m.from == cornerSquare(s, side)) && castlingRightAvailable(s, side))
+                hashKey ^= castleKey(s, side);
+        }
     }
 
     if (mover.type == King && (m.to - m.from == 2 || m.to - m.from == -2)) {
@@ -87,7 +90,7 @@ bool Board::makeMove(const Move& m) {
             return false;
         }
         squares[rookFrom] = 0;
-        movePiece(rook, passed);
+        movePieceOn(*this, rook, passed);
         rook.flags &= uint8_t(~UnmovedFlag);
         u.rookDestinationCodeBefore = squares[passed];
         squares[passed] = uint8_t(squareCode(rook.index, Rook, s));
@@ -99,7 +102,7 @@ bool Board::makeMove(const Move& m) {
 
     if (m.captured >= 0) {
         PieceEntry& victim = pieces[o][m.captured];
-        if (victim.type == Rook) {
+        if (victim.type == Rook && (pieces[o][KingSlot].flags & UnmovedFlag)) {
             if (victim.square == cornerSquare(o, 0) && castlingRightAvailable(o, 0))
                 hashKey ^= castleKey(o, 0);
             else if (victim.square == cornerSquare(o, 1) && castlingRightAvailable(o, 1))
@@ -107,7 +110,7 @@ bool Board::makeMove(const Move& m) {
         }
         u.capturedType = uint8_t(victim.type);
         squares[victim.square] = 0;
-        removePiece(victim);
+        removePieceFrom(*this, victim);
         victim.type = NoPiece;
     }
 
@@ -121,12 +124,12 @@ bool Board::makeMove(const Move& m) {
     mover.flags &= uint8_t(~UnmovedFlag);
 
     if (m.promotion > 0) {
-        removePiece(mover);
+        removePieceFrom(*this, mover);
         mover.square = m.to;
         mover.type = m.promotion;
-        addPiece(mover);
+        addPieceTo(*this, mover);
     } else {
-        movePiece(mover, m.to);
+        movePieceOn(*this, mover, m.to);
     }
     u.destinationCodeBefore = squares[m.to];
     squares[m.to] = uint8_t(squareCode(mover.index, mover.type, s));

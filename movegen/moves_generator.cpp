@@ -21,34 +21,89 @@ MovesGenerator::MovesGenerator(Board& board, int /*depth*/, int /*ply*/, const M
     generate();
 }
 
-inline void MovesGenerator::append(int from, int to, int captured, int promotion) {
-    if (count >= MaxListedMoves) return;
-    Move& move = moves[count++];
-    move.from = int8_t(from);
-    move.to = int8_t(to);
-    move.captured = int8_t(captured);
-    move.promotion = int8_t(promotion);
-    move.flags = 0;
-    move.extra = 0;
-    scoreMove(move);
+namespace {
+
+// What scoring needs from the position, read once per generation.
+struct ScoringContext {
+    const Board& board;
+    uint32_t hashIdentity;
+    int recaptureSquare;  // where the side to move's own previous move landed
+    int opponent;
+};
+
+inline int32_t captureScore(const ScoringContext& context, int to, int captured, int moverType) {
+    const int victim = context.board.pieces[context.opponent][captured].type;
+    int32_t score = CaptureBand + PieceValue[victim] - PieceValue[moverType];
+    if (to == context.recaptureSquare) score += PieceValue[victim] >> 1;
+    return score;
 }
 
-inline void MovesGenerator::appendPawnMove(int from, int to, int captured) {
-    if (to < 8 || to > 55) {
-        append(from, to, captured, Queen);
-        append(from, to, captured, Rook);
-        append(from, to, captured, Bishop);
-        append(from, to, captured, Knight);
-    } else {
-        append(from, to, captured, 0);
+// Appends with the score of its band; never beyond the list's bound.
+class Appender {
+  public:
+    Appender(Move* moves, int& count, const ScoringContext& context)
+        : moves(moves), count(count), context(context) {}
+
+    void quiet(int from, int to) {
+        Move* move = slot(from, to, -1, 0);
+        if (!move) return;
+        if (move->identity() == context.hashIdentity) {
+            move->score = HashMoveScore;
+            move->flags = MoveFlagHash;
+        } else {
+            move->score = int32_t(QuietBand + MoveHistory[from][to].alphaRaises);
+        }
     }
-}
+    void capture(int from, int to, int captured, int moverType) {
+        Move* move = slot(from, to, captured, 0);
+        if (move) move->score = captureScore(context, to, captured, moverType);
+    }
+    void pawn(int from, int to, int captured) {
+        if (to >= 8 && to <= 55) {
+            if (captured >= 0)
+                capture(from, to, captured, Pawn);
+            else
+                quiet(from, to);
+            return;
+        }
+        static constexpr int Promotions[4] = {Queen, Rook, Bishop, Knight};
+        for (int promotion : Promotions) {
+            Move* move = slot(from, to, captured, promotion);
+            if (!move) return;
+            move->score = captured >= 0 ? captureScore(context, to, captured, Pawn)
+                                        : PromotionBand + PieceValue[promotion];
+        }
+    }
+
+  private:
+    Move* slot(int from, int to, int captured, int promotion) {
+        if (count >= MaxListedMoves) return nullptr;
+        Move* move = &moves[count++];
+        move->from = int8_t(from);
+        move->to = int8_t(to);
+        move->captured = int8_t(captured);
+        move->promotion = int8_t(promotion);
+        move->flags = 0;
+        move->extra = 0;
+        return move;
+    }
+
+    Move* moves;
+    int& count;
+    const ScoringContext& context;
+};
+
+}  // namespace
 
 void MovesGenerator::generate() {
     count = 0;
     const Board& b = board;
     const int s = b.sideToMove, o = opposite(s);
     const AttackTables& at = *b.attackTables;
+    const ScoringContext context{b, hashMove.identity(),
+                                 b.historyCount > 1 ? int(b.history[b.historyCount - 2].move.to) : -1, o};
+    Appender add(moves, count, context);
+    // In a double check only king moves can help.
     const int first = b.checkCount >= 2 ? KingSlot : 0;
 
     for (int slot = first; slot < PieceSlots; ++slot) {
@@ -64,15 +119,15 @@ void MovesGenerator::generate() {
                     const int t = targets[i];
                     const uint8_t code = b.squares[t];
                     if (isEmptyCode(code))
-                        append(q, t, -1, 0);
+                        add.quiet(q, t);
                     else if (codeColour(code) == o)
-                        append(q, t, codeIndex(code), 0);
+                        add.capture(q, t, codeIndex(code), piece.type);
                 }
                 // Candidates only: makeMove checks the rook, the path and the attacks.
                 if (piece.type == King && (piece.flags & UnmovedFlag) && b.state != Check &&
                     q == (s == White ? 4 : 60)) {
-                    append(q, q + 2, -1, 0);
-                    append(q, q - 2, -1, 0);
+                    add.quiet(q, q + 2);
+                    add.quiet(q, q - 2);
                 }
                 break;
             }
@@ -88,10 +143,10 @@ void MovesGenerator::generate() {
                         t += delta;
                         const uint8_t code = b.squares[t];
                         if (isEmptyCode(code)) {
-                            append(q, t, -1, 0);
+                            add.quiet(q, t);
                             continue;
                         }
-                        if (codeColour(code) == o) append(q, t, codeIndex(code), 0);
+                        if (codeColour(code) == o) add.capture(q, t, codeIndex(code), piece.type);
                         break;
                     }
                 }
@@ -104,16 +159,16 @@ void MovesGenerator::generate() {
                     if (t < 0) continue;
                     const uint8_t code = b.squares[t];
                     if (!isEmptyCode(code)) {
-                        if (codeColour(code) == o) appendPawnMove(q, t, codeIndex(code));
+                        if (codeColour(code) == o) add.pawn(q, t, codeIndex(code));
                     } else if (b.enPassantIndex >= 0 &&
                                t == b.pieces[o][b.enPassantIndex].square + (o == Black ? 8 : -8)) {
-                        appendPawnMove(q, t, b.enPassantIndex);
+                        add.pawn(q, t, b.enPassantIndex);
                     }
                 }
                 for (int i = 2; targets[i] >= 0; ++i) {
                     const int t = targets[i];
-                    if (!isEmptyCode(b.squares[t])) break;
-                    appendPawnMove(q, t, -1);
+                    if (!isEmptyCode(b.squares[t])) break;  // a blocked single push blocks the double push
+                    add.pawn(q, t, -1);
                 }
                 break;
             }
@@ -127,12 +182,10 @@ void MovesGenerator::generate() {
 void MovesGenerator::scoreMove(Move& move) {
     const Board& b = board;
     if (move.captured >= 0) {
-        const int victim = b.pieces[opposite(b.sideToMove)][move.captured].type;
-        const int mover = codeType(b.squares[move.from]);
-        int32_t score = CaptureBand + PieceValue[victim] - PieceValue[mover];
-        if (b.historyCount > 1 && move.to == b.history[b.historyCount - 2].move.to)
-            score += PieceValue[victim] >> 1;
-        move.score = score;
+        const ScoringContext context{b, 0,
+                                     b.historyCount > 1 ? int(b.history[b.historyCount - 2].move.to) : -1,
+                                     opposite(b.sideToMove)};
+        move.score = captureScore(context, move.to, move.captured, codeType(b.squares[move.from]));
     } else if (move.promotion > 0) {
         move.score = PromotionBand + PieceValue[move.promotion];
     } else if (move.sameAs(hashMove)) {

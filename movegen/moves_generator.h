@@ -30,8 +30,6 @@ class MovesGenerator {
     int count = 0;
 
   private:
-    void append(int from, int to, int captured, int promotion);
-    void appendPawnMove(int from, int to, int captured);
     // The exchange test of captures and promotions before they are handed out:
     // true when it demoted the move (new score, tested flag), so selection
     // starts again.

@@ -16,13 +16,13 @@ using namespace morvane;
 
 namespace {
 
+// The order of the moves does not change a count, so the list is walked as
+// generated; the last ply only counts accepted moves.
 uint64_t perft(Board& board, int depth) {
     MovesGenerator generator(board);
     uint64_t nodes = 0;
-    for (;;) {
-        Move& move = generator.nextMove();
-        if (move.to < 0) break;
-        if (board.makeMove(move)) nodes += depth <= 1 ? 1 : perft(board, depth - 1);
+    for (int i = 0; i < generator.count; ++i) {
+        if (board.makeMove(generator.moves[i])) nodes += depth <= 1 ? 1 : perft(board, depth - 1);
         board.unmakeMove();
     }
     return nodes;

@@ -35,7 +35,10 @@ const ExchangeCase ExchangeCases[] = {
      100 - 330},
     {"both kings next to the square take no part", "8/8/8/3K1k2/4n3/8/8/4R3 w - - 0 1", "e1e4", 330},
     {"a pinned defender does not recapture", "4k3/8/3pr3/8/1B6/8/8/4R1K1 w - - 0 1", "b4d6", 100},
-    {"en passant is even", "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 0},
+    {"a king retakes an undefended piece", "8/8/4k3/4n3/8/8/8/4R1K1 w - - 0 1", "e1e5", 330 - 505},
+    {"a king may not retake a defended piece", "8/8/4k3/4n3/3P4/8/8/4R1K1 w - - 0 1", "e1e5", 330},
+    {"a slider behind a blocker does not retake", "4r1k1/4b3/8/4n3/8/8/8/4R1K1 w - - 0 1", "e1e5", 330},
+    {"en passant is even even when retaken", "4k3/2p5/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 0},
 };
 
 }  // namespace
@@ -152,5 +155,18 @@ TEST(RecaptureExchange, StopsAtOnceWhenThePlayerStaysAhead) {
     EXPECT_EQ(recaptureExchange(board, 0, first, count), 505 - 100);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(first.to, -1);
+    board.unmakeMove();
+}
+
+TEST(RecaptureExchange, CountsAPawnThatRetakesOnTheLastRankAsAQueen) {
+    Position position("4k3/8/8/8/8/2R5/1p6/4K3 w - - 0 1");
+    Board& board = position.board;
+    ASSERT_TRUE(board.makeMove(moveFromText(board, "c3c1")));
+    Move first;
+    int count = 0;
+    int balance = board.sides[White].material - board.sides[Black].material;
+    EXPECT_EQ(recaptureExchange(board, balance, first, count), -505 - 875);
+    EXPECT_EQ(moveText(first), "b2c1q");
+    EXPECT_EQ(count, 1);
     board.unmakeMove();
 }

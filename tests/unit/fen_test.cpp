@@ -82,6 +82,15 @@ TEST(Fen, EnPassantFieldMustMatchAJustMadeDoubleStep) {
     EXPECT_EQ(board.fen(), "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
 }
 
+TEST(Fen, BoardWithoutTablesOrHistoryRefusesSetup) {
+    Board bare;
+    EXPECT_FALSE(bare.setFromFen(InitialFen));
+    EXPECT_EQ(bare.state, Unset);
+    TestBoard noHistory;
+    noHistory->history = nullptr;
+    EXPECT_FALSE(noHistory->setFromFen(InitialFen));
+}
+
 TEST(Fen, NullTextLoadsTheInitialPosition) {
     TestBoard board;
     ASSERT_TRUE(board->setFromFen(nullptr));

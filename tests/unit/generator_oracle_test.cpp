@@ -70,7 +70,7 @@ std::vector<uint32_t> expectedCaptures(const Board& board, const std::vector<Mov
 
 TEST(EscapeGenerator, ListsExactlyTheLegalRepliesInOrder) {
     int positionsInCheck = 0;
-    walkPerftSuite([&](Board& board, const std::string&) {
+    walkPerftSuite(FullWalk, [&](Board& board, const std::string&) {
         if (board.checkCount == 0 || HasFailure()) return;
         ++positionsInCheck;
         const std::string fen = fenOf(board);
@@ -131,6 +131,8 @@ TEST(EscapeGenerator, TakesACheckingPawnEnPassantOnlyWhenNoLineOpens) {
         {"4k3/8/8/3pP3/4K3/8/8/8 w - d6 0 1", true},
         // the bishop behind the taken pawn would see the king
         {"4k3/1b6/8/3pP3/4K3/8/8/8 w - d6 0 1", false},
+        // the capturing pawn is pinned on the e-file
+        {"4r1k1/8/8/3pP3/4K3/8/8/8 w - d6 0 1", false},
     };
     for (const Case& test : cases) {
         Position position(test.fen);
@@ -168,7 +170,7 @@ TEST(EscapeGenerator, ListsAnUnderPromotionHashMoveOnce) {
 }
 
 TEST(CapsGenerator, ListsTheCapturesWorthTakingAndHandsOutTheSafeOnes) {
-    walkPerftSuite([&](Board& board, const std::string&) {
+    walkPerftSuite(LightWalk, [&](Board& board, const std::string&) {
         if (board.checkCount > 0 || HasFailure()) return;
         const std::string fen = fenOf(board);
         std::vector<Move> all = pseudoLegalMoves(board);
@@ -194,10 +196,16 @@ TEST(CapsGenerator, ListsTheCapturesWorthTakingAndHandsOutTheSafeOnes) {
 }
 
 TEST(ChecksGenerator, ListsEveryQuietCheckAndOnlyChecks) {
-    walkPerftSuite([&](Board& board, const std::string&) {
+    walkPerftSuite(LightWalk, [&](Board& board, const std::string&) {
         if (board.checkCount > 0 || HasFailure()) return;
         const std::string fen = fenOf(board);
         std::vector<LegalMove> legal = legalMoves(board);
+        std::set<uint32_t> accepted;
+        std::set<uint32_t> checking;
+        for (const LegalMove& entry : legal) {
+            accepted.insert(entry.move.identity());
+            if (entry.stateAfter == Check) checking.insert(entry.move.identity());
+        }
         for (int minVictim = 1; minVictim <= 6; ++minVictim) {
             CapsGenerator caps(board, minVictim, 0, nullptr);
             ChecksGenerator checks(&caps, board, 0, nullptr, minVictim);
@@ -211,19 +219,16 @@ TEST(ChecksGenerator, ListsEveryQuietCheckAndOnlyChecks) {
                 if (move.captured >= 0) {
                     EXPECT_FALSE(capsListed.count(move.identity())) << where << " " << moveText(move);
                 }
-                bool accepted = board.makeMove(move);
-                bool givesCheck = board.state == Check;
-                board.unmakeMove();
+                // every listed move is one of the full generator's
+                bool isLegal = accepted.count(move.identity()) > 0;
+                bool givesCheck = checking.count(move.identity()) > 0;
                 // queen promotions are tried on a clear line when no captures list exists
                 bool tryout = minVictim > 5 && move.promotion == Queen && (move.to < 8 || move.to > 55) &&
                               !(move.flags & MoveFlagDiscovered);
-                if (accepted && !(move.flags & MoveFlagDiscovered) && !tryout) {
+                if (isLegal && !(move.flags & MoveFlagDiscovered) && !tryout) {
                     EXPECT_TRUE(givesCheck) << where << " " << moveText(move);
                 }
             }
-            std::set<uint32_t> checking;
-            for (const LegalMove& entry : legal)
-                if (entry.stateAfter == Check) checking.insert(entry.move.identity());
             for (const LegalMove& entry : legal) {
                 if (entry.stateAfter != Check) continue;
                 const Move& move = entry.move;

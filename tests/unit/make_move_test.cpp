@@ -279,3 +279,43 @@ TEST(MakeMove, HistoryFullRefusesAndRestores) {
     EXPECT_EQ(board->historyCount, HistorySize - 2);
     play(board.board, "f3g1");
 }
+
+// A king carrying the unmoved flag off its home square (only an edited board
+// can produce one) gets no castling candidates, and a hand-made castling fails.
+TEST(MakeMove, CastlingOnlyFromTheHomeSquare) {
+    TestBoard board("4k3/8/8/8/8/8/8/5K1R w - - 0 1");
+    board->pieces[White][KingSlot].flags |= UnmovedFlag;
+    board->pieces[White][codeIndex(board->squares[squareOf("h1")])].flags |= UnmovedFlag;
+    MovesGenerator generator(board.board);
+    for (int i = 0; i < generator.count; ++i)
+        EXPECT_NE(std::abs(generator.moves[i].to - generator.moves[i].from), 2);
+    Move castle;
+    castle.from = int8_t(squareOf("f1"));
+    castle.to = int8_t(squareOf("f1") + 2);
+    EXPECT_FALSE(board->makeMove(castle));
+    board->unmakeMove();
+    EXPECT_EQ(board.fen(), "4k3/8/8/8/8/8/8/5K1R w K - 0 1");
+}
+
+TEST(MakeMove, EndOfGameAfterAMove) {
+    TestBoard mate("4k3/8/4K3/8/8/8/8/R7 w - - 0 1");
+    play(mate.board, "a1a8");
+    EXPECT_EQ(mate->state, Check);
+    mate->updateGameEnd();
+    EXPECT_EQ(mate->state, Checkmate);
+    EXPECT_EQ(mate->history[mate->historyCount - 1].stateAfter, Checkmate);
+    EXPECT_FALSE(mate->makeMove(findMove(mate.board, "e8d8")));  // the game is over
+    mate->unmakeMove();
+    EXPECT_EQ(mate->state, Checkmate);
+
+    TestBoard stalemate("k7/8/8/8/8/8/1Q6/7K w - - 0 1");
+    play(stalemate.board, "b2b6");
+    stalemate->updateGameEnd();
+    EXPECT_EQ(stalemate->state, Stalemate);
+
+    TestBoard goesOn(InitialFen);
+    play(goesOn.board, "e2e4");
+    goesOn->updateGameEnd();
+    EXPECT_EQ(goesOn->state, Normal);
+    EXPECT_EQ(goesOn.fen(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+}

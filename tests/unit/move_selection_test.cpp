@@ -83,7 +83,7 @@ TEST(MoveSelection, HandsOutAnIllegalExchangeAtOnce) {
 }
 
 TEST(MoveSelection, DemotesExactlyTheUnsafeMovesOverThePerftTrees) {
-    walkPerftSuite([&](Board& board, const std::string& root) {
+    walkPerftSuite(LightWalk, [&](Board& board, const std::string& root) {
         if (HasFailure()) return;
         MovesGenerator generator(board);
         const int count = generator.count;

@@ -119,16 +119,21 @@ inline void walkTree(Board& board, int depth, const std::function<void(Board&)>&
 }
 
 // The walk over the whole suite: each tree to its deepest level, at most 4,
-// that has no more than 12,000 leaves (depth 3 for most lines, 2 for the
-// widest middlegames).
-inline void walkPerftSuite(const std::function<void(Board&, const std::string&)>& visit) {
-    constexpr uint64_t LeafBudget = 12000;
+// that has no more than leafBudget leaves. A budget of 100,000 takes every
+// tree to depth 3 at least.
+inline void walkPerftSuite(uint64_t leafBudget,
+                           const std::function<void(Board&, const std::string&)>& visit) {
     for (const PerftLine& line : perftLines()) {
         int depth = 1;
-        while (depth < 4 && depth < int(line.counts.size()) && line.counts[depth] <= LeafBudget) ++depth;
+        while (depth < 4 && depth < int(line.counts.size()) && line.counts[depth] <= leafBudget) ++depth;
         Position position(line.fen);
         walkTree(position.board, depth, [&](Board& board) { visit(board, line.fen); });
     }
 }
+
+// Budgets: the full-depth walk, and a lighter one for the oracles that run
+// every generator at six bounds in every position.
+constexpr uint64_t FullWalk = 100000;
+constexpr uint64_t LightWalk = 12000;
 
 }  // namespace morvane::testing
