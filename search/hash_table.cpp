@@ -8,6 +8,9 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
+#if defined(_WIN32)
+#include <malloc.h>
+#endif
 
 namespace morvane {
 
@@ -20,16 +23,28 @@ constexpr size_t LargePage = size_t(2) << 20;
 }  // namespace
 
 void* allocateTableMemory(size_t bytes) {
-    if (bytes < LargePage) return std::malloc(bytes);
-    const size_t rounded = (bytes + LargePage - 1) / LargePage * LargePage;
-    void* memory = std::aligned_alloc(LargePage, rounded);
+    // Small tables are aligned to cache lines, large ones to large pages;
+    // the size is a whole number of alignments.
+    const size_t alignment = bytes < LargePage ? 64 : LargePage;
+    const size_t rounded = (bytes + alignment - 1) / alignment * alignment;
+#if defined(_WIN32)
+    void* memory = _aligned_malloc(rounded, alignment);
+#else
+    void* memory = std::aligned_alloc(alignment, rounded);
+#endif
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (memory) madvise(memory, rounded, MADV_HUGEPAGE);
+    if (memory && alignment == LargePage) madvise(memory, rounded, MADV_HUGEPAGE);
 #endif
     return memory;
 }
 
-void TableMemoryRelease::operator()(void* memory) const { std::free(memory); }
+void TableMemoryRelease::operator()(void* memory) const {
+#if defined(_WIN32)
+    _aligned_free(memory);
+#else
+    std::free(memory);
+#endif
+}
 
 template <typename Item>
 bool HashTable<Item>::create(int exponent) {

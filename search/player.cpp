@@ -1,6 +1,7 @@
 #include "search/player.h"
 
 #include <cstring>
+#include <new>
 
 #include "search/move_history.h"
 
@@ -17,9 +18,17 @@ constexpr int ScratchHistorySize = 16;
 
 }  // namespace
 
+// Both tables at 2^exponent items, or, when memory is short, at the largest
+// size below it that can be had. False when not even the smallest can.
+bool Player::createTables(int exponent) {
+    for (; exponent >= MinimumHashExponent; --exponent)
+        if (mainHash.create(exponent) && quiesceHash.create(exponent)) return true;
+    return false;
+}
+
 Player::Player() {
-    mainHash.create(InitialHashExponent);
-    quiesceHash.create(InitialHashExponent);
+    // Without tables there is no engine.
+    if (!createTables(InitialHashExponent)) throw std::bad_alloc();
     hashDisabled = false;
     pendingFen[0] = 0;
     gameHistory = std::make_unique<UndoInfo[]>(HistorySize);
@@ -67,13 +76,13 @@ void Player::setHashSize(int megabytes) {
     }
     const int exponent = highest - 1;
     if (exponent < MinimumHashExponent) return;
-    if (!mainHash.create(exponent) || !quiesceHash.create(exponent)) {
-        // Both tables always have the same item count.
-        mainHash.create(InitialHashExponent);
-        quiesceHash.create(InitialHashExponent);
+    const int previous = mainHash.log2Size;
+    if (mainHash.create(exponent) && quiesceHash.create(exponent)) {
+        hashDisabled = false;
         return;
     }
-    hashDisabled = false;
+    // Not enough memory: keep a working pair of tables, probing stays off.
+    if (!createTables(previous)) throw std::bad_alloc();
 }
 
 void Player::setMaxDepth(int depth) {

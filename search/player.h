@@ -75,6 +75,7 @@ class Player {
     // Null text: the initial position. False (nothing changed) when refused.
     bool setPosition(const char* fen);
     void setHashSize(int megabytes);
+    bool createTables(int exponent);
     bool think(SearchResult& result, std::ostream* output);
     void setPollInput(void (*callback)()) { pollInput = callback; }
     void setExtraTime(int (*callback)()) { extraTime = callback; }

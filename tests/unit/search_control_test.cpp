@@ -332,3 +332,39 @@ TEST(SearchControl, ClockNeverEndsTheSearchBeforeItsFirstMove) {
     ASSERT_TRUE(player->think(result, nullptr));
     EXPECT_TRUE(player->board.isPseudoLegal(result.bestMove));
 }
+
+TEST(SearchControl, RequestsThatChangeNothingStillSearchAgain) {
+    // Each request is left at the first poll of the first search.
+    // A second search of the same position meets warm tables: its count
+    // tells which search a result comes from.
+    auto baseline = scriptedPlayer(Busy, 5, {});
+    SearchResult result;
+    ASSERT_TRUE(baseline->think(result, nullptr));
+    const int64_t firstSearch = result.nodes;
+    ASSERT_TRUE(baseline->think(result, nullptr));
+    const int64_t secondSearch = result.nodes;
+    ASSERT_NE(firstSearch, secondSearch);
+
+    // A take-back with no move to take back stops the search, which then
+    // runs again in full.
+    auto undo = scriptedPlayer(Busy, 5, {.undoAtCall = 1});
+    ASSERT_TRUE(undo->think(result, nullptr));
+    EXPECT_EQ(undo->pendingCommand, 0);
+    EXPECT_EQ(undo->board.historyCount, 0);
+    EXPECT_EQ(result.depth, 5);
+
+    // A status request without output stays pending through the search and
+    // is cleared afterwards; the search runs once more.
+    auto status = scriptedPlayer(Busy, 5, {.statusAtCall = 1});
+    ASSERT_TRUE(status->think(result, nullptr));
+    EXPECT_EQ(status->pendingCommand, 0);
+    EXPECT_EQ(result.nodes, secondSearch);
+
+    // A new position received with no text keeps the game.
+    auto player = scriptedPlayer(Busy, 5, {});
+    const uint64_t key = player->board.hashKey;
+    player->savePendingFen("");
+    ASSERT_TRUE(player->think(result, nullptr));
+    EXPECT_EQ(player->board.hashKey, key);
+    EXPECT_EQ(player->pendingCommand, 0);
+}
