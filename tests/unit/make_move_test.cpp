@@ -319,3 +319,36 @@ TEST(MakeMove, EndOfGameAfterAMove) {
     EXPECT_EQ(goesOn->state, Normal);
     EXPECT_EQ(goesOn.fen(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
 }
+
+// White's army decides White's mating material and Black's late-game flag at
+// setup; the Black pawn keeps every case clear of the draw rules.
+TEST(MakeMove, MatingMaterialAndLateGameByArmy) {
+    const struct {
+        const char* fen;
+        int mating;    // hasMatingMaterial[White]
+        int lateGame;  // lateGame[Black]
+    } cases[] = {
+        {"4k3/p7/8/8/8/8/8/3QK3 w - - 0 1", 1, 1},      // a lone queen
+        {"4k3/p7/8/8/8/8/4P3/3QK3 w - - 0 1", 1, 1},    // with a pawn
+        {"4k3/p7/8/8/8/8/3Q4/3QK3 w - - 0 1", 1, 1},    // two queens alone
+        {"4k3/p7/8/8/8/8/8/1N1QK3 w - - 0 1", 1, 0},    // queen and knight
+        {"4k3/p7/8/8/8/8/8/R2QK3 w - - 0 1", 1, 0},     // queen and rook
+        {"4k3/p7/8/8/8/8/8/R1B1KB2 w - - 0 1", 1, 0},   // rook and the bishop pair
+        {"4k3/p7/8/8/8/8/3B4/R1B1K3 w - - 0 1", 1, 1},  // rook, two dark bishops
+        {"4k3/p7/8/8/8/8/8/RN2K1N1 w - - 0 1", 1, 1},   // rook and two knights
+        {"4k3/p7/8/8/8/8/8/RNB1K1N1 w - - 0 1", 1, 0},  // rook and three minors
+        {"4k3/p7/8/8/8/8/8/RN2K2R w - - 0 1", 1, 1},    // two rooks and a knight
+        {"4k3/p7/8/8/8/8/8/RNB1K2R w - - 0 1", 1, 0},   // two rooks and two minors
+        {"4k3/p7/8/8/8/8/8/1NB1KBN1 w - - 0 1", 1, 1},  // minors only
+        {"4k3/p7/8/8/8/8/8/1N2K1N1 w - - 0 1", 0, 1},   // two knights cannot mate
+        {"4k3/p7/8/8/8/8/3B4/2B1K3 w - - 0 1", 0, 1},   // bishops on one shade
+        {"4k3/p7/8/8/8/8/8/1NB1K3 w - - 0 1", 1, 1},    // knight and bishop
+        {"4k3/p7/8/8/8/8/4P3/4K3 w - - 0 1", 1, 1},     // a pawn
+    };
+    for (const auto& c : cases) {
+        TestBoard board(c.fen);
+        EXPECT_EQ(board->hasMatingMaterial[White], c.mating) << c.fen;
+        EXPECT_EQ(board->lateGame[Black], c.lateGame) << c.fen;
+        EXPECT_EQ(board->lateGame[White], 1) << c.fen;  // Black has a pawn only
+    }
+}
