@@ -376,7 +376,9 @@ TEST(GameSession, StatusRequestWithoutThinkingOutputKeepsLaterRequests) {
     ASSERT_TRUE(engine.send(".\n"));
     pause(200);
     ASSERT_TRUE(engine.send("new\n"));
-    pause(500);
+    // The new search must be under way before "?": a stop that lands while
+    // the old one unwinds is final and writes no move.
+    pause(1500);
     ASSERT_TRUE(engine.send("?\n"));
     ASSERT_TRUE(engine.waitForLine("move ", 10));
     const std::string line = linesOf(engine.outputSoFar()).front();
