@@ -36,7 +36,8 @@ void Player::pollAtInterval() {
         return;
     }
     callPollInput();
-    serveStopRequests(clockMilliseconds() - startClock);
+    // Without a time limit only a status line needs the clock.
+    serveStopRequests(isPending(PlayerCommand::Status) ? clockMilliseconds() - startClock : 0);
 }
 
 void Player::checkTime() {

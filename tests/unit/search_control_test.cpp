@@ -368,3 +368,98 @@ TEST(SearchControl, RequestsThatChangeNothingStillSearchAgain) {
     EXPECT_EQ(player->board.hashKey, key);
     EXPECT_EQ(player->pendingCommand, 0);
 }
+
+namespace {
+
+// Once iteration 5 has confirmed its move, the clock is set to run out at the
+// next poll and the recorded score is raised well above the iteration's, as
+// if the score had just dropped.
+struct DropScript {
+    Player* player = nullptr;
+    SearchResult* result = nullptr;
+    bool dropped = false;
+    int grants = 0;
+} drop;
+
+void dropInIterationFive() {
+    Player& player = *drop.player;
+    if (drop.dropped || player.iterationDepth != 5 || !player.bestMoveConfirmed) return;
+    drop.dropped = true;
+    player.timeLimit = 1;
+    drop.result->score = int16_t(drop.result->score + 500);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+constexpr int Grant = 100000;
+int grantTime() {
+    ++drop.grants;
+    return Grant;
+}
+
+}  // namespace
+
+TEST(SearchControl, ClockStopAfterAScoreDropIsExtendedAndRepeatsTheDepth) {
+    auto player = playerAt(Busy, 6);
+    SearchResult result;
+    drop = {player.get(), &result};
+    player->setPollInput(dropInIterationFive);
+    player->setExtraTime(grantTime);
+    std::ostringstream out;
+    ASSERT_TRUE(player->think(result, &out));
+    ASSERT_TRUE(drop.dropped);
+    EXPECT_EQ(drop.grants, 1);
+    EXPECT_EQ(player->timeLimit, 1 + Grant);
+    EXPECT_EQ(result.depth, 6);
+    // The stopped run of depth 5 is not recorded; its second run is.
+    std::istringstream lines(out.str());
+    std::string line;
+    int depthFiveLines = 0;
+    while (std::getline(lines, line)) depthFiveLines += line.rfind("5 ", 0) == 0;
+    EXPECT_EQ(depthFiveLines, 1) << out.str();
+}
+
+TEST(SearchControl, ThinkingLineStopsAtTheFirstMoveItCannotPlay) {
+    auto player = playerAt(nullptr, 5);
+    Move offBoard;  // e2 to e5: no such move here
+    offBoard.from = makeSquare(4, 1);
+    offBoard.to = makeSquare(4, 4);
+    struct Case {
+        std::vector<const char*> line;
+        int depth;
+        const char* expected;
+    } cases[] = {
+        {{"e2e4", "e7e5", "g1f3"}, 3, "3 -12 345 6789012345 e4 e5 Nf3\n"},
+        {{"e2e4", "e7e5", "g1f3"}, 2, "2 -12 345 6789012345 e4 e5\n"},
+        {{"e2e4", nullptr, "e7e5"}, 3, "3 -12 345 6789012345 e4 \n"},
+        // Black ignores the check: listed, but not legal
+        {{"e2e4", "d7d6", "f1b5", "g8f6"}, 4, "4 -12 345 6789012345 e4 d6 Bb5+ \n"},
+        {{}, 3, "3 -12 345 6789012345\n"},
+    };
+    for (Case& c : cases) {
+        SearchResult result;
+        result.depth = c.depth;
+        result.score = -12;
+        result.elapsed = 345;
+        result.nodes = 6789012345LL;
+        Board line = player->board;
+        UndoInfo history[8];
+        line.history = history;
+        // Each move is found after the ones before it; the last is not played.
+        bool playable = true;
+        for (size_t i = 0; i < c.line.size(); ++i) {
+            if (!c.line[i]) {
+                result.pv[i] = offBoard;
+                playable = false;
+                continue;
+            }
+            result.pv[i] = findMove(line, c.line[i]);
+            if (playable && i + 1 < c.line.size()) play(line, c.line[i]);
+        }
+        player->rootBoard = player->board;
+        player->rootBoard.history = player->rootHistory.get();
+        std::ostringstream out;
+        player->output = &out;
+        player->printThinking(result);
+        EXPECT_EQ(out.str(), c.expected);
+    }
+}
