@@ -39,12 +39,18 @@ void Player::pollAtInterval() {
     serveStopRequests(clockMilliseconds() - startClock);
 }
 
-void Player::checkTime() {
-    const int64_t now = clockMilliseconds();
+void Player::stopAtTimeLimit(int64_t now) {
     if (!stopRequested && now - startClock > timeLimit) {
         stopRequested = true;
         stopCauses |= StopByClock;
     }
+}
+
+void Player::checkClock() { stopAtTimeLimit(clockMilliseconds()); }
+
+void Player::checkTime() {
+    const int64_t now = clockMilliseconds();
+    stopAtTimeLimit(now);
     callPollInput();
     serveStopRequests(now - startClock);
 }

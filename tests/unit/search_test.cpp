@@ -1,6 +1,7 @@
 #include <sstream>
 
 #include "eval/evaluate.h"
+#include "search/clock.h"
 #include "search_fixture.h"
 
 using namespace morvane;
@@ -146,4 +147,26 @@ TEST(Search, NodeCountsAre64Bit) {
     player->nodes = (int64_t(1) << 32) + PollInterval;
     player->pollSearch();
     EXPECT_EQ(pollCalls, 1);
+}
+
+TEST(Search, TimedSearchReadsTheClockBetweenPolls) {
+    // Past the limit at a count between two polls: the clock alone stops
+    // the search; the input waits for the next poll.
+    auto player = playerAt(nullptr, 2);
+    pollCalls = 0;
+    player->setPollInput(countPoll);
+    player->startClock = clockMilliseconds() - 100;
+    player->nodes = 3 * ClockCheckInterval;
+    player->timeLimit = 0;
+    player->pollSearch();
+    EXPECT_FALSE(player->stopRequested);  // no limit, no clock
+    player->timeLimit = 50;
+    player->nodes += 1;
+    player->pollSearch();
+    EXPECT_FALSE(player->stopRequested);  // not a multiple of the interval
+    player->nodes = 3 * ClockCheckInterval;
+    player->pollSearch();
+    EXPECT_TRUE(player->stopRequested);
+    EXPECT_EQ(player->stopCauses, StopByClock);
+    EXPECT_EQ(pollCalls, 0);
 }
