@@ -26,6 +26,7 @@ enum class PlayerCommand : int32_t {
 
 constexpr int MaxPly = 50;
 constexpr int64_t PollInterval = 8192;
+constexpr int64_t ClockCheckInterval = 1024;
 constexpr int PlyStackSize = MaxPly + 1;
 
 // PlyContext::flags bits.
@@ -128,9 +129,17 @@ class Player {
 
     // --- polling ---
     // Cheap enough for every polling point: the work runs every 8192 nodes.
+    // A timed search also reads the clock in between: 8192 nodes can take
+    // longer than a short clock has left.
     void pollSearch() {
-        if (nodes != 0 && (nodes & (PollInterval - 1)) == 0) pollAtInterval();
+        if (nodes == 0) return;
+        if ((nodes & (PollInterval - 1)) == 0)
+            pollAtInterval();
+        else if (timeLimit > 0 && (nodes & (ClockCheckInterval - 1)) == 0)
+            checkClock();
     }
+    void checkClock();
+    void stopAtTimeLimit(int64_t now);
     void pollAtInterval();
     void checkTime();
     void printStatus(int64_t elapsed);

@@ -40,8 +40,7 @@ void Player::pollAtInterval() {
     serveStopRequests(isPending(PlayerCommand::Status) ? clockMilliseconds() - startClock : 0);
 }
 
-void Player::checkTime() {
-    const int64_t now = clockMilliseconds();
+void Player::stopAtTimeLimit(int64_t now) {
     // The first root move is always finished: a search stopped before it
     // has no move to play, and the engine would lose on time.
     const bool moveInHand = iterationDepth > 1 || !bestMove.isEmpty();
@@ -49,6 +48,13 @@ void Player::checkTime() {
         stopRequested = true;
         stopCauses |= StopByClock;
     }
+}
+
+void Player::checkClock() { stopAtTimeLimit(clockMilliseconds()); }
+
+void Player::checkTime() {
+    const int64_t now = clockMilliseconds();
+    stopAtTimeLimit(now);
     callPollInput();
     serveStopRequests(now - startClock);
 }

@@ -155,9 +155,9 @@ bool Player::searchRoot(SearchResult& result) {
         if (isMateScore(score) && !analyzing) break;
         ++iterationDepth;
         if (stopRequested) break;
-        // The clock is read only every 8192 nodes inside an iteration, too
-        // seldom for a short clock: an iteration that ends past the limit
-        // starts no other.
+        // An iteration that ends past the limit starts no other: the next
+        // one would only be cut short at its first clock reading and
+        // mostly thrown away, a loss of time a short clock cannot afford.
         if (timeLimit > 0 && clockMilliseconds() - startClock > timeLimit) break;
     }
     result.nodes = nodes;

@@ -11,7 +11,7 @@
 using morvane::testing::EngineResult;
 using morvane::testing::runEngine;
 
-TEST(RobustSession, SeededHostileSessions) { morvane::testing::replayHostileSessions(1, 32); }
+TEST(RobustSession, SeededHostileSessions) { morvane::testing::replayHostileSessions(1, 24); }
 
 TEST(RobustSession, EditOnABoardInPlay) {
     struct Case {

@@ -1,6 +1,7 @@
 #include <sstream>
 
 #include "eval/evaluate.h"
+#include "search/clock.h"
 #include "search/move_history.h"
 #include "search_fixture.h"
 
@@ -194,4 +195,27 @@ TEST(Search, QuiescenceCountsCutoffsOfQuietMoves) {
     const MoveHistoryEntry& entry = MoveHistory[check.from][check.to];
     EXPECT_EQ(entry.cutoffs + entry.noCutoffs, 1u);
     EXPECT_EQ(entry.alphaRaises, 1u);
+}
+
+TEST(Search, TimedSearchReadsTheClockBetweenPolls) {
+    // Past the limit at a count between two polls: the clock alone stops
+    // the search; the input waits for the next poll.
+    auto player = playerAt(nullptr, 2);
+    player->iterationDepth = 2;  // past the first root move
+    pollCalls = 0;
+    player->setPollInput(countPoll);
+    player->startClock = clockMilliseconds() - 100;
+    player->nodes = 3 * ClockCheckInterval;
+    player->timeLimit = 0;
+    player->pollSearch();
+    EXPECT_FALSE(player->stopRequested);  // no limit, no clock
+    player->timeLimit = 50;
+    player->nodes += 1;
+    player->pollSearch();
+    EXPECT_FALSE(player->stopRequested);  // not a multiple of the interval
+    player->nodes = 3 * ClockCheckInterval;
+    player->pollSearch();
+    EXPECT_TRUE(player->stopRequested);
+    EXPECT_EQ(player->stopCauses, StopByClock);
+    EXPECT_EQ(pollCalls, 0);
 }
