@@ -1,0 +1,83 @@
+// The threat mechanism and the null-move reductions of the node search,
+// watched through the flags, the table items and the stored depths they
+// leave behind.
+#include "search_fixture.h"
+
+using namespace morvane;
+using namespace morvane::testing;
+
+namespace {
+
+// Black's knight has just come to e5, where it attacks White's bishop.
+std::unique_ptr<Player> afterKnightThreat(bool enteredReduced) {
+    auto player = playerAt("4k3/8/2n5/8/8/3B4/8/6K1 b - - 0 1", 4);
+    play(player->board, "c6e5");
+    player->board.history[0].searchReduced = enteredReduced ? 1 : 0;
+    player->iterationDepth = 1;
+    player->plies[1].flags = NullMoveThreat;
+    return player;
+}
+
+}  // namespace
+
+TEST(ThreatSearch, CutoffAnsweringTheThreatAsksAReducedParentToSearchAgain) {
+    // Moving the attacked bishop away cuts off: reached by a reduced move,
+    // the node gives up at once; otherwise its item is marked.
+    for (bool reduced : {true, false}) {
+        auto player = afterKnightThreat(reduced);
+        const uint64_t key = player->board.hashKey;
+        Move away = findMove(player->board, "d3e2");
+        int alpha = -1000, searched = 0;
+        EXPECT_EQ(player->searchMove(1, 1, alpha, -999, away, searched, false), reduced);
+        EXPECT_GE(alpha, -999);
+        EXPECT_TRUE(player->plies[0].flags & ThreatAnswered) << reduced;
+        EXPECT_EQ(player->mainHash.at(key).threatMark, reduced ? 0 : 1) << reduced;
+    }
+
+    // A cutoff by a move the knight has nothing to do with answers no threat.
+    auto player = afterKnightThreat(true);
+    Move king = findMove(player->board, "g1h1");
+    int alpha = -1000, searched = 0;
+    EXPECT_FALSE(player->searchMove(1, 1, alpha, -999, king, searched, false));
+    EXPECT_FALSE(player->plies[0].flags & ThreatAnswered);
+}
+
+TEST(ThreatSearch, RefutedMoveIsListedLastAndMarked) {
+    auto player = afterKnightThreat(false);
+    const uint64_t key = player->board.hashKey;
+    player->storeMain(0, 3, 1, Exact, findMove(player->board, "d3c2"));
+    player->storeMain(0, 3, 1, Exact, findMove(player->board, "d3e2"));
+    player->storeRefutedMove(key, findMove(player->board, "g1h1"));
+    Move list[8];
+    ASSERT_EQ(player->hashMoveList(3, 1, false, -100, list), 3);
+    EXPECT_EQ(coordinates(list[0]), "d3e2");
+    EXPECT_EQ(coordinates(list[1]), "d3c2");
+    EXPECT_EQ(coordinates(list[2]), "g1h1");
+    EXPECT_FALSE(list[1].flags & MoveFlagRefuted);
+    EXPECT_TRUE(list[2].flags & MoveFlagRefuted);
+    EXPECT_TRUE(list[3].isEmpty());
+}
+
+TEST(ThreatSearch, NullMoveSuccessReducesByMaterial) {
+    // White passes and still fails high; the depth the node goes on with is
+    // the depth its cutoff is stored at.
+    struct Case {
+        const char* what;
+        const char* fen;
+        int storedDepth;
+    } cases[] = {
+        {"rook and pawn: one ply", "4k3/4p3/8/8/8/8/P7/R3K3 w - - 0 1", 8},
+        {"few pieces beside the pawns: four plies", "4k3/4p3/8/8/8/8/PP6/Q3K3 w - - 0 1", 5},
+        {"otherwise half the depth", "4k3/4p3/8/8/8/8/P7/QR2K3 w - - 0 1", 4},
+    };
+    for (const Case& c : cases) {
+        auto player = playerAt(c.fen, 9);
+        play(player->board, "e1d1");
+        play(player->board, "e8d8");
+        player->iterationDepth = 4;
+        player->alphaBeta(9, 2, -2000, -1999, false);
+        const HashItem& item = player->mainHash.at(player->board.hashKey);
+        EXPECT_EQ(item.key, player->board.hashKey) << c.what;
+        EXPECT_EQ(int(item.depth), c.storedDepth) << c.what;
+    }
+}
