@@ -1,6 +1,7 @@
-// The threat mechanism and the null-move reductions of the node search,
-// watched through the flags, the table items and the stored depths they
-// leave behind.
+// The threat mechanism and the null-move and late-move reductions of the
+// node search, watched through the flags, the table items and the stored
+// depths they leave behind.
+#include "search/move_history.h"
 #include "search_fixture.h"
 
 using namespace morvane;
@@ -79,5 +80,37 @@ TEST(ThreatSearch, NullMoveSuccessReducesByMaterial) {
         const HashItem& item = player->mainHash.at(player->board.hashKey);
         EXPECT_EQ(item.key, player->board.hashKey) << c.what;
         EXPECT_EQ(int(item.depth), c.storedDepth) << c.what;
+    }
+}
+
+TEST(ThreatSearch, LateQuietMovesAreReducedOnlyWhereTheGuardsAllow) {
+    // A null window far above the score: the move fails low, and its child
+    // stores its cutoff at the depth it was searched to.
+    struct Case {
+        const char* what;
+        int iteration, depth, searchedBefore;
+        const char* move;
+        unsigned cutoffs, noCutoffs;
+        int childDepth;
+    } cases[] = {
+        {"fourth quiet move", 6, 5, 3, "a1b1", 0, 0, 3}, {"third move", 6, 5, 2, "a1b1", 0, 0, 4},
+        {"fifth iteration", 5, 5, 3, "a1b1", 0, 0, 4},   {"depth 3", 6, 3, 3, "a1b1", 0, 0, 2},
+        {"passed pawn", 6, 5, 3, "a2a3", 0, 0, 4},       {"cut off often", 6, 5, 3, "a1b1", 1, 15, 4},
+        {"cut off rarely", 6, 5, 3, "a1b1", 1, 16, 3},
+    };
+    for (const Case& c : cases) {
+        auto player = playerAt("4k3/4p3/8/8/8/8/P7/R3K3 b - - 0 1", 8);
+        play(player->board, "e8d8");
+        player->iterationDepth = c.iteration;
+        Move move = findMove(player->board, c.move);
+        MoveHistory[move.from][move.to].cutoffs = c.cutoffs;
+        MoveHistory[move.from][move.to].noCutoffs = c.noCutoffs;
+        int alpha = 2000, searched = c.searchedBefore;
+        player->searchMove(c.depth, 1, alpha, 2001, move, searched, false);
+        EXPECT_EQ(alpha, 2000) << c.what;
+        play(player->board, c.move);
+        const HashItem& item = player->mainHash.at(player->board.hashKey);
+        EXPECT_EQ(item.key, player->board.hashKey) << c.what;
+        EXPECT_EQ(int(item.depth), c.childDepth) << c.what;
     }
 }
