@@ -1,5 +1,7 @@
 // The move tests the node search consults: extensions, reducibility, threat
 // links, the quiescence victim bound and the check filter.
+#include "movegen/escape_generator.h"
+#include "search/search_rules.h"
 #include "search_fixture.h"
 
 using namespace morvane;
@@ -96,4 +98,28 @@ TEST(Quiescence, ChecksWorthSearching) {
     EXPECT_FALSE(player->checkWorthSearching(lost));
     lost.flags |= MoveFlagDiscovered;
     EXPECT_TRUE(player->checkWorthSearching(lost));
+}
+
+TEST(Extensions, EscapesExtendASingleReplyOrADoubleCheckNotAnsweredByACapture) {
+    struct Case {
+        const char* what;
+        const char* fen;
+        const char* checkingMove;  // none: the position is set up in check
+        const char* firstReply;    // none: the generator's own order
+        int extension;
+    } cases[] = {
+        {"single reply", "k7/8/8/8/8/8/2q5/K7 b - - 0 1", "c2b2", nullptr, 1},
+        {"single reply without history", "k7/8/8/8/8/8/1q6/K7 w - - 0 1", nullptr, nullptr, 0},
+        {"single check, several replies", "4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1a8", nullptr, 0},
+        {"double check, king steps aside", "4k3/8/4B3/8/8/8/8/4R1K1 w - - 0 1", "e6f7", "e8d7", 1},
+        {"double check, king takes a checker", "4k3/8/4B3/8/8/8/8/4R1K1 w - - 0 1", "e6f7", "e8f7", 0},
+    };
+    for (const Case& c : cases) {
+        TestBoard board(c.fen);
+        if (c.checkingMove) play(board.board, c.checkingMove);
+        ASSERT_EQ(board->state, Check) << c.what;
+        const Move first = c.firstReply ? findMove(board.board, c.firstReply) : NullMove;
+        EscapeGenerator generator(first, board.board, 1, 1, nullptr);
+        EXPECT_EQ(escapeExtension(board.board, generator), c.extension) << c.what;
+    }
 }
