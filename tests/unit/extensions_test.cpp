@@ -49,6 +49,18 @@ TEST(Extensions, RecaptureSequenceRunningPastTheHorizon) {
     EXPECT_EQ(bishop->extensionFor(3, 1, 0, 100), 1);
     EXPECT_EQ(bishop->extensionFor(3, 1, PieceValue[Knight], 400), 0);
 
+    // The pawn retakes, losing against the root balance: it still extends as
+    // the recapture foreseen one ply up, and only as that.
+    play(bishop->board, "d6e5");
+    EXPECT_TRUE(bishop->recaptureExtends(2, 2, -base));
+    EXPECT_FALSE(bishop->recaptureExtends(2, 3, -base));
+    const PlyContext foreseen = bishop->plies[1];
+    bishop->plies[1].exchangeMove = NullMove;
+    EXPECT_FALSE(bishop->recaptureExtends(2, 2, -base));
+    bishop->plies[1] = foreseen;
+    bishop->plies[1].expectedRecapture = NullMove;
+    EXPECT_FALSE(bishop->recaptureExtends(2, 2, -base));
+
     // Rook takes knight opening an exchange fails the type test.
     auto rook = after(fen, {"h7h6", "e1e5"});
     EXPECT_FALSE(rook->recaptureExtends(1, 3, rook->rootMaterialBalance));
