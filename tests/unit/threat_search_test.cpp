@@ -1,6 +1,6 @@
-// The threat mechanism and the null-move and late-move reductions of the
-// node search, watched through the flags, the table items and the stored
-// depths they leave behind.
+// The threat mechanism, the null-move and late-move reductions and razoring
+// in the node search, watched through the flags, the table items, the
+// stored depths and the node counts they leave behind.
 #include "search/move_history.h"
 #include "search_fixture.h"
 
@@ -112,5 +112,28 @@ TEST(ThreatSearch, LateQuietMovesAreReducedOnlyWhereTheGuardsAllow) {
         const HashItem& item = player->mainHash.at(player->board.hashKey);
         EXPECT_EQ(item.key, player->board.hashKey) << c.what;
         EXPECT_EQ(int(item.depth), c.childDepth) << c.what;
+    }
+}
+
+TEST(ThreatSearch, RazoringHandsHopelessFrontierNodesToTheQuiescenceSearch) {
+    // White has no capture and no check: a razored node searches nothing.
+    struct Case {
+        const char* what;
+        const char* fen;
+        int depth, ply, alpha;
+        bool razored;
+    } cases[] = {
+        {"far below alpha", "4k3/7p/8/8/8/8/P7/4K3 w - - 0 1", 1, 2, 1000, true},
+        {"within the margin", "4k3/7p/8/8/8/8/P7/4K3 w - - 0 1", 1, 2, 60, false},
+        {"ply 1", "4k3/7p/8/8/8/8/P7/4K3 w - - 0 1", 1, 1, 1000, false},
+        {"depth 2", "4k3/7p/8/8/8/8/P7/4K3 w - - 0 1", 2, 2, 1000, false},
+        {"mate scores", "4k3/7p/8/8/8/8/P7/4K3 w - - 0 1", 1, 2, MateThreshold, false},
+        {"bare king", "4k3/8/8/8/8/8/P7/4K3 w - - 0 1", 1, 2, 1000, false},
+    };
+    for (const Case& c : cases) {
+        auto player = playerAt(c.fen, 4);
+        player->iterationDepth = 4;
+        player->alphaBeta(c.depth, c.ply, c.alpha, c.alpha + 1, false);
+        EXPECT_EQ(player->nodes == 0, c.razored) << c.what;
     }
 }
