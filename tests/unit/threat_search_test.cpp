@@ -1,6 +1,6 @@
-// The threat mechanism, the null-move and late-move reductions and razoring
-// in the node search, watched through the flags, the table items, the
-// stored depths and the node counts they leave behind.
+// The threat mechanism, the null-move and late-move reductions, razoring
+// and internal deepening in the node search, watched through the flags, the
+// table items, the stored depths and the node counts they leave behind.
 #include "search/move_history.h"
 #include "search_fixture.h"
 
@@ -135,5 +135,30 @@ TEST(ThreatSearch, RazoringHandsHopelessFrontierNodesToTheQuiescenceSearch) {
         player->iterationDepth = 4;
         player->alphaBeta(c.depth, c.ply, c.alpha, c.alpha + 1, false);
         EXPECT_EQ(player->nodes == 0, c.razored) << c.what;
+    }
+}
+
+TEST(ThreatSearch, InternalDeepeningFindsAFirstMoveWhereTheTablesHaveNone) {
+    struct Case {
+        const char* what;
+        int depth, ply, alpha;
+        bool reductionFlag, upperItem;
+        bool found;
+    } cases[] = {
+        {"deep enough", 4, 1, -1000, false, false, true},
+        {"root", 4, 0, -1000, false, false, false},
+        {"depth 1", 1, 1, -1000, false, false, false},
+        {"below a null-move reduction", 4, 1, -1000, true, false, false},
+        {"known to fail low", 4, 1, -1000, false, true, false},
+        {"mated anyway", 4, 1, -MateThreshold, false, false, false},
+    };
+    for (const Case& c : cases) {
+        auto player = playerAt("4k3/7p/8/8/8/8/P7/R3K3 w - - 0 1", 4);
+        player->iterationDepth = 4;
+        if (c.upperItem) player->storeMain(-2000, 0, 1, Upper, NullMove);
+        Move list[8];
+        EXPECT_EQ(player->hashMoveList(c.depth, c.ply, c.reductionFlag, c.alpha, list), c.found ? 1 : 0)
+            << c.what;
+        EXPECT_EQ(player->nodes > 0, c.found) << c.what;
     }
 }
