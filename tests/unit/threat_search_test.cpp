@@ -1,6 +1,7 @@
-// The threat mechanism, the null-move and late-move reductions, razoring
-// and internal deepening in the node search, watched through the flags, the
-// table items, the stored depths and the node counts they leave behind.
+// The threat mechanism, the null-move and late-move reductions, razoring,
+// internal deepening and the ordering without tables in the node search,
+// watched through the flags, the table items, the stored depths and the node
+// counts they leave behind.
 #include "search/move_history.h"
 #include "search_fixture.h"
 
@@ -160,5 +161,32 @@ TEST(ThreatSearch, InternalDeepeningFindsAFirstMoveWhereTheTablesHaveNone) {
         EXPECT_EQ(player->hashMoveList(c.depth, c.ply, c.reductionFlag, c.alpha, list), c.found ? 1 : 0)
             << c.what;
         EXPECT_EQ(player->nodes > 0, c.found) << c.what;
+    }
+}
+
+TEST(ThreatSearch, WithoutProbingTheRootLineOrdersTheMoves) {
+    // In a null window far below the score the first move searched cuts off.
+    struct Case {
+        const char* what;
+        int maxDepth;
+        bool disabled;
+        const char* line;
+        bool first;
+    } cases[] = {
+        {"line move first", 4, true, "a2a3", true},
+        {"line move invalid here", 4, true, "e1e3", false},
+        {"beyond the deepest iteration", 1, true, "a2a3", false},
+        {"tables in use", 4, false, "a2a3", false},
+    };
+    for (const Case& c : cases) {
+        auto player = playerAt("4k3/7p/8/8/8/8/P7/R3K3 w - - 0 1", c.maxDepth);
+        if (c.disabled) player->setHashSize(0);
+        player->iterationDepth = 1;
+        Move line = NullMove;
+        line.from = int8_t(squareOf(c.line));
+        line.to = int8_t(squareOf(c.line + 2));
+        player->plies[0].pv[1] = line;
+        player->alphaBeta(2, 1, -1000, -999, false);
+        EXPECT_EQ(coordinates(player->plies[1].bestMove) == c.line, c.first) << c.what;
     }
 }
