@@ -22,7 +22,7 @@ std::unique_ptr<Player> afterKnightThreat(bool enteredReduced) {
 
 }  // namespace
 
-TEST(ThreatSearch, CutoffAnsweringTheThreatAsksAReducedParentToSearchAgain) {
+TEST(NodeSearchRules, CutoffAnsweringTheThreatAsksAReducedParentToSearchAgain) {
     // Moving the attacked bishop away cuts off: reached by a reduced move,
     // the node gives up at once; otherwise its item is marked.
     for (bool reduced : {true, false}) {
@@ -44,7 +44,7 @@ TEST(ThreatSearch, CutoffAnsweringTheThreatAsksAReducedParentToSearchAgain) {
     EXPECT_FALSE(player->plies[0].flags & ThreatAnswered);
 }
 
-TEST(ThreatSearch, RefutedMoveIsListedLastAndMarked) {
+TEST(NodeSearchRules, RefutedMoveIsListedLastAndMarked) {
     auto player = afterKnightThreat(false);
     const uint64_t key = player->board.hashKey;
     player->storeMain(0, 3, 1, Exact, findMove(player->board, "d3c2"));
@@ -60,7 +60,7 @@ TEST(ThreatSearch, RefutedMoveIsListedLastAndMarked) {
     EXPECT_TRUE(list[3].isEmpty());
 }
 
-TEST(ThreatSearch, NullMoveSuccessReducesByMaterial) {
+TEST(NodeSearchRules, NullMoveSuccessReducesByMaterial) {
     // White passes and still fails high; the depth the node goes on with is
     // the depth its cutoff is stored at.
     struct Case {
@@ -84,7 +84,7 @@ TEST(ThreatSearch, NullMoveSuccessReducesByMaterial) {
     }
 }
 
-TEST(ThreatSearch, LateQuietMovesAreReducedOnlyWhereTheGuardsAllow) {
+TEST(NodeSearchRules, LateQuietMovesAreReducedOnlyWhereTheGuardsAllow) {
     // A null window far above the score: the move fails low, and its child
     // stores its cutoff at the depth it was searched to.
     struct Case {
@@ -116,7 +116,7 @@ TEST(ThreatSearch, LateQuietMovesAreReducedOnlyWhereTheGuardsAllow) {
     }
 }
 
-TEST(ThreatSearch, RazoringHandsHopelessFrontierNodesToTheQuiescenceSearch) {
+TEST(NodeSearchRules, RazoringHandsHopelessFrontierNodesToTheQuiescenceSearch) {
     // White has no capture and no check: a razored node searches nothing.
     struct Case {
         const char* what;
@@ -139,7 +139,7 @@ TEST(ThreatSearch, RazoringHandsHopelessFrontierNodesToTheQuiescenceSearch) {
     }
 }
 
-TEST(ThreatSearch, InternalDeepeningFindsAFirstMoveWhereTheTablesHaveNone) {
+TEST(NodeSearchRules, InternalDeepeningFindsAFirstMoveWhereTheTablesHaveNone) {
     struct Case {
         const char* what;
         int depth, ply, alpha;
@@ -164,7 +164,7 @@ TEST(ThreatSearch, InternalDeepeningFindsAFirstMoveWhereTheTablesHaveNone) {
     }
 }
 
-TEST(ThreatSearch, WithoutProbingTheRootLineOrdersTheMoves) {
+TEST(NodeSearchRules, WithoutProbingTheRootLineOrdersTheMoves) {
     // In a null window far below the score the first move searched cuts off.
     struct Case {
         const char* what;
