@@ -190,3 +190,24 @@ TEST(NodeSearchRules, WithoutProbingTheRootLineOrdersTheMoves) {
         EXPECT_EQ(coordinates(player->plies[1].bestMove) == c.line, c.first) << c.what;
     }
 }
+
+TEST(NodeSearchRules, NodeWithoutLegalMovesScoresMateByPlyOrDrawAndIsStored) {
+    struct Case {
+        const char* fen;
+        int score;
+        Bound bound;
+    } cases[] = {
+        {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", -MateScore + 2, Upper},
+        {"k7/2Q5/1K6/8/8/8/8/8 b - - 0 1", 0, Exact},
+    };
+    for (const Case& c : cases) {
+        auto player = playerAt(c.fen, 4);
+        player->iterationDepth = 4;
+        EXPECT_EQ(player->alphaBeta(3, 2, -100, 100, false), c.score) << c.fen;
+        const HashItem& item = player->mainHash.at(player->board.hashKey);
+        EXPECT_EQ(item.key, player->board.hashKey) << c.fen;
+        EXPECT_EQ(item.score, c.score) << c.fen;
+        EXPECT_EQ(item.bound, c.bound) << c.fen;
+        EXPECT_FALSE(isPackedMove(item.bestMove)) << c.fen;
+    }
+}
