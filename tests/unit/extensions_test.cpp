@@ -1,5 +1,7 @@
 // The move tests the node search consults: extensions, reducibility, threat
 // links, the quiescence victim bound and the check filter.
+#include "movegen/escape_generator.h"
+#include "search/search_rules.h"
 #include "search_fixture.h"
 
 using namespace morvane;
@@ -46,6 +48,18 @@ TEST(Extensions, RecaptureSequenceRunningPastTheHorizon) {
     EXPECT_FALSE(bishop->recaptureExtends(1, 4, base));
     EXPECT_EQ(bishop->extensionFor(3, 1, 0, 100), 1);
     EXPECT_EQ(bishop->extensionFor(3, 1, PieceValue[Knight], 400), 0);
+
+    // The pawn retakes, losing against the root balance: it still extends as
+    // the recapture foreseen one ply up, and only as that.
+    play(bishop->board, "d6e5");
+    EXPECT_TRUE(bishop->recaptureExtends(2, 2, -base));
+    EXPECT_FALSE(bishop->recaptureExtends(2, 3, -base));
+    const PlyContext foreseen = bishop->plies[1];
+    bishop->plies[1].exchangeMove = NullMove;
+    EXPECT_FALSE(bishop->recaptureExtends(2, 2, -base));
+    bishop->plies[1] = foreseen;
+    bishop->plies[1].expectedRecapture = NullMove;
+    EXPECT_FALSE(bishop->recaptureExtends(2, 2, -base));
 
     // Rook takes knight opening an exchange fails the type test.
     auto rook = after(fen, {"h7h6", "e1e5"});
@@ -96,4 +110,28 @@ TEST(Quiescence, ChecksWorthSearching) {
     EXPECT_FALSE(player->checkWorthSearching(lost));
     lost.flags |= MoveFlagDiscovered;
     EXPECT_TRUE(player->checkWorthSearching(lost));
+}
+
+TEST(Extensions, EscapesExtendASingleReplyOrADoubleCheckNotAnsweredByACapture) {
+    struct Case {
+        const char* what;
+        const char* fen;
+        const char* checkingMove;  // none: the position is set up in check
+        const char* firstReply;    // none: the generator's own order
+        int extension;
+    } cases[] = {
+        {"single reply", "k7/8/8/8/8/8/2q5/K7 b - - 0 1", "c2b2", nullptr, 1},
+        {"single reply without history", "k7/8/8/8/8/8/1q6/K7 w - - 0 1", nullptr, nullptr, 0},
+        {"single check, several replies", "4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1a8", nullptr, 0},
+        {"double check, king steps aside", "4k3/8/4B3/8/8/8/8/4R1K1 w - - 0 1", "e6f7", "e8d7", 1},
+        {"double check, king takes a checker", "4k3/8/4B3/8/8/8/8/4R1K1 w - - 0 1", "e6f7", "e8f7", 0},
+    };
+    for (const Case& c : cases) {
+        TestBoard board(c.fen);
+        if (c.checkingMove) play(board.board, c.checkingMove);
+        ASSERT_EQ(board->state, Check) << c.what;
+        const Move first = c.firstReply ? findMove(board.board, c.firstReply) : NullMove;
+        EscapeGenerator generator(first, board.board, 1, 1, nullptr);
+        EXPECT_EQ(escapeExtension(board.board, generator), c.extension) << c.what;
+    }
 }
