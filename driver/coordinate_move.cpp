@@ -12,19 +12,10 @@ bool isRankDigit(char c) { return c >= '1' && c <= '8'; }
 
 constexpr char PromotionLetters[8] = {0, 0, 'n', 'b', 'r', 'q', 0, 0};
 
+// Only the four pieces a pawn may become; any other letter promotes to nothing.
 int promotionFromLetter(char c) {
-    switch (c) {
-        case 'n':
-            return Knight;
-        case 'b':
-            return Bishop;
-        case 'r':
-            return Rook;
-        case 'q':
-            return Queen;
-        default:
-            return NoPiece;
-    }
+    const int type = pieceTypeFromLetter(static_cast<char>(c - 'a' + 'A'));
+    return type >= Knight && type <= Queen ? type : NoPiece;
 }
 
 }  // namespace

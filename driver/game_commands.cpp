@@ -15,25 +15,6 @@ constexpr int EditTextLimit = 16;
 
 char lowerCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-int pieceTypeFromEditLetter(char letter) {
-    switch (letter) {
-        case 'p':
-            return Pawn;
-        case 'n':
-            return Knight;
-        case 'b':
-            return Bishop;
-        case 'r':
-            return Rook;
-        case 'q':
-            return Queen;
-        case 'k':
-            return King;
-        default:
-            return NoPiece;
-    }
-}
-
 // Pieces that may still castle, and pawns that may still double-step.
 bool startsUnmoved(int type, int colour, int square) {
     const int homeRank = colour == White ? 0 : 7;
@@ -228,7 +209,7 @@ void XboardDriver::handleEditPlace(const Command& command) {
     char text[EditTextLimit + 1] = {};
     for (int i = 0; i < EditTextLimit && command.text[i] != '\0'; ++i) text[i] = lowerCase(command.text[i]);
     if (text[1] < 'a' || text[1] > 'h' || text[2] < '1' || text[2] > '8') return;
-    const int type = pieceTypeFromEditLetter(text[0]);
+    const int type = pieceTypeFromLetter(static_cast<char>(text[0] - 'a' + 'A'));
     if (type == NoPiece) return;
     const int square = makeSquare(text[1] - 'a', text[2] - '1');
     const int unmoved = startsUnmoved(type, editColor, square) ? 1 : 0;

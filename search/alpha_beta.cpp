@@ -244,13 +244,7 @@ bool Player::searchMove(int depth, int ply, int& alpha, int beta, Move& move, in
         } else if (context.flags & ThreatAnswered) {
             storeRefutedMove(key0, move);
         }
-        if (isQuiet(move)) {
-            MoveHistoryEntry& entry = MoveHistory[move.from][move.to];
-            if (alpha >= beta)
-                ++entry.cutoffs;
-            else
-                ++entry.noCutoffs;
-        }
+        if (isQuiet(move)) countCutoff(move, alpha >= beta);
     }
 
     board.unmakeMove();

@@ -139,13 +139,7 @@ void Player::quiesceMove(int depth, int ply, int& alpha, int beta, Move& move, i
         storeQuiesce(score, depth, ply, score >= beta ? Lower : Exact, move, key0);
         if (isQuiet(move)) ++MoveHistory[move.from][move.to].alphaRaises;
     }
-    if (isQuiet(move)) {
-        MoveHistoryEntry& entry = MoveHistory[move.from][move.to];
-        if (alpha >= beta)
-            ++entry.cutoffs;
-        else
-            ++entry.noCutoffs;
-    }
+    if (isQuiet(move)) countCutoff(move, alpha >= beta);
     board.unmakeMove();
 }
 

@@ -3,12 +3,22 @@
 #pragma once
 
 #include "board/board.h"
+#include "search/move_history.h"
 
 namespace morvane {
 
 constexpr bool isDrawState(int state) { return state >= Stalemate && state <= DrawFiftyMoves; }
 
 inline bool isQuiet(const Move& move) { return move.captured < 0 && move.promotion == 0; }
+
+// After a quiet move was searched: did it cut the node off or not.
+inline void countCutoff(const Move& move, bool cutoff) {
+    MoveHistoryEntry& entry = MoveHistory[move.from][move.to];
+    if (cutoff)
+        ++entry.cutoffs;
+    else
+        ++entry.noCutoffs;
+}
 
 inline bool isInCheck(const Board& board) { return board.state == Check; }
 
