@@ -154,25 +154,33 @@ bool Board::findCheckers(UndoInfo& undo) const {
         return count > 0;
     }
 
+    // The attack sets hold the same lines and steps as the direction index
+    // (a pawn attacks with its two capture steps only), in far fewer bytes.
     const PieceEntry& mover = pieces[s][undo.moverIndex];
-    const int dir = directionIndex->at(pieceCode(mover.type, s), m.to, king);
+    const AttackTables& at = *attackTables;
+    const uint64_t kingBit = squareBit(king);
+    uint64_t line = 0;
     bool checks = false;
-    if (dir >= 0) {
-        switch (mover.type) {
-            case Pawn:
-                checks = dir <= 1;
-                break;
-            case Knight:
-                checks = true;
-                break;
-            case King:
-                checks = false;
-                break;  // a legal king move never checks
-            default:
-                checks = !(lineTables->between[m.to][king] & allOccupancy());
-                break;
-        }
+    switch (mover.type) {
+        case Pawn:
+            checks = (at.pawnAttacks[s][m.to] & kingBit) != 0;
+            break;
+        case Knight:
+            checks = (at.knightAttacks[m.to] & kingBit) != 0;
+            break;
+        case Bishop:
+            line = at.bishopRays[m.to];
+            break;
+        case Rook:
+            line = at.rookRays[m.to];
+            break;
+        case Queen:
+            line = at.queenRays[m.to];
+            break;
+        default:
+            break;  // a legal king move never checks
     }
+    if (line & kingBit) checks = !(lineTables->between[m.to][king] & allOccupancy());
     if (checks) record(undo.moverIndex);
 
     const int discovered = alignedDiscoveredAttacker(*this, o, m.from);
