@@ -125,6 +125,13 @@ inline int enPassantVictimSquare(const Board& board, const UndoInfo& undo, int m
     return passed == m.to ? victim : -1;
 }
 
+// discoveredAttacker behind its cheapest exit: most vacated squares share no
+// line with the king, and the inline test spares the call on every move.
+inline int alignedDiscoveredAttacker(const Board& board, int kingColour, int through) {
+    if (!(board.attackTables->queenRays[board.kingSquare(kingColour)] & squareBit(through))) return -1;
+    return board.discoveredAttacker(kingColour, through);
+}
+
 }  // namespace
 
 bool Board::findCheckers(UndoInfo& undo) const {
@@ -147,33 +154,41 @@ bool Board::findCheckers(UndoInfo& undo) const {
         return count > 0;
     }
 
+    // The attack sets hold the same lines and steps as the direction index
+    // (a pawn attacks with its two capture steps only), in far fewer bytes.
     const PieceEntry& mover = pieces[s][undo.moverIndex];
-    const int dir = directionIndex->at(pieceCode(mover.type, s), m.to, king);
+    const AttackTables& at = *attackTables;
+    const uint64_t kingBit = squareBit(king);
+    uint64_t line = 0;
     bool checks = false;
-    if (dir >= 0) {
-        switch (mover.type) {
-            case Pawn:
-                checks = dir <= 1;
-                break;
-            case Knight:
-                checks = true;
-                break;
-            case King:
-                checks = false;
-                break;  // a legal king move never checks
-            default:
-                checks = !(lineTables->between[m.to][king] & allOccupancy());
-                break;
-        }
+    switch (mover.type) {
+        case Pawn:
+            checks = (at.pawnAttacks[s][m.to] & kingBit) != 0;
+            break;
+        case Knight:
+            checks = (at.knightAttacks[m.to] & kingBit) != 0;
+            break;
+        case Bishop:
+            line = at.bishopRays[m.to];
+            break;
+        case Rook:
+            line = at.rookRays[m.to];
+            break;
+        case Queen:
+            line = at.queenRays[m.to];
+            break;
+        default:
+            break;  // a legal king move never checks
     }
+    if (line & kingBit) checks = !(lineTables->between[m.to][king] & allOccupancy());
     if (checks) record(undo.moverIndex);
 
-    const int discovered = discoveredAttacker(o, m.from);
+    const int discovered = alignedDiscoveredAttacker(*this, o, m.from);
     if (discovered >= 0) record(discovered);
 
     const int victim = enPassantVictimSquare(*this, undo, s);
     if (victim >= 0) {
-        const int revealed = discoveredAttacker(o, victim);
+        const int revealed = alignedDiscoveredAttacker(*this, o, victim);
         if (revealed >= 0) record(revealed);
     }
     undo.newCheckCount = uint8_t(count);
@@ -184,9 +199,9 @@ bool Board::legalAfterMove(const UndoInfo& undo) const {
     const int s = sideToMove, o = opposite(s);
     const Move& m = undo.move;
     if (undo.moverIndex == KingSlot) return !isAttacked(o, m.to);
-    if (discoveredAttacker(s, m.from) >= 0) return false;
+    if (alignedDiscoveredAttacker(*this, s, m.from) >= 0) return false;
     const int victim = enPassantVictimSquare(*this, undo, s);
-    if (victim >= 0 && discoveredAttacker(s, victim) >= 0) return false;
+    if (victim >= 0 && alignedDiscoveredAttacker(*this, s, victim) >= 0) return false;
     return true;
 }
 
@@ -204,9 +219,9 @@ bool Board::legalAfterEvasion(const UndoInfo& undo) const {
         const int d2 = stepTable->at(m.to, kingSquare(s));
         if (d1 == 0 || d1 != d2) return false;
     }
-    if (discoveredAttacker(s, m.from) >= 0) return false;
+    if (alignedDiscoveredAttacker(*this, s, m.from) >= 0) return false;
     // An en-passant capture also empties the taken pawn's square.
-    if (victim >= 0 && discoveredAttacker(s, victim) >= 0) return false;
+    if (victim >= 0 && alignedDiscoveredAttacker(*this, s, victim) >= 0) return false;
     return true;
 }
 

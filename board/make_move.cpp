@@ -204,7 +204,8 @@ void Board::unmakeMove() {
     if (u.piecesMoved) {
         const int s = sideToMove, o = opposite(s);
         if (s == Black) --fullmoveNumber;
-        PieceEntry& mover = pieces[s][codeIndex(squares[m.to])];
+        // The mover's slot is recorded: no need to read it back from its square.
+        PieceEntry& mover = pieces[s][u.moverIndex];
         if (m.promotion > 0) {
             removeFromSide(*this, s, mover.type, m.to);
             mover.square = m.from;

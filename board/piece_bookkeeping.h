@@ -18,8 +18,9 @@ namespace morvane {
 
 namespace bookkeeping {
 
-// Black reads its own square, White the rank-mirrored one.
-inline int placementSquare(int colour, int square) { return colour == White ? squareMirror[square] : square; }
+// Black reads its own square, White the rank-mirrored one (square ^ 56):
+// arithmetic instead of a table read on every move.
+inline int placementSquare(int colour, int square) { return square ^ (56 * colour); }
 
 inline int countIndex(int type, int square) {
     return type == Bishop ? 2 * Bishop + squareShade[square] : 2 * type;
@@ -58,12 +59,13 @@ MORVANE_HOT_INLINE void moveInSide(Board& board, int colour, int type, int from,
     SideInfo& side = board.sides[colour];
     // No count changes: a bishop never changes the shade of its square.
     side.byType[type] ^= squareBit(from) | squareBit(to);
-    side.pawnsByFile ^= (squareBit(fileMajor[from]) | squareBit(fileMajor[to])) & -uint64_t(type == Pawn);
+    // Most moves are piece moves: a branch is cheaper than two file-major reads.
+    if (type == Pawn) side.pawnsByFile ^= squareBit(fileMajor[from]) | squareBit(fileMajor[to]);
     const int s = placementSquare(colour, from), t = placementSquare(colour, to);
-    side.placement[0] =
-        int16_t(side.placement[0] - PlacementTables[0][type][s] + PlacementTables[0][type][t]);
-    side.placement[1] =
-        int16_t(side.placement[1] - PlacementTables[1][type][s] + PlacementTables[1][type][t]);
+    const int16_t* normal = PlacementTables[0][type];
+    const int16_t* late = PlacementTables[1][type];
+    side.placement[0] = int16_t(side.placement[0] - normal[s] + normal[t]);
+    side.placement[1] = int16_t(side.placement[1] - late[s] + late[t]);
 }
 
 // The whole bookkeeping of Board::addPiece, removePiece and movePiece.

@@ -4,6 +4,13 @@
 
 namespace morvane {
 
+namespace {
+
+// The lowest bit of each file's byte in a file-major bitboard.
+constexpr uint64_t FileByteLowBits = 0x0101010101010101ULL;
+
+}  // namespace
+
 int16_t pawnStructure(const Board& board, int colour) {
     const int enemy = opposite(colour);
     const PawnMasks& masks = *board.pawnMasks;
@@ -24,10 +31,12 @@ int16_t pawnStructure(const Board& board, int colour) {
         else if (!(masks.neighbourSquares[s] & ownPawns))
             score += NoNeighbourValue;
     }
-    for (int file = 0; file < 8; ++file) {
-        const int n = FileCount[fileByte(ownPawns, file)];
-        if (n > 1) score += DoubledPawnValue * (n - 1);
-    }
+    // Every pawn beyond the first on its file counts once: the pawns minus the
+    // files holding any, without walking the eight files.
+    uint64_t files = ownPawns | (ownPawns >> 4);
+    files |= files >> 2;
+    files |= files >> 1;
+    score += DoubledPawnValue * (popCount(ownPawns) - popCount(files & FileByteLowBits));
     return int16_t(score);
 }
 

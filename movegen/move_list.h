@@ -18,17 +18,16 @@ inline void writeTerminator(Move* moves, int count) { moves[count] = Move{}; }
 // The unpicked move with the highest score, compared unsigned; ties go to the
 // later move. Returns the terminator (at moves[count]) when none is left.
 inline Move& selectBestMove(Move* moves, int count) {
-    Move* best = &moves[count];
-    uint32_t bestScore = uint32_t(best->score);
+    int best = count;
+    uint32_t bestScore = uint32_t(moves[count].score);
     for (int i = 0; i < count; ++i) {
-        Move& move = moves[i];
-        if (move.flags & MoveFlagPicked) continue;
-        if (uint32_t(move.score) >= bestScore) {
-            best = &move;
-            bestScore = uint32_t(move.score);
-        }
+        // Which move wins is unpredictable: conditional moves, not branches.
+        const uint32_t score = uint32_t(moves[i].score);
+        const bool better = !(moves[i].flags & MoveFlagPicked) && score >= bestScore;
+        best = better ? i : best;
+        bestScore = better ? score : bestScore;
     }
-    return *best;
+    return moves[best];
 }
 
 }  // namespace morvane

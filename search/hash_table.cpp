@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -59,7 +61,13 @@ bool HashTable<Item>::create(int exponent) {
         }
         items.reset(static_cast<Item*>(memory));
     }
-    std::uninitialized_fill(items.get(), items.get() + count, Item{});
+    // One blank item, then copies of the blank part in doubling blocks: block
+    // copies clear millions of items far faster than one store per field.
+    static_assert(std::is_trivially_copyable_v<Item>);
+    Item* first = items.get();
+    new (first) Item{};
+    for (int64_t done = 1; done < count; done *= 2)
+        std::memcpy(first + done, first, size_t(std::min(done, count - done)) * sizeof(Item));
     log2Size = exponent;
     mask = int32_t(count - 1);
     return true;

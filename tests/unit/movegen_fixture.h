@@ -19,7 +19,7 @@
 namespace morvane::testing {
 
 inline const BoardTables& sharedTables() {
-    static BoardTables tables;
+    static const BoardTables tables;
     return tables;
 }
 
