@@ -13,13 +13,9 @@
 #include "board/board.h"
 #include "board/board_tables.h"
 #include "movegen/moves_generator.h"
+#include "shared_tables.h"
 
 namespace morvane::testing {
-
-inline const BoardTables& sharedTables() {
-    static const BoardTables tables;
-    return tables;
-}
 
 struct TestBoard {
     std::unique_ptr<UndoInfo[]> history = std::make_unique<UndoInfo[]>(HistorySize);

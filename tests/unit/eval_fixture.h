@@ -9,13 +9,9 @@
 
 #include "board/board.h"
 #include "board/board_tables.h"
+#include "shared_tables.h"
 
 namespace morvane::testing {
-
-inline const BoardTables& sharedTables() {
-    static const BoardTables tables;
-    return tables;
-}
 
 struct FenBoard {
     std::vector<UndoInfo> history = std::vector<UndoInfo>(HistorySize);

@@ -15,13 +15,9 @@
 #include "board/board.h"
 #include "board/board_tables.h"
 #include "movegen/moves_generator.h"
+#include "shared_tables.h"
 
 namespace morvane::testing {
-
-inline const BoardTables& sharedTables() {
-    static const BoardTables tables;
-    return tables;
-}
 
 struct Position {
     std::unique_ptr<UndoInfo[]> history{new UndoInfo[HistorySize]};

@@ -10,20 +10,16 @@
 #include "board/board.h"
 #include "board/board_tables.h"
 #include "movegen/moves_generator.h"
+#include "shared_tables.h"
 
 namespace morvane::testing {
-
-inline const BoardTables& recordTables() {
-    static BoardTables tables;
-    return tables;
-}
 
 struct GameBoard {
     std::unique_ptr<UndoInfo[]> history{new UndoInfo[HistorySize]};
     Board board;
 
     explicit GameBoard(const char* fen = nullptr) {
-        recordTables().attach(board);
+        sharedTables().attach(board);
         board.history = history.get();
         EXPECT_TRUE(board.setFromFen(fen)) << (fen ? fen : "initial position");
     }
