@@ -83,6 +83,23 @@ Refusal refusalOf(const Board& board, const Attacker& entry, int side, int squar
     return Refusal::None;
 }
 
+// The first unused entry of side's list that may capture on square now;
+// null when none. firstExposed tells whether the list's front entry was
+// refused because leaving its square would expose the own king.
+Attacker* nextCapturer(const Board& board, AttackerList lists[2], int side, int square, uint64_t empty,
+                       const uint64_t sliders[2], bool& firstExposed) {
+    AttackerList& list = lists[side];
+    firstExposed = false;
+    for (int i = 0; i < list.count; ++i) {
+        Attacker& entry = list.entries[i];
+        if (entry.used) continue;
+        Refusal refusal = refusalOf(board, entry, side, square, empty, sliders, lists[opposite(side)]);
+        if (refusal == Refusal::None) return &entry;
+        if (refusal == Refusal::Exposed && i == 0) firstExposed = true;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 bool exposesKing(const Board& board, int colour, int square, uint64_t empty, uint64_t enemySliders) {
@@ -144,19 +161,10 @@ int staticExchange(const Board& board, int base, const Move& move) {
     const int promotionGain = ExchangeValue[Queen] - ExchangeValue[Pawn];
     int side = mover;
     for (;;) {
-        AttackerList& list = lists[side];
-        Attacker* capturer = nullptr;
-        for (int i = 0; i < list.count; ++i) {
-            Attacker& entry = list.entries[i];
-            if (entry.used) continue;
-            Refusal refusal = refusalOf(board, entry, side, to, empty, sliders, lists[opposite(side)]);
-            if (refusal == Refusal::None) {
-                capturer = &entry;
-                break;
-            }
-            // The moving piece itself is pinned: the move cannot be made.
-            if (refusal == Refusal::Exposed && side == mover && i == 0) return IllegalExchange;
-        }
+        bool firstExposed;
+        Attacker* capturer = nextCapturer(board, lists, side, to, empty, sliders, firstExposed);
+        // The moving piece itself is pinned: the move cannot be made.
+        if (firstExposed && side == mover) return IllegalExchange;
         if (!capturer) return score;
 
         capturer->used = true;
@@ -205,16 +213,8 @@ int recaptureExchange(const Board& board, int base, Move& firstCapture, int& cap
     const int promotionGain = PieceValue[Queen] - PieceValue[Pawn];
     int side = recapturer;
     for (;;) {
-        AttackerList& list = lists[side];
-        Attacker* capturer = nullptr;
-        for (int i = 0; i < list.count; ++i) {
-            Attacker& entry = list.entries[i];
-            if (entry.used) continue;
-            if (refusalOf(board, entry, side, to, empty, sliders, lists[opposite(side)]) == Refusal::None) {
-                capturer = &entry;
-                break;
-            }
-        }
+        bool firstExposed;
+        Attacker* capturer = nextCapturer(board, lists, side, to, empty, sliders, firstExposed);
         if (!capturer) return score;
 
         const bool sideIsRecapturer = side == recapturer;
