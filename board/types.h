@@ -45,8 +45,8 @@ struct PieceEntry {
 constexpr uint16_t MoveFlagLegal = 0x01;
 constexpr uint16_t MoveFlagPicked = 0x02;
 constexpr uint16_t MoveFlagHash = 0x04;
-constexpr uint16_t MoveFlagSearch08 = 0x08;  // search: gives check (pv rows)
-constexpr uint16_t MoveFlagSearch10 = 0x10;  // search
+constexpr uint16_t MoveFlagGivesCheck = 0x08;  // search: the move checks (principal variation rows)
+constexpr uint16_t MoveFlagRefuted = 0x10;     // search: a refuted hash move, tried last
 constexpr uint16_t MoveFlagFromHash = 0x20;
 constexpr uint16_t MoveFlagDiscovered = 0x40;
 constexpr uint16_t MoveFlagExchangeTested = 0x80;

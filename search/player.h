@@ -39,10 +39,6 @@ constexpr uint8_t StopByRequest = 0x02;  // a pending take-back, new game or pos
 constexpr uint8_t StopByCommand = 0x04;  // move now, exit or quit
 constexpr uint8_t StopBySingleMove = 0x08;
 
-// Search flag bits of a Move (the low byte bits the generators leave clear).
-constexpr uint16_t MoveFlagGivesCheck = MoveFlagSearch08;
-constexpr uint16_t MoveFlagRefuted = MoveFlagSearch10;
-
 struct PlyContext {
     Move bestMove;
     Move pv[PlyStackSize];
