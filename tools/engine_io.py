@@ -53,6 +53,11 @@ class Proc:
             self.p.wait(3)
         except subprocess.TimeoutExpired:
             self.p.kill(); self.p.wait()
+        for f in (self.p.stdin, self.p.stdout):
+            try:
+                f.close()
+            except OSError:
+                pass
         return self.p.returncode
 
 
@@ -73,6 +78,11 @@ class Engine(Proc):
         self.name = name or os.path.basename(argv[0])
         self.features = {}
         self.lines = []  # everything read, for --verbose reports of faults
+
+    def close(self, command="quit\n"):
+        rc = super().close(command)
+        self.scratch.cleanup()
+        return rc
 
     def handshake(self, wait=2.0):
         """protover 2; waits for done=1, 2 s without it, or longer after done=0."""

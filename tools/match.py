@@ -166,7 +166,7 @@ class Match:
             self.tc = parse_tc(a.tc)
             self.mode = level_command(*self.tc)
         elif a.st:
-            self.tc, self.mode = None, "st %g" % a.st
+            self.tc, self.mode = None, "st %d" % a.st
         else:
             self.tc, self.mode = None, "sd %d" % a.sd
         self.names = self.engine_names(a.engine1, a.engine2)
@@ -243,6 +243,9 @@ class Match:
                     move = normalise(t[1], legal); break
                 if t and t[0] == "resign":
                     fault = "resign"; break
+                if CLAIM.match(l):  # the judge sees no ending here
+                    g["faults"].append("%s claimed %r with the game going on" % (e.name, l))
+                    g.setdefault("wrong_claims", []).append(e.slot)
                 if l.startswith("Illegal move"):
                     g["faults"].append("%s refused %s: %r" % (e.name, moves[-1:] or "the position", l))
                     fault = "stall"; break
@@ -287,6 +290,14 @@ class Match:
         g["score"] = None if white_score is None else (white_score if first_white else 1 - white_score)
         return g
 
+    def play_safely(self, index, opening, first_white):
+        try:
+            return self.play(index, opening, first_white)
+        except Exception as ex:  # e.g. stockfish gone: the game is void, the match goes on
+            return {"index": index, "opening": opening[0], "fen": opening[1], "first_white": first_white,
+                    "moves": [], "sans": [], "faults": ["runner: %r" % ex], "loser_fault": None,
+                    "ms": {0: [], 1: []}, "result": "*", "reason": "runner error", "score": None}
+
     def check_claims(self, g, engines, moves, result, reason):
         """Gives the last move to the engine that has not seen it; any result
         either engine prints must be the judged one."""
@@ -309,7 +320,7 @@ class Match:
         plan = [(i, openings[(i // 2) % len(openings)], i % 2 == 0) for i in range(games)]
         done = []
         with ThreadPoolExecutor(max_workers=a.concurrency) as pool:
-            futures = [pool.submit(self.play, *p) for p in plan]
+            futures = [pool.submit(self.play_safely, *p) for p in plan]
             for f in as_completed(futures):
                 g = f.result()
                 done.append(g)
@@ -481,12 +492,69 @@ class SelfTest(unittest.TestCase):
             j.close()
 
 
+# A stand-in engine for the fault cases: it misbehaves the first time it has to act.
+FAKE_ENGINE = r"""
+import sys, time
+mode = sys.argv[1]
+for line in sys.stdin:
+    t = line.split()
+    if not t:
+        continue
+    if t[0] == "protover":
+        print("feature setboard=1 ping=1 done=1", flush=True)
+    elif t[0] == "ping":
+        print("pong " + t[1], flush=True)
+    elif t[0] == "quit":
+        break
+    elif t[0] == "go" or (len(t[0]) >= 4 and t[0][1].isdigit()):
+        if mode == "illegal":
+            print("move a1a5", flush=True)
+        elif mode == "crash":
+            sys.exit(3)
+        elif mode == "slow":
+            time.sleep(1.5); print("move a1a2", flush=True)
+        elif mode == "refuse" and t[0] != "go":
+            print("Illegal move: " + t[0], flush=True)
+        elif mode == "resign":
+            print("resign", flush=True)
+"""
+
+
+class FaultTest(unittest.TestCase):
+    """Real games against fairymax with a stand-in that breaks the rules."""
+
+    def test_faults_end_the_game_against_the_culprit(self):
+        if not os.path.exists("/usr/games/fairymax"):
+            self.skipTest("fairymax is not installed")
+        fake = "%s -c '%s' " % (sys.executable, FAKE_ENGINE.replace("'", "'\\''"))
+        rook = "4k3/8/8/8/8/8/R7/4K3 w - - 0 1"
+        rooks = "4k3/r7/8/8/8/8/R7/4K3 w - - 0 1"
+        cases = (  # mode, opening, stand-in plays white, result, fault charged to it
+            ("illegal", START, True, "0-1", "illegal"),
+            ("crash", START, True, "0-1", "crash"),
+            ("slow", rooks, True, "0-1", "time"),
+            ("slow", rook, True, "1/2-1/2", None),  # the bare king cannot win on time
+            ("refuse", START, False, "0-1", "stall"),
+            ("resign", START, True, "0-1", None),
+        )
+        for mode, fen, white, result, fault in cases:
+            a = argparse.Namespace(engine1=fake + mode, engine2="/usr/games/fairymax", tc="1+0", st=None, sd=None,
+                                   strict=False, verbose=False, max_plies=300, tolerance_ms=50, concurrency=1)
+            m = Match(a)
+            g = m.play(0, ("case", fen), white)
+            if not white:  # the stand-in is black: fairymax moves first, then the stand-in refuses
+                result = "1-0"
+            self.assertEqual((g["result"], g["loser_fault"]), (result, (0, fault) if fault else None), (mode, fen, g["reason"]))
+            for j in m.judges:
+                j.close()
+
+
 def main():
     ap = argparse.ArgumentParser(description="Plays two xboard engines against each other.",
                                  epilog="see the top of this file for details")
     ap.add_argument("engine1", nargs="?"); ap.add_argument("engine2", nargs="?")
     ap.add_argument("--tc", help="BASE+INC or MOVES/BASE[+INC] in seconds")
-    ap.add_argument("--st", type=float, help="fixed seconds per move (no clock kept)")
+    ap.add_argument("--st", type=int, help="fixed whole seconds per move, as the protocol has it (no clock kept)")
     ap.add_argument("--sd", type=int, help="fixed depth (no clock kept)")
     ap.add_argument("--games", type=int, default=0)
     ap.add_argument("--concurrency", type=int, default=2)
@@ -501,7 +569,7 @@ def main():
     ap.add_argument("--self-test", action="store_true")
     a = ap.parse_args()
     if a.self_test:
-        unittest.main(argv=[sys.argv[0], "-v"], defaultTest="SelfTest")
+        unittest.main(argv=[sys.argv[0], "-v"], defaultTest=["SelfTest", "FaultTest"])
     if not a.engine1 or not a.engine2:
         ap.error("two engine commands are needed")
     if sum(x is not None for x in (a.tc, a.st, a.sd)) != 1:
@@ -511,7 +579,7 @@ def main():
         openings = random_openings(max(1, (a.games + 1) // 2 or 10), a.random_plies, a.seed)
     else:
         openings = read_openings(a.openings)
-    tc_text = a.tc or ("%g s per move" % a.st if a.st else "depth %d" % a.sd)
+    tc_text = a.tc or ("%d s per move" % a.st if a.st else "depth %d" % a.sd)
     games = m.run(openings)
     print(summary(m.names, games, tc_text if not a.tc else "tc " + a.tc))
     if a.pgn:
