@@ -517,6 +517,8 @@ for line in sys.stdin:
             print("Illegal move: " + t[0], flush=True)
         elif mode == "resign":
             print("resign", flush=True)
+        elif mode == "claim":
+            print("1-0 {White mates}", flush=True); print("resign", flush=True)
 """
 
 
@@ -536,6 +538,7 @@ class FaultTest(unittest.TestCase):
             ("slow", rook, True, "1/2-1/2", None),  # the bare king cannot win on time
             ("refuse", START, False, "0-1", "stall"),
             ("resign", START, True, "0-1", None),
+            ("claim", START, True, "0-1", None),  # a result the judge does not see
         )
         for mode, fen, white, result, fault in cases:
             a = argparse.Namespace(engine1=fake + mode, engine2="/usr/games/fairymax", tc="1+0", st=None, sd=None,
@@ -545,6 +548,7 @@ class FaultTest(unittest.TestCase):
             if not white:  # the stand-in is black: fairymax moves first, then the stand-in refuses
                 result = "1-0"
             self.assertEqual((g["result"], g["loser_fault"]), (result, (0, fault) if fault else None), (mode, fen, g["reason"]))
+            self.assertEqual(g.get("wrong_claims", []), [0] if mode == "claim" else [], mode)
             for j in m.judges:
                 j.close()
 
