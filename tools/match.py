@@ -97,13 +97,19 @@ def elo_with_error(wins, draws, losses):
     interval s -+ 1.96 standard errors is mapped through the same formula and
     half its width is the error bar. Game pairs from one opening are not
     treated as correlated, which makes the bar a little pessimistic."""
+    e, lo, hi = elo_interval(wins, draws, losses)
+    return e, (hi - lo) / 2
+
+
+def elo_interval(wins, draws, losses):
+    """(Elo difference, low and high end of its 95% interval), as above."""
     n = wins + draws + losses
     if n == 0:
-        return 0.0, math.inf
+        return 0.0, -math.inf, math.inf
     s = (wins + 0.5 * draws) / n
     var = (wins * (1 - s) ** 2 + draws * (0.5 - s) ** 2 + losses * s ** 2) / n
     se = math.sqrt(var / n)
-    return elo(s), (elo(s + 1.96 * se) - elo(s - 1.96 * se)) / 2
+    return elo(s), elo(s - 1.96 * se), elo(s + 1.96 * se)
 
 
 def cannot_mate(fen, colour):
@@ -356,7 +362,8 @@ def summary(names, games, tc_text):
     out.append("%s: %d wins, %d draws, %d losses" % (n1, w, d, l))
     if n:
         e, err = elo_with_error(w, d, l)
-        elo_text = "%+.1f +- %.1f (95%%)" % (e, err) if math.isfinite(e) else "unbounded at this score"
+        lo, hi = elo_interval(w, d, l)[1:]
+        elo_text = "%+.1f +- %.1f (95%%: %+.1f to %+.1f)" % (e, err, lo, hi) if math.isfinite(e) else "unbounded at this score"
         out.append("score %.1f%%, Elo difference %s" % (100.0 * (w + 0.5 * d) / n, elo_text))
     out.append("%-20s %5s %8s %6s %6s %13s" % ("losses by", *FAULTS, "wrong claims"))
     for slot, name in enumerate(names):
