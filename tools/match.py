@@ -74,6 +74,8 @@ def parse_tc(text):
     m = re.fullmatch(r"(?:(\d+)/)?(\d+(?:\.\d+)?)(?:\+(\d+(?:\.\d+)?))?", text)
     if not m:
         raise ValueError("time control %r: expected BASE+INC or MOVES/BASE[+INC]" % text)
+    if float(m.group(2)) < 1:
+        raise ValueError("time control %r: the base time is at least a second" % text)
     return int(m.group(1) or 0), float(m.group(2)), float(m.group(3) or 0)
 
 
@@ -365,11 +367,11 @@ def summary(names, games, tc_text):
         lo, hi = elo_interval(w, d, l)[1:]
         elo_text = "%+.1f +- %.1f (95%%: %+.1f to %+.1f)" % (e, err, lo, hi) if math.isfinite(e) else "unbounded at this score"
         out.append("score %.1f%%, Elo difference %s" % (100.0 * (w + 0.5 * d) / n, elo_text))
-    out.append("%-20s %5s %8s %6s %6s %13s" % ("losses by", *FAULTS, "wrong claims"))
+    out.append("%-20s %5s %8s %6s %6s | %s" % ("losses by", *FAULTS, "wrong result claims"))
     for slot, name in enumerate(names):
         row = [sum(1 for g in games if g["loser_fault"] == (slot, f)) for f in FAULTS]
         claims = sum(g.get("wrong_claims", []).count(slot) for g in games)
-        out.append("%-20s %5d %8d %6d %6d %13d" % (name[:20], *row, claims))
+        out.append("%-20s %5d %8d %6d %6d | %d" % (name[:20], *row, claims))
     for slot, name in enumerate(names):
         t = sorted(ms for g in games for ms in g["ms"][slot])
         if t:
@@ -453,7 +455,7 @@ class SelfTest(unittest.TestCase):
                                   ("90", (0, 90.0, 0.0), "level 0 1:30 0")):
             self.assertEqual(parse_tc(text), want)
             self.assertEqual(level_command(*want), level)
-        for bad in ("10+", "a/b", "40/"):
+        for bad in ("10+", "a/b", "40/", "0+1"):
             self.assertRaises(ValueError, parse_tc, bad)
 
     def test_notation(self):
@@ -585,7 +587,10 @@ def main():
         ap.error("two engine commands are needed")
     if sum(x is not None for x in (a.tc, a.st, a.sd)) != 1:
         ap.error("give exactly one of --tc, --st, --sd")
-    m = Match(a)
+    try:
+        m = Match(a)
+    except ValueError as ex:
+        ap.error(str(ex))
     if a.random_plies:
         openings = random_openings(max(1, (a.games + 1) // 2 or 10), a.random_plies, a.seed)
     else:
