@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "board/placement_tables.h"
 #include "eval/evaluate.h"
-#include "eval/placement_tables.h"
 #include "movegen/moves_generator.h"
 #include "unit/eval_fixture.h"
 
