@@ -4,8 +4,8 @@
 
 #include "movegen/caps_generator.h"
 #include "movegen/move_fill.h"
+#include "movegen/move_history.h"
 #include "movegen/pawn_steps.h"
-#include "search/move_history.h"
 
 namespace morvane {
 

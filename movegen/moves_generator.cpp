@@ -1,7 +1,7 @@
 #include "movegen/moves_generator.h"
 
 #include "movegen/exchange.h"
-#include "search/move_history.h"
+#include "movegen/move_history.h"
 
 namespace morvane {
 

@@ -5,8 +5,8 @@
 
 #include "eval/evaluate.h"
 #include "movegen/escape_generator.h"
+#include "movegen/move_history.h"
 #include "movegen/moves_generator.h"
-#include "search/move_history.h"
 #include "search/player.h"
 #include "search/search_rules.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "search/move_history.h"
+#include "movegen/move_history.h"
 
 namespace morvane {
 

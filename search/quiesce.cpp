@@ -7,7 +7,7 @@
 #include "movegen/checks_generator.h"
 #include "movegen/escape_generator.h"
 #include "movegen/exchange.h"
-#include "search/move_history.h"
+#include "movegen/move_history.h"
 #include "search/player.h"
 #include "search/search_rules.h"
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <ostream>
 
+#include "movegen/move_history.h"
 #include "movegen/moves_generator.h"
 #include "record/san.h"
 #include "search/clock.h"
-#include "search/move_history.h"
 #include "search/player.h"
 
 namespace morvane {

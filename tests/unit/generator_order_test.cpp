@@ -8,7 +8,7 @@
 #include "movegen/caps_generator.h"
 #include "movegen/checks_generator.h"
 #include "movegen/escape_generator.h"
-#include "search/move_history.h"
+#include "movegen/move_history.h"
 #include "unit/movegen_fixture.h"
 
 using namespace morvane;

@@ -7,7 +7,7 @@
 #include "movegen/caps_generator.h"
 #include "movegen/checks_generator.h"
 #include "movegen/exchange.h"
-#include "search/move_history.h"
+#include "movegen/move_history.h"
 #include "unit/movegen_fixture.h"
 
 using namespace morvane;

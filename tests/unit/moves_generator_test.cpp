@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "board_fixture.h"
-#include "search/move_history.h"
+#include "movegen/move_history.h"
 
 using namespace morvane;
 using namespace morvane::testing;

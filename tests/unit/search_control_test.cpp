@@ -4,7 +4,7 @@
 #include <sstream>
 #include <thread>
 
-#include "search/move_history.h"
+#include "movegen/move_history.h"
 #include "search_fixture.h"
 
 using namespace morvane;
