@@ -15,7 +15,6 @@ namespace morvane {
 namespace {
 
 constexpr int RazorMargin = 70;
-constexpr int NullWindowLimit = 32050;
 constexpr int RookAndPawn = PieceValue[Rook] + PieceValue[Pawn];
 constexpr int RookAndKnight = PieceValue[Rook] + PieceValue[Knight];
 constexpr int HashListSize = 8;
@@ -51,7 +50,7 @@ int16_t Player::alphaBeta(int depth, int ply, int alpha, int beta, bool reductio
     if (ply >= MaxPly) {
         // A window bound must not travel up as a score: it would be stored
         // as a mate and overflow when rebased.
-        if (alpha < -NullWindowLimit) return evaluate(board);
+        if (alpha < -WindowLimit) return evaluate(board);
         return int16_t(alpha);
     }
     if (stopRequested || alpha >= MateScore - ply) return int16_t(alpha);
@@ -266,8 +265,8 @@ int16_t Player::nullMoveTest(int depth, int ply, int alpha, int beta) {
         return int16_t(alpha);
     if (own.material < PieceValue[Rook] || (own.material < RookAndKnight && own.typeCounts[2] == 0))
         return int16_t(alpha);
-    if (ply < 1 || ply > MaxPly - 2 || depth < 2 || iterationDepth < 4 || beta >= NullWindowLimit ||
-        alpha <= -NullWindowLimit)
+    if (ply < 1 || ply > MaxPly - 2 || depth < 2 || iterationDepth < 4 || beta >= WindowLimit ||
+        alpha <= -WindowLimit)
         return int16_t(alpha);
 
     UndoInfo undo;

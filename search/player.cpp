@@ -86,7 +86,7 @@ void Player::setHashSize(int megabytes) {
 }
 
 void Player::setMaxDepth(int depth) {
-    if (depth >= 1 && depth <= 32) maxDepth = depth;
+    if (depth >= 1 && depth <= DeepestSearch) maxDepth = depth;
 }
 
 void Player::requestUndo() {

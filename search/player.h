@@ -11,6 +11,7 @@
 #include "board/board_tables.h"
 #include "board/types.h"
 #include "search/hash_table.h"
+#include "search/search_limits.h"
 
 namespace morvane {
 
@@ -24,7 +25,6 @@ enum class PlayerCommand : int32_t {
     SetPosition = 5,
 };
 
-constexpr int MaxPly = 50;
 constexpr int64_t PollInterval = 8192;
 constexpr int64_t ClockCheckInterval = 1024;
 constexpr int PlyStackSize = MaxPly + 1;

@@ -16,7 +16,6 @@ namespace morvane {
 namespace {
 
 constexpr int DeltaMargin = 70;
-constexpr int WindowLimit = 32050;
 
 }  // namespace
 
