@@ -49,7 +49,7 @@ const OrderCase OrderCases[] = {
      Kind::Caps,
      1,
      "",
-     "g7g8q=500000 e4d5=1000050 a8d5=999815"},
+     "g7g8q=5000000 e4d5=10000050 a8d5=9999815"},
     {"a discovering knight lists every target, flagged, in table order",
      "k7/8/8/8/8/8/6N1/K6B w - - 0 1",
      {},

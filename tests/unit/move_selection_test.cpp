@@ -116,7 +116,7 @@ TEST(MoveSelection, StagedGeneratorsScoreByTheirOwnBands) {
     CapsGenerator caps(board, 1, 0, nullptr);
     ASSERT_EQ(caps.count, 1);
     EXPECT_EQ(moveText(caps.moves[0]), "b7b8q");
-    EXPECT_EQ(caps.moves[0].score, 500000);
+    EXPECT_EQ(caps.moves[0].score, PromotionBand);
 
     MoveHistory[7][22].alphaRaises = 7;  // h1g3
     ChecksGenerator checks(&caps, board, 0, nullptr, 1);
