@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "board/board.h"
-#include "board/board_tables.h"
 #include "board/types.h"
 #include "search/hash_table.h"
 #include "search/search_limits.h"
@@ -64,7 +63,6 @@ struct SearchResult {
 class Player {
   public:
     Player();
-    ~Player();
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
 
@@ -179,9 +177,6 @@ class Player {
     bool bestMoveConfirmed = false;
     int32_t rootMaterialBalance = 0;
     PlyContext plies[PlyStackSize];
-    std::unique_ptr<UndoInfo[]> rootHistory;
-    std::unique_ptr<UndoInfo[]> gameHistory;
-    std::unique_ptr<BoardTables> tables;
     MainHash mainHash;
     QuiesceHash quiesceHash;
     bool hashDisabled = false;

@@ -20,10 +20,10 @@ class DeepPerft : public ::testing::TestWithParam<PerftCase> {};
 
 TEST_P(DeepPerft, MatchesReferenceCount) {
     const PerftCase& c = GetParam();
-    TestBoard board;
-    board->ruleDrawsDisabled = true;
-    board.load(c.fen.c_str());
-    EXPECT_EQ(perft(board.board, c.depth), c.nodes) << c.fen << " depth " << c.depth;
+    Board board;
+    board.ruleDrawsDisabled = true;
+    load(board, c.fen.c_str());
+    EXPECT_EQ(perft(board, c.depth), c.nodes) << c.fen << " depth " << c.depth;
 }
 
 INSTANTIATE_TEST_SUITE_P(Reference, DeepPerft, ::testing::ValuesIn(deepCases()),

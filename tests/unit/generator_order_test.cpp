@@ -93,8 +93,9 @@ const OrderCase OrderCases[] = {
 TEST(GeneratorOrder, ListsMovesInTheirPlaceWithTheirScoresAndFlags) {
     clearMoveHistory();
     for (const OrderCase& test : OrderCases) {
-        Position position(test.fen);
-        Board& board = position.board;
+        Board position;
+        loadForPerft(position, test.fen);
+        Board& board = position;
         for (const char* text : test.played) ASSERT_TRUE(board.makeMove(moveFromText(board, text))) << text;
         std::string listed;
         switch (test.kind) {
