@@ -14,8 +14,8 @@ constexpr uint64_t InnerRanks = ~BackRanks;
 
 }  // namespace
 
-CapsGenerator::CapsGenerator(Board& board, int minVictimType, int, const Player*)
-    : board(board), minVictimType(minVictimType) {
+CapsGenerator::CapsGenerator(Board& position, int minimumVictim, int, const Player*)
+    : board(position), minVictimType(minimumVictim) {
     generate();
     writeTerminator(moves, count);
 }

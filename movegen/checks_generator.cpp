@@ -15,9 +15,9 @@ int rayListIndex(int type) { return type - Bishop; }
 
 }  // namespace
 
-ChecksGenerator::ChecksGenerator(const CapsGenerator* capsList, Board& board, int, const Player*,
-                                 int minVictimType)
-    : board(board), capsList(capsList), minVictimType(minVictimType) {
+ChecksGenerator::ChecksGenerator(const CapsGenerator* listedCaptures, Board& position, int, const Player*,
+                                 int minimumVictim)
+    : board(position), capsList(listedCaptures), minVictimType(minimumVictim) {
     generate();
     writeTerminator(moves, count);
 }

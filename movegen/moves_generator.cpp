@@ -12,10 +12,10 @@ constexpr int32_t QuietBand = 100000;
 
 }  // namespace
 
-MovesGenerator::MovesGenerator(Board& board) : board(board), hashMove(NullMove) { generate(); }
+MovesGenerator::MovesGenerator(Board& position) : board(position), hashMove(NullMove) { generate(); }
 
-MovesGenerator::MovesGenerator(Board& board, int /*depth*/, int /*ply*/, const Move& candidate)
-    : board(board), hashMove(candidate.to >= 0 ? candidate : NullMove) {
+MovesGenerator::MovesGenerator(Board& position, int /*depth*/, int /*ply*/, const Move& candidate)
+    : board(position), hashMove(candidate.to >= 0 ? candidate : NullMove) {
     generate();
 }
 
@@ -37,8 +37,8 @@ inline int32_t scoreCapture(const ScoringContext& context, int to, int captured,
 // Appends with the score of its band; never beyond the list's bound.
 class Appender {
   public:
-    Appender(Move* moves, int& count, const ScoringContext& context)
-        : moves(moves), count(count), context(context) {}
+    Appender(Move* list, int& listCount, const ScoringContext& scoring)
+        : moves(list), count(listCount), context(scoring) {}
 
     void quiet(int from, int to) {
         Move* move = slot(from, to, -1, 0);

@@ -27,7 +27,7 @@ TEST_P(DeepPerft, MatchesReferenceCount) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Reference, DeepPerft, ::testing::ValuesIn(deepCases()),
-                         [](const ::testing::TestParamInfo<PerftCase>& info) {
-                             return "case" + std::to_string(info.index) + "_depth" +
-                                    std::to_string(info.param.depth);
+                         [](const ::testing::TestParamInfo<PerftCase>& test) {
+                             return "case" + std::to_string(test.index) + "_depth" +
+                                    std::to_string(test.param.depth);
                          });

@@ -36,9 +36,9 @@ TEST_P(ShallowPerft, MatchesReferenceCount) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Reference, ShallowPerft, ::testing::ValuesIn(shallowCases()),
-                         [](const ::testing::TestParamInfo<PerftCase>& info) {
-                             return "case" + std::to_string(info.index) + "_depth" +
-                                    std::to_string(info.param.depth);
+                         [](const ::testing::TestParamInfo<PerftCase>& test) {
+                             return "case" + std::to_string(test.index) + "_depth" +
+                                    std::to_string(test.param.depth);
                          });
 
 // Fifteen queens give about as many pseudo-legal moves as any set-up position
