@@ -58,6 +58,11 @@ int16_t Player::alphaBeta(int depth, int ply, int alpha, int beta, bool reductio
     const int alpha0 = alpha;
     int movesSearched = 0;
 
+    // The table settles only null-window nodes that it holds deep enough. A
+    // fail high on a position marked as the answer to a threat, reached by a
+    // reduced move, returns beta - 1 instead of beta: the parent then sees
+    // its reduced move beat alpha and searches it again at full depth, as
+    // the threat re-search in searchMove would have made it do.
     if (!hashDisabled) {
         const int probe = probeMain(depth, ply, alpha, beta);
         if (probe == ProbeFailLow) return int16_t(alpha);
@@ -80,6 +85,13 @@ int16_t Player::alphaBeta(int depth, int ply, int alpha, int beta, bool reductio
         initPly(ply);
     }
 
+    // Null-move reduction: when even passing holds beta, the node is probably
+    // a cut-off, but zugzwang and threats a shallow search misses make a
+    // cut-off unsafe, so the depth shrinks instead. With a rook and pawn or
+    // less, where zugzwang is common, by one ply only and the subtree may
+    // test again; with at most a queen's worth of pieces by four plies;
+    // otherwise to half the depth, at least four plies off. The flag keeps
+    // the reduced subtree from reducing (or deepening) again.
     if (!reductionFlag && beta == alpha + 1) {
         const int value = nullMoveTest(depth, ply, alpha, beta);
         if (value >= beta) {
@@ -96,6 +108,11 @@ int16_t Player::alphaBeta(int depth, int ply, int alpha, int beta, bool reductio
         }
     }
 
+    // Razoring: one ply above the horizon, a static score more than the
+    // margin below alpha is not rescued by a quiet move, so only the captures
+    // worth the gap are searched. Not in check (every evasion counts), near
+    // mate scores, next to the root, or where a side cannot mate (the score
+    // is then no material count).
     if (!isInCheck(board) && std::abs(alpha) < MateThreshold && depth == 1 && ply > 1 &&
         board.hasMatingMaterial[Black] && board.hasMatingMaterial[White]) {
         const int margin = alpha - evaluate(board) - RazorMargin;
@@ -213,6 +230,13 @@ bool Player::searchMove(int depth, int ply, int& alpha, int beta, Move& move, in
     } else if (k == 1) {
         score = -alphaBeta(d - 1, ply + 1, -beta, -alpha, reductionFlag);
     } else {
+        // Late-move reduction: from the fourth move on, once the iterations
+        // are deep enough for the history to mean something, a quiet move
+        // that seldom cut off (at most once in 17 tries) is searched a ply
+        // shallower. Exempt are the moves whose value a shallow search
+        // misjudges: moves from the tables (a refuted move is the answer to a
+        // threat), castling, checks, evasions, extended moves, and moves
+        // inside a null-move reduction or below a mated alpha.
         int reduction = 1;
         if (k > 3 && iterationDepth > 5 && d > 3 && quietReducible(move) &&
             (move.flags & (MoveFlagRefuted | MoveFlagFromHash)) == 0 && undo.castled == 0 && !givesCheck &&
@@ -223,6 +247,8 @@ bool Player::searchMove(int depth, int ply, int& alpha, int beta, Move& move, in
         if (reduction == 2) undo.searchReduced = 1;
         score = -alphaBeta(d - reduction, ply + 1, -alpha - 1, -alpha, reductionFlag);
         undo.searchReduced = 0;
+        // A reduced move that beats alpha may have had its refutation cut
+        // off by the reduction: search it again at full depth first.
         if (!stopRequested && score > alpha && reduction == 2)
             score = -alphaBeta(d - 1, ply + 1, -alpha - 1, -alpha, reductionFlag);
         // The re-search takes the null-window score as its lower bound.
@@ -248,6 +274,13 @@ bool Player::searchMove(int depth, int ply, int& alpha, int beta, Move& move, in
 
     board.unmakeMove();
 
+    // Threat re-search: the null move here failed low to a threat, and this
+    // cut-off exploits what the move into this node did (threatLinked). That
+    // move may have been reduced on the strength of a search that missed the
+    // threat: tell the parent (it keeps its move as refuted when it fails
+    // low) and, when the move was reduced, ask for beta - 1 so the parent
+    // searches it again at full depth. Otherwise mark the position, so a hash
+    // cut-off here later does the same.
     if (!stopRequested && (context.flags & NullMoveThreat) && alpha >= beta && ply > 0 &&
         threatLinked(move)) {
         plies[ply - 1].flags |= ThreatAnswered;
@@ -257,6 +290,10 @@ bool Player::searchMove(int depth, int ply, int& alpha, int beta, Move& move, in
     return false;
 }
 
+// Passing proves nothing in check, with only pawns or too little material
+// (zugzwang), where a side cannot mate, at the root or near the ply limit,
+// at depth 1, in the first iterations (which must lay down the move order)
+// or with a bound beyond every score.
 int16_t Player::nullMoveTest(int depth, int ply, int alpha, int beta) {
     const int side = board.sideToMove;
     const SideInfo& own = board.sides[side];

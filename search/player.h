@@ -90,6 +90,8 @@ class Player {
 
     // --- node search ---
     int16_t alphaBeta(int depth, int ply, int alpha, int beta, bool reductionFlag);
+    // True means stop: the node returns beta - 1 at once, so that its parent
+    // searches its reduced move again (the threat re-search).
     bool searchMove(int depth, int ply, int& alpha, int beta, Move& move, int& movesSearched,
                     bool reductionFlag);
     int16_t nullMoveTest(int depth, int ply, int alpha, int beta);
