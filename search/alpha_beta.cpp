@@ -8,6 +8,7 @@
 #include "movegen/move_history.h"
 #include "movegen/moves_generator.h"
 #include "search/player.h"
+#include "search/search_counters.h"
 #include "search/search_rules.h"
 
 namespace morvane {
@@ -68,8 +69,10 @@ int16_t Player::alphaBeta(int depth, int ply, int alpha, int beta, bool reductio
         if (probe == ProbeFailLow) return int16_t(alpha);
         if (probe == ProbeFailHigh) {
             const UndoInfo* last = lastEntry(board);
-            if (mainHash.at(board.hashKey).threatMark && last && last->searchReduced == 1)
+            if (mainHash.at(board.hashKey).threatMark && last && last->searchReduced == 1) {
+                countRule(SearchRule::HashThreatReturn);
                 return int16_t(beta - 1);
+            }
             return int16_t(beta);
         }
     }
@@ -95,6 +98,7 @@ int16_t Player::alphaBeta(int depth, int ply, int alpha, int beta, bool reductio
     if (!reductionFlag && beta == alpha + 1) {
         const int value = nullMoveTest(depth, ply, alpha, beta);
         if (value >= beta) {
+            countRule(SearchRule::NullMoveSuccess);
             const int material = board.sides[board.sideToMove].material;
             if (material <= RookAndPawn) {
                 depth = std::max(1, depth - 1);
@@ -116,7 +120,10 @@ int16_t Player::alphaBeta(int depth, int ply, int alpha, int beta, bool reductio
     if (!isInCheck(board) && std::abs(alpha) < MateThreshold && depth == 1 && ply > 1 &&
         board.hasMatingMaterial[Black] && board.hasMatingMaterial[White]) {
         const int margin = alpha - evaluate(board) - RazorMargin;
-        if (margin > 0) return quiesce(1, ply, alpha, beta, margin);
+        if (margin > 0) {
+            countRule(SearchRule::Razoring);
+            return quiesce(1, ply, alpha, beta, margin);
+        }
     }
 
     Move list[HashListSize];
@@ -133,7 +140,11 @@ int16_t Player::alphaBeta(int depth, int ply, int alpha, int beta, bool reductio
 
     if (isInCheck(board)) {
         EscapeGenerator generator(list[0], board, depth, ply, this);
-        depth += escapeExtension(board, generator);
+        const int extension = escapeExtension(board, generator);
+        if (extension != 0)
+            countRule(generator.count == 1 ? SearchRule::SingleReplyExtension
+                                           : SearchRule::DoubleCheckExtension);
+        depth += extension;
         while (!stopRequested && alpha < beta) {
             Move& move = generator.nextMove();
             if (move.to < 0) break;
@@ -232,11 +243,11 @@ bool Player::searchMove(int depth, int ply, int& alpha, int beta, Move& move, in
     } else {
         // Late-move reduction: from the fourth move on, once the iterations
         // are deep enough for the history to mean something, a quiet move
-        // that seldom cut off (at most once in 17 tries) is searched a ply
-        // shallower. Exempt are the moves whose value a shallow search
-        // misjudges: moves from the tables (a refuted move is the answer to a
-        // threat), castling, checks, evasions, extended moves, and moves
-        // inside a null-move reduction or below a mated alpha.
+        // (no pawn push that attacks or runs free) that seldom cut off (at
+        // most once in 17 tries) is searched a ply shallower. Exempt are the moves whose value a shallow
+        // search misjudges: moves from the tables (a refuted move is the answer to a threat), castling,
+        // checks, evasions, extended moves, and moves inside a null-move reduction or while alpha is a mated
+        // score.
         int reduction = 1;
         if (k > 3 && iterationDepth > 5 && d > 3 && quietReducible(move) &&
             (move.flags & (MoveFlagRefuted | MoveFlagFromHash)) == 0 && undo.castled == 0 && !givesCheck &&
@@ -244,13 +255,18 @@ bool Player::searchMove(int depth, int ply, int& alpha, int beta, Move& move, in
             const MoveHistoryEntry& entry = MoveHistory[move.from][move.to];
             if (uint64_t(entry.cutoffs) * 16 <= entry.noCutoffs) reduction = 2;
         }
-        if (reduction == 2) undo.searchReduced = 1;
+        if (reduction == 2) {
+            countRule(SearchRule::LateMoveReduction);
+            undo.searchReduced = 1;
+        }
         score = -alphaBeta(d - reduction, ply + 1, -alpha - 1, -alpha, reductionFlag);
         undo.searchReduced = 0;
         // A reduced move that beats alpha may have had its refutation cut
         // off by the reduction: search it again at full depth first.
-        if (!stopRequested && score > alpha && reduction == 2)
+        if (!stopRequested && score > alpha && reduction == 2) {
+            countRule(SearchRule::ReductionReSearch);
             score = -alphaBeta(d - 1, ply + 1, -alpha - 1, -alpha, reductionFlag);
+        }
         // The re-search takes the null-window score as its lower bound.
         if (score > alpha && score < beta) score = -alphaBeta(d - 1, ply + 1, -beta, -score, reductionFlag);
     }
@@ -267,6 +283,7 @@ bool Player::searchMove(int depth, int ply, int& alpha, int beta, Move& move, in
             }
             context.bestMove = move;
         } else if (context.flags & ThreatAnswered) {
+            countRule(SearchRule::RefutedMoveStored);
             storeRefutedMove(key0, move);
         }
         if (isQuiet(move)) countCutoff(move, alpha >= beta);
@@ -284,7 +301,11 @@ bool Player::searchMove(int depth, int ply, int& alpha, int beta, Move& move, in
     if (!stopRequested && (context.flags & NullMoveThreat) && alpha >= beta && ply > 0 &&
         threatLinked(move)) {
         plies[ply - 1].flags |= ThreatAnswered;
-        if (enteredReduced) return true;
+        if (enteredReduced) {
+            countRule(SearchRule::ThreatReturn);
+            return true;
+        }
+        countRule(SearchRule::ThreatMark);
         markThreat();
     }
     return false;
@@ -339,6 +360,7 @@ int Player::hashMoveList(int depth, int ply, bool reductionFlag, int alpha, Move
     // Internal iterative deepening finds a first move where the tables have none.
     if (ply > 0 && depth > 1 && !reductionFlag && candidate.isEmpty() &&
         mainHash.at(board.hashKey).bound != Upper && alpha > -MateThreshold) {
+        countRule(SearchRule::InternalDeepening);
         alphaBeta(std::max(1, depth - 3), ply + 1, alpha, alpha + 1, false);
         candidate = tableMove();
     }
@@ -360,6 +382,7 @@ int Player::hashMoveList(int depth, int ply, bool reductionFlag, int alpha, Move
             if (!move.isEmpty() && !listHolds(list, count, move)) {
                 move.flags |= MoveFlagRefuted;
                 list[count++] = move;
+                countRule(SearchRule::RefutedMoveTried);
             }
         }
     }
