@@ -83,7 +83,9 @@ int storedDepth(int depth) { return std::clamp(depth, 0, 63); }
 
 bool holdsScore(unsigned bound) { return bound == Exact || bound == Lower; }
 
-// Rules 4 to 6 of a main store: take the item over and keep its move list.
+// The writing part of a main store, once the depth and bound tests let it
+// through: an item taken over from another position loses its moves and
+// threat mark; a new best move pushes the old ones down the move list.
 void writeMain(HashItem& item, uint64_t key, int score, int depth, int ply, Bound bound, PackedMove move) {
     if (item.key != 0 && item.key != key) {
         item.bestMove = NoPackedMove;

@@ -123,6 +123,9 @@ enum ProbeResult : int {
 // which cuts off only if the stored best move passes the caller's test.
 int probeMainItem(const MainHash& table, uint64_t key, int depth, int ply, int alpha, int beta);
 
+// Refuses a shallower depth. An upper bound is refused too when its score is
+// no lower than the stored one, or over an exact or lower bound of the same
+// depth: it would only loosen what the item knows.
 void storeMain(MainHash& table, uint64_t key, int score, int depth, int ply, Bound bound, PackedMove move);
 // Refuses only a shallower depth: for stores after a move raised alpha.
 void storeMainMove(MainHash& table, uint64_t key, PackedMove move, int depth, int ply, int score, int beta);
