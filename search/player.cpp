@@ -35,7 +35,7 @@ Player::Player() {
 
 bool Player::setPosition(const char* fen) {
     stopRequested = false;
-    // A refused text must leave the game, its tables and history untouched.
+    // A refused text must leave the game, its hash tables and history untouched.
     // The trial Board makes no moves: a few history entries serve it, and
     // it allocates nothing (a new game may be served inside a search).
     UndoInfo scratchHistory[ScratchHistorySize];
