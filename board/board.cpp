@@ -1,23 +1,51 @@
 #include "board/board.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "board/board_tables.h"
 #include "board/piece_bookkeeping.h"
 
 namespace morvane {
+
+Board::Board() : history(nullptr), ownHistory(std::make_unique<UndoInfo[]>(HistorySize)) {
+    initialise();
+    history = ownHistory.get();
+}
+
+Board::Board(UndoInfo* storage) : history(storage) { initialise(); }
+
+Board::Board(const Board& other)
+    : BoardPosition(other), history(nullptr), ownHistory(std::make_unique<UndoInfo[]>(HistorySize)) {
+    history = ownHistory.get();
+    copyHistory(other);
+}
+
+Board& Board::operator=(const Board& other) {
+    if (this == &other) return *this;
+    BoardPosition::operator=(other);
+    copyHistory(other);
+    return *this;
+}
+
+// Only the entries in use: the repetition test and unmake read no others.
+void Board::copyHistory(const Board& other) {
+    const int used = std::clamp(other.historyCount, 0, HistorySize);
+    if (history && other.history) std::copy(other.history, other.history + used, history);
+}
 
 void Board::initialise() {
     for (auto& list : pieces)
         for (PieceEntry& entry : list) entry = PieceEntry{-1, -1, 0, 0};
     std::memset(squares, 0, sizeof(squares));
     std::memset(sides, 0, sizeof(sides));
-    history = nullptr;
-    attackTables = nullptr;
-    directionIndex = nullptr;
-    pawnMasks = nullptr;
-    lineTables = nullptr;
-    stepTable = nullptr;
-    distanceTable = nullptr;
+    const BoardTables& tables = sharedBoardTables();
+    attackTables = &tables.attacks();
+    directionIndex = &tables.directions();
+    pawnMasks = &tables.pawnMasks();
+    lineTables = &tables.lines();
+    stepTable = &tables.steps();
+    distanceTable = &tables.distances();
     clear();
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "board/tables.h"
 #include "board/types.h"
@@ -22,7 +23,8 @@ struct SideInfo {
 
 inline constexpr const char* InitialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-struct Board {
+// The position and its bookkeeping: everything a copy of a Board takes over.
+struct BoardPosition {
     int8_t checkers[2];
     uint8_t hasMatingMaterial[2];
     uint8_t lateGame[2];
@@ -39,7 +41,7 @@ struct Board {
     int32_t historyCount;
     int32_t fullmoveNumber;
     uint8_t repetitionPeak;
-    UndoInfo* history;
+    // The process-wide tables unless a Board is pointed at others.
     const AttackTables* attackTables;
     const DirectionIndex* directionIndex;
     const PawnMasks* pawnMasks;
@@ -47,7 +49,26 @@ struct Board {
     const StepTable* stepTable;
     const DistanceTable* distanceTable;
 
-    Board() { initialise(); }
+    // Perft counts ignore the draw rules; the engine never sets this.
+    bool ruleDrawsDisabled = false;
+};
+
+struct Board : BoardPosition {
+    // The moves that led to the position, HistorySize entries.
+    UndoInfo* history;
+
+    // A Board keeps its history in storage of its own and reads the
+    // process-wide tables: it is ready for setFromFen as it stands.
+    Board();
+    // Keeps its history in the caller's storage instead, which outlives the
+    // Board; allocates nothing.
+    explicit Board(UndoInfo* storage);
+    // A copy has the position and the moves that led to it, in storage of
+    // its own, so it can make moves and test repetitions without touching
+    // the original. Assignment copies the entries in use into the target's
+    // storage and allocates nothing.
+    Board(const Board& other);
+    Board& operator=(const Board& other);
 
     // --- data model ---
     void initialise();
@@ -87,8 +108,10 @@ struct Board {
     bool isPseudoLegal(const Move& move) const;
     Move& decodePackedMove(Move& move, uint16_t packed) const;
 
-    // Perft counts ignore the draw rules; the engine never sets this.
-    bool ruleDrawsDisabled = false;
+  private:
+    void copyHistory(const Board& other);
+
+    std::unique_ptr<UndoInfo[]> ownHistory;
 };
 
 // "P" 1 .. "K" 6 from an upper-case letter, anything else 0; and back.

@@ -17,13 +17,9 @@ BoardTables::BoardTables()
     buildPawnMasks(*pawnMaskTable);
 }
 
-void BoardTables::attach(Board& board) const {
-    board.attackTables = attackTables.get();
-    board.directionIndex = directionIndex.get();
-    board.pawnMasks = pawnMaskTable.get();
-    board.lineTables = lineTables.get();
-    board.stepTable = stepTable.get();
-    board.distanceTable = distanceTable.get();
+const BoardTables& sharedBoardTables() {
+    static const BoardTables tables;
+    return tables;
 }
 
 }  // namespace morvane

@@ -1,10 +1,9 @@
-// Owner of the six geometry tables: built once, attached to every Board that
-// plays moves. The engine's Player holds one; tests and tools hold their own.
+// Owner of the six geometry tables, and the one process-wide set that every
+// Board reads: built once, on first use, and never changed.
 #pragma once
 
 #include <memory>
 
-#include "board/board.h"
 #include "board/tables.h"
 
 namespace morvane {
@@ -14,8 +13,6 @@ class BoardTables {
     BoardTables();  // builds all six, in dependency order
     BoardTables(const BoardTables&) = delete;
     BoardTables& operator=(const BoardTables&) = delete;
-
-    void attach(Board& board) const;
 
     const StepTable& steps() const { return *stepTable; }
     const LineTables& lines() const { return *lineTables; }
@@ -32,5 +29,9 @@ class BoardTables {
     std::unique_ptr<DirectionIndex> directionIndex;
     std::unique_ptr<PawnMasks> pawnMaskTable;
 };
+
+// The tables every Board points at. The engine builds them at start-up with
+// its first Board.
+const BoardTables& sharedBoardTables();
 
 }  // namespace morvane

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "eval/placement_tables.h"
+#include "board/placement_tables.h"
 
 namespace morvane {
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "board/board.h"
+#include "board/placement_tables.h"
 #include "board/zobrist.h"
-#include "eval/placement_tables.h"
 
 // Forced inline: the compiler otherwise keeps these as calls inside makeMove.
 #if defined(_MSC_VER)

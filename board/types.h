@@ -126,5 +126,7 @@ inline constexpr int16_t ExchangeValue[8] = {0, 100, 330, 330, 505, 975, 0, 0};
 constexpr int MateScore = 32000;
 constexpr int MateThreshold = 31950;
 constexpr int InfiniteScore = 32767;
+// Beyond every score: a window edge past it is the root's infinite bound.
+constexpr int WindowLimit = 32050;
 
 }  // namespace morvane

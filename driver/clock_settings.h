@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-namespace morvane {
+#include "search/search_limits.h"
 
-constexpr int32_t DeepestSearch = 32;
+namespace morvane {
 
 // The engine's depth limit takes only 1 to 32; anything else leaves it.
 inline void limitDepth(int32_t& maxDepth, int64_t depth) {

@@ -39,8 +39,10 @@ enum CommandType : int {
     SaveBoard = 27,
     SetBoard = 28,
     Quit = 29,
+    // Not a command: the number of codes, which sizes the dispatch table.
+    // New commands go above it.
+    CommandTypeCount
 };
-constexpr int CommandTypeCount = 30;
 
 struct Command {
     CommandType type = Unrecognized;
@@ -56,7 +58,7 @@ struct CommandWord {
 };
 
 // Searched in this order; the first exact, case-sensitive match wins.
-inline constexpr CommandWord CommandTable[27] = {
+inline constexpr CommandWord CommandTable[] = {
     {"xboard", Xboard},
     {"option", Option},
     {"ping", Ping},

@@ -11,7 +11,7 @@ namespace morvane {
 
 class LineReader {
   public:
-    explicit LineReader(InputHandle handle) : handle(handle) {}
+    explicit LineReader(InputHandle input) : handle(input) {}
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 

@@ -4,12 +4,10 @@
 #include <bit>
 #include <cstdint>
 
+#include "board/bitops.h"
 #include "board/board.h"
 
 namespace morvane {
-
-constexpr uint64_t FileA = 0x0101010101010101ULL;
-constexpr uint64_t FileH = FileA << 7;
 
 // Without a population-count instruction the library call costs more than
 // counting the bits in place.
@@ -23,19 +21,12 @@ inline int popCount(uint64_t bits) {
     return int((bits * 0x0101010101010101ULL) >> 56);
 #endif
 }
-inline int lowestSquare(uint64_t bits) { return std::countr_zero(bits); }
 
 inline int distance(const Board& board, int a, int b) { return board.distanceTable->at(a, b); }
 
 // Rank index counted from the colour's own back rank.
 inline int relativeRank(int colour, int square) {
     return colour == White ? rankOf(square) : 7 - rankOf(square);
-}
-
-// Squares attacked by the colour's pawns (no wrap across the edge).
-inline uint64_t pawnAttackSet(int colour, uint64_t pawns) {
-    if (colour == White) return ((pawns << 7) & ~FileH) | ((pawns << 9) & ~FileA);
-    return ((pawns >> 9) & ~FileH) | ((pawns >> 7) & ~FileA);
 }
 
 inline uint8_t fileByte(uint64_t fileMajorBits, int file) { return uint8_t(fileMajorBits >> (file * 8)); }

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "board/placement_tables.h"
 #include "board/types.h"
-#include "eval/placement_tables.h"
 
 namespace morvane {
 

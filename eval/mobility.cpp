@@ -22,7 +22,7 @@ uint64_t nearTargets(const AttackTables& attacks, int kind, int square) {
 
 int16_t mobility(const Board& board, int colour, MobilityTally& tally) {
     const int enemy = opposite(colour);
-    const uint64_t safe = ~board.allOccupancy() & ~pawnAttackSet(enemy, board.sides[enemy].byType[Pawn]);
+    const uint64_t safe = ~board.allOccupancy() & ~pawnAttackSpan(board.sides[enemy].byType[Pawn], enemy);
     const int enemyKing = board.kingSquare(enemy);
     const AttackTables& attacks = *board.attackTables;
     MobilityTally sums = tally;  // summed locally: the compiler cannot keep the caller's in registers

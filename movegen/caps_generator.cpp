@@ -11,13 +11,11 @@ namespace morvane {
 namespace {
 
 constexpr uint64_t InnerRanks = ~BackRanks;
-constexpr int CaptureBase = 1000000;
-constexpr int PromotionScore = 500000;
 
 }  // namespace
 
-CapsGenerator::CapsGenerator(Board& board, int minVictimType, int, const Player*)
-    : board(board), minVictimType(minVictimType) {
+CapsGenerator::CapsGenerator(Board& position, int minimumVictim, int, const Player*)
+    : board(position), minVictimType(minimumVictim) {
     generate();
     writeTerminator(moves, count);
 }
@@ -27,14 +25,12 @@ void CapsGenerator::addCapture(int from, int to, int captured, int promotion) {
     Move& move = moves[count++];
     fillMove(move, from, to, captured, promotion);
     if (captured >= 0) {
-        int victim = PieceValue[board.pieces[opposite(board.sideToMove)][captured].type];
-        int score = CaptureBase + victim - PieceValue[codeType(board.squares[from])];
-        // Taking back on the square where our own last move was just captured.
-        if (board.historyCount > 1 && to == board.history[board.historyCount - 2].move.to)
-            score += victim >> 1;
-        move.score = score;
+        const int victim = board.pieces[opposite(board.sideToMove)][captured].type;
+        const bool recapture = board.historyCount > 1 && to == board.history[board.historyCount - 2].move.to;
+        move.score = captureScore(victim, codeType(board.squares[from]), recapture);
     } else {
-        move.score = promotion > 0 ? PromotionScore : 0;
+        // Only queen promotions are listed here: one score serves them all.
+        move.score = promotion > 0 ? PromotionBand : 0;
     }
 }
 

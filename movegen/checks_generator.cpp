@@ -4,23 +4,20 @@
 
 #include "movegen/caps_generator.h"
 #include "movegen/move_fill.h"
+#include "movegen/move_history.h"
 #include "movegen/pawn_steps.h"
-#include "search/move_history.h"
 
 namespace morvane {
 
 namespace {
 
-constexpr int CaptureBase = 10000000;
-constexpr int PromotionBase = 5000000;
-
 int rayListIndex(int type) { return type - Bishop; }
 
 }  // namespace
 
-ChecksGenerator::ChecksGenerator(const CapsGenerator* capsList, Board& board, int, const Player*,
-                                 int minVictimType)
-    : board(board), capsList(capsList), minVictimType(minVictimType) {
+ChecksGenerator::ChecksGenerator(const CapsGenerator* listedCaptures, Board& position, int, const Player*,
+                                 int minimumVictim)
+    : board(position), capsList(listedCaptures), minVictimType(minimumVictim) {
     generate();
     writeTerminator(moves, count);
 }
@@ -41,10 +38,11 @@ void ChecksGenerator::addCheck(int from, int to, int captured, int promotion, bo
             for (int i = 0; i < capsList->count; ++i)
                 if (capsList->moves[i].sameAs(move)) return;
         }
-        move.score = CaptureBase + PieceValue[board.pieces[opposite(board.sideToMove)][captured].type] -
-                     PieceValue[codeType(board.squares[from])];
+        // No recapture bonus: a checking capture is ordered by its material.
+        move.score = captureScore(board.pieces[opposite(board.sideToMove)][captured].type,
+                                  codeType(board.squares[from]), false);
     } else if (promotion > 0) {
-        move.score = PromotionBase + PieceValue[promotion];
+        move.score = PromotionBand + PieceValue[promotion];
     } else {
         move.score = int32_t(MoveHistory[from][to].alphaRaises);
     }

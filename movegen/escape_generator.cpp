@@ -8,8 +8,8 @@
 
 namespace morvane {
 
-EscapeGenerator::EscapeGenerator(const Move& hashMove, Board& board, int, int, const Player*)
-    : board(board), hashMove(hashMove) {
+EscapeGenerator::EscapeGenerator(const Move& candidate, Board& position, int, int, const Player*)
+    : board(position), hashMove(candidate) {
     if (hashMove.to >= 0 && board.isPseudoLegal(hashMove) && isLegalEscape(hashMove)) {
         moves[0] = hashMove;
         moves[0].flags = uint16_t((moves[0].flags & ~MoveFlagPicked) | MoveFlagLegal);

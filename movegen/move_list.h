@@ -13,6 +13,19 @@ constexpr int MoveListSize = 256;
 // bound, so even a set-up position with many queens never writes past the list.
 constexpr int MaxListedMoves = MoveListSize - 1;
 
+// Ordering bands, compared unsigned: captures above promotions above the
+// generators' own bands for hash and quiet moves.
+constexpr int32_t CaptureBand = 10000000;
+constexpr int32_t PromotionBand = 5000000;
+
+// The most valuable victim first and, among equal victims, the cheapest
+// attacker. Taking back on the square where the side's own last move landed
+// gains half the victim.
+constexpr int32_t captureScore(int victimType, int moverType, bool recapture) {
+    const int victim = PieceValue[victimType];
+    return CaptureBand + victim - PieceValue[moverType] + (recapture ? victim >> 1 : 0);
+}
+
 inline void writeTerminator(Move* moves, int count) { moves[count] = Move{}; }
 
 // The unpicked move with the highest score, compared unsigned; ties go to the

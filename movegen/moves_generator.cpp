@@ -1,23 +1,21 @@
 #include "movegen/moves_generator.h"
 
 #include "movegen/exchange.h"
-#include "search/move_history.h"
+#include "movegen/move_history.h"
 
 namespace morvane {
 
 namespace {
 
-constexpr int32_t CaptureBand = 10000000;
-constexpr int32_t PromotionBand = 5000000;
 constexpr int32_t HashMoveScore = 3000000;
 constexpr int32_t QuietBand = 100000;
 
 }  // namespace
 
-MovesGenerator::MovesGenerator(Board& board) : board(board), hashMove(NullMove) { generate(); }
+MovesGenerator::MovesGenerator(Board& position) : board(position), hashMove(NullMove) { generate(); }
 
-MovesGenerator::MovesGenerator(Board& board, int /*depth*/, int /*ply*/, const Move& candidate)
-    : board(board), hashMove(candidate.to >= 0 ? candidate : NullMove) {
+MovesGenerator::MovesGenerator(Board& position, int /*depth*/, int /*ply*/, const Move& candidate)
+    : board(position), hashMove(candidate.to >= 0 ? candidate : NullMove) {
     generate();
 }
 
@@ -31,18 +29,16 @@ struct ScoringContext {
     int opponent;
 };
 
-inline int32_t captureScore(const ScoringContext& context, int to, int captured, int moverType) {
+inline int32_t scoreCapture(const ScoringContext& context, int to, int captured, int moverType) {
     const int victim = context.board.pieces[context.opponent][captured].type;
-    int32_t score = CaptureBand + PieceValue[victim] - PieceValue[moverType];
-    if (to == context.recaptureSquare) score += PieceValue[victim] >> 1;
-    return score;
+    return captureScore(victim, moverType, to == context.recaptureSquare);
 }
 
 // Appends with the score of its band; never beyond the list's bound.
 class Appender {
   public:
-    Appender(Move* moves, int& count, const ScoringContext& context)
-        : moves(moves), count(count), context(context) {}
+    Appender(Move* list, int& listCount, const ScoringContext& scoring)
+        : moves(list), count(listCount), context(scoring) {}
 
     void quiet(int from, int to) {
         Move* move = slot(from, to, -1, 0);
@@ -56,7 +52,7 @@ class Appender {
     }
     void capture(int from, int to, int captured, int moverType) {
         Move* move = slot(from, to, captured, 0);
-        if (move) move->score = captureScore(context, to, captured, moverType);
+        if (move) move->score = scoreCapture(context, to, captured, moverType);
     }
     void pawn(int from, int to, int captured) {
         if (to >= 8 && to <= 55) {
@@ -70,7 +66,7 @@ class Appender {
         for (int promotion : Promotions) {
             Move* move = slot(from, to, captured, promotion);
             if (!move) return;
-            move->score = captured >= 0 ? captureScore(context, to, captured, Pawn)
+            move->score = captured >= 0 ? scoreCapture(context, to, captured, Pawn)
                                         : PromotionBand + PieceValue[promotion];
         }
     }
@@ -185,7 +181,7 @@ void MovesGenerator::scoreMove(Move& move) {
         const ScoringContext context{b, 0,
                                      b.historyCount > 1 ? int(b.history[b.historyCount - 2].move.to) : -1,
                                      opposite(b.sideToMove)};
-        move.score = captureScore(context, move.to, move.captured, codeType(b.squares[move.from]));
+        move.score = scoreCapture(context, move.to, move.captured, codeType(b.squares[move.from]));
     } else if (move.promotion > 0) {
         move.score = PromotionBand + PieceValue[move.promotion];
     } else if (move.sameAs(hashMove)) {

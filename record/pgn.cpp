@@ -1,7 +1,6 @@
 #include "record/pgn.h"
 
 #include <cstring>
-#include <memory>
 
 #include "record/san.h"
 
@@ -20,15 +19,11 @@ const char* resultText(const Board& board) {
 bool writePgn(const Board& board, std::ostream& out) {
     const char* result = resultText(board);
 
-    // Take the game back on a copy with its own history, to the position it
-    // started from.
+    // Take the game back on a copy, to the position it started from.
     const int moveCount = board.historyCount < 0             ? 0
                           : board.historyCount > HistorySize ? HistorySize
                                                              : board.historyCount;
-    auto history = std::make_unique<UndoInfo[]>(HistorySize);
-    for (int i = 0; i < moveCount; ++i) history[i] = board.history[i];
     Board copy = board;
-    copy.history = history.get();
     copy.historyCount = moveCount;
     while (copy.historyCount > 0) copy.unmakeMove();
 

@@ -5,9 +5,10 @@
 
 #include "eval/evaluate.h"
 #include "movegen/escape_generator.h"
+#include "movegen/move_history.h"
 #include "movegen/moves_generator.h"
-#include "search/move_history.h"
 #include "search/player.h"
+#include "search/search_counters.h"
 #include "search/search_rules.h"
 
 namespace morvane {
@@ -15,7 +16,6 @@ namespace morvane {
 namespace {
 
 constexpr int RazorMargin = 70;
-constexpr int NullWindowLimit = 32050;
 constexpr int RookAndPawn = PieceValue[Rook] + PieceValue[Pawn];
 constexpr int RookAndKnight = PieceValue[Rook] + PieceValue[Knight];
 constexpr int HashListSize = 8;
@@ -51,7 +51,7 @@ int16_t Player::alphaBeta(int depth, int ply, int alpha, int beta, bool reductio
     if (ply >= MaxPly) {
         // A window bound must not travel up as a score: it would be stored
         // as a mate and overflow when rebased.
-        if (alpha < -NullWindowLimit) return evaluate(board);
+        if (alpha < -WindowLimit) return evaluate(board);
         return int16_t(alpha);
     }
     if (stopRequested || alpha >= MateScore - ply) return int16_t(alpha);
@@ -59,13 +59,20 @@ int16_t Player::alphaBeta(int depth, int ply, int alpha, int beta, bool reductio
     const int alpha0 = alpha;
     int movesSearched = 0;
 
+    // The table settles only null-window nodes that it holds deep enough. A
+    // fail high on a position marked as the answer to a threat, reached by a
+    // reduced move, returns beta - 1 instead of beta: the parent then sees
+    // its reduced move beat alpha and searches it again at full depth, as
+    // the threat re-search in searchMove would have made it do.
     if (!hashDisabled) {
         const int probe = probeMain(depth, ply, alpha, beta);
         if (probe == ProbeFailLow) return int16_t(alpha);
         if (probe == ProbeFailHigh) {
             const UndoInfo* last = lastEntry(board);
-            if (mainHash.at(board.hashKey).threatMark && last && last->searchReduced == 1)
+            if (mainHash.at(board.hashKey).threatMark && last && last->searchReduced == 1) {
+                countRule(SearchRule::HashThreatReturn);
                 return int16_t(beta - 1);
+            }
             return int16_t(beta);
         }
     }
@@ -81,9 +88,17 @@ int16_t Player::alphaBeta(int depth, int ply, int alpha, int beta, bool reductio
         initPly(ply);
     }
 
+    // Null-move reduction: when even passing holds beta, the node is probably
+    // a cut-off, but zugzwang and threats a shallow search misses make a
+    // cut-off unsafe, so the depth shrinks instead. With a rook and pawn or
+    // less, where zugzwang is common, by one ply only and the subtree may
+    // test again; with at most a queen's worth of pieces by four plies;
+    // otherwise to half the depth, at least four plies off. The flag keeps
+    // the reduced subtree from reducing (or deepening) again.
     if (!reductionFlag && beta == alpha + 1) {
         const int value = nullMoveTest(depth, ply, alpha, beta);
         if (value >= beta) {
+            countRule(SearchRule::NullMoveSuccess);
             const int material = board.sides[board.sideToMove].material;
             if (material <= RookAndPawn) {
                 depth = std::max(1, depth - 1);
@@ -97,10 +112,18 @@ int16_t Player::alphaBeta(int depth, int ply, int alpha, int beta, bool reductio
         }
     }
 
+    // Razoring: one ply above the horizon, a static score more than the
+    // margin below alpha is not rescued by a quiet move, so only the captures
+    // worth the gap are searched. Not in check (every evasion counts), near
+    // mate scores, next to the root, or where a side cannot mate (the score
+    // is then no material count).
     if (!isInCheck(board) && std::abs(alpha) < MateThreshold && depth == 1 && ply > 1 &&
         board.hasMatingMaterial[Black] && board.hasMatingMaterial[White]) {
         const int margin = alpha - evaluate(board) - RazorMargin;
-        if (margin > 0) return quiesce(1, ply, alpha, beta, margin);
+        if (margin > 0) {
+            countRule(SearchRule::Razoring);
+            return quiesce(1, ply, alpha, beta, margin);
+        }
     }
 
     Move list[HashListSize];
@@ -117,7 +140,11 @@ int16_t Player::alphaBeta(int depth, int ply, int alpha, int beta, bool reductio
 
     if (isInCheck(board)) {
         EscapeGenerator generator(list[0], board, depth, ply, this);
-        depth += escapeExtension(board, generator);
+        const int extension = escapeExtension(board, generator);
+        if (extension != 0)
+            countRule(generator.count == 1 ? SearchRule::SingleReplyExtension
+                                           : SearchRule::DoubleCheckExtension);
+        depth += extension;
         while (!stopRequested && alpha < beta) {
             Move& move = generator.nextMove();
             if (move.to < 0) break;
@@ -214,6 +241,13 @@ bool Player::searchMove(int depth, int ply, int& alpha, int beta, Move& move, in
     } else if (k == 1) {
         score = -alphaBeta(d - 1, ply + 1, -beta, -alpha, reductionFlag);
     } else {
+        // Late-move reduction: from the fourth move on, once the iterations
+        // are deep enough for the history to mean something, a quiet move
+        // (no pawn push that attacks or runs free) that seldom cut off (at
+        // most once in 17 tries) is searched a ply shallower. Exempt are the moves whose value a shallow
+        // search misjudges: moves from the tables (a refuted move is the answer to a threat), castling,
+        // checks, evasions, extended moves, and moves inside a null-move reduction or while alpha is a mated
+        // score.
         int reduction = 1;
         if (k > 3 && iterationDepth > 5 && d > 3 && quietReducible(move) &&
             (move.flags & (MoveFlagRefuted | MoveFlagFromHash)) == 0 && undo.castled == 0 && !givesCheck &&
@@ -221,11 +255,18 @@ bool Player::searchMove(int depth, int ply, int& alpha, int beta, Move& move, in
             const MoveHistoryEntry& entry = MoveHistory[move.from][move.to];
             if (uint64_t(entry.cutoffs) * 16 <= entry.noCutoffs) reduction = 2;
         }
-        if (reduction == 2) undo.searchReduced = 1;
+        if (reduction == 2) {
+            countRule(SearchRule::LateMoveReduction);
+            undo.searchReduced = 1;
+        }
         score = -alphaBeta(d - reduction, ply + 1, -alpha - 1, -alpha, reductionFlag);
         undo.searchReduced = 0;
-        if (!stopRequested && score > alpha && reduction == 2)
+        // A reduced move that beats alpha may have had its refutation cut
+        // off by the reduction: search it again at full depth first.
+        if (!stopRequested && score > alpha && reduction == 2) {
+            countRule(SearchRule::ReductionReSearch);
             score = -alphaBeta(d - 1, ply + 1, -alpha - 1, -alpha, reductionFlag);
+        }
         // The re-search takes the null-window score as its lower bound.
         if (score > alpha && score < beta) score = -alphaBeta(d - 1, ply + 1, -beta, -score, reductionFlag);
     }
@@ -242,6 +283,7 @@ bool Player::searchMove(int depth, int ply, int& alpha, int beta, Move& move, in
             }
             context.bestMove = move;
         } else if (context.flags & ThreatAnswered) {
+            countRule(SearchRule::RefutedMoveStored);
             storeRefutedMove(key0, move);
         }
         if (isQuiet(move)) countCutoff(move, alpha >= beta);
@@ -249,15 +291,30 @@ bool Player::searchMove(int depth, int ply, int& alpha, int beta, Move& move, in
 
     board.unmakeMove();
 
+    // Threat re-search: the null move here failed low to a threat, and this
+    // cut-off exploits what the move into this node did (threatLinked). That
+    // move may have been reduced on the strength of a search that missed the
+    // threat: tell the parent (it keeps its move as refuted when it fails
+    // low) and, when the move was reduced, ask for beta - 1 so the parent
+    // searches it again at full depth. Otherwise mark the position, so a hash
+    // cut-off here later does the same.
     if (!stopRequested && (context.flags & NullMoveThreat) && alpha >= beta && ply > 0 &&
         threatLinked(move)) {
         plies[ply - 1].flags |= ThreatAnswered;
-        if (enteredReduced) return true;
+        if (enteredReduced) {
+            countRule(SearchRule::ThreatReturn);
+            return true;
+        }
+        countRule(SearchRule::ThreatMark);
         markThreat();
     }
     return false;
 }
 
+// Passing proves nothing in check, with only pawns or too little material
+// (zugzwang), where a side cannot mate, at the root or near the ply limit,
+// at depth 1, in the first iterations (which must lay down the move order)
+// or with a bound beyond every score.
 int16_t Player::nullMoveTest(int depth, int ply, int alpha, int beta) {
     const int side = board.sideToMove;
     const SideInfo& own = board.sides[side];
@@ -266,8 +323,8 @@ int16_t Player::nullMoveTest(int depth, int ply, int alpha, int beta) {
         return int16_t(alpha);
     if (own.material < PieceValue[Rook] || (own.material < RookAndKnight && own.typeCounts[2] == 0))
         return int16_t(alpha);
-    if (ply < 1 || ply > MaxPly - 2 || depth < 2 || iterationDepth < 4 || beta >= NullWindowLimit ||
-        alpha <= -NullWindowLimit)
+    if (ply < 1 || ply > MaxPly - 2 || depth < 2 || iterationDepth < 4 || beta >= WindowLimit ||
+        alpha <= -WindowLimit)
         return int16_t(alpha);
 
     UndoInfo undo;
@@ -303,6 +360,7 @@ int Player::hashMoveList(int depth, int ply, bool reductionFlag, int alpha, Move
     // Internal iterative deepening finds a first move where the tables have none.
     if (ply > 0 && depth > 1 && !reductionFlag && candidate.isEmpty() &&
         mainHash.at(board.hashKey).bound != Upper && alpha > -MateThreshold) {
+        countRule(SearchRule::InternalDeepening);
         alphaBeta(std::max(1, depth - 3), ply + 1, alpha, alpha + 1, false);
         candidate = tableMove();
     }
@@ -324,6 +382,7 @@ int Player::hashMoveList(int depth, int ply, bool reductionFlag, int alpha, Move
             if (!move.isEmpty() && !listHolds(list, count, move)) {
                 move.flags |= MoveFlagRefuted;
                 list[count++] = move;
+                countRule(SearchRule::RefutedMoveTried);
             }
         }
     }

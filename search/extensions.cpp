@@ -2,6 +2,7 @@
 // which quiet moves may be reduced, which cutoffs answer a threat.
 #include "movegen/exchange.h"
 #include "search/player.h"
+#include "search/search_counters.h"
 #include "search/search_rules.h"
 
 namespace morvane {
@@ -27,16 +28,25 @@ bool Player::isPassedPawn(int colour, int square) const {
 int Player::extensionFor(int depth, int ply, int alpha, int beta) {
     const UndoInfo* last = lastEntry(board);
     if (depth <= 0 || alpha >= MateThreshold || !last) return 0;
-    if (isInCheck(board)) return 1;
+    if (isInCheck(board)) {
+        countRule(SearchRule::CheckExtension);
+        return 1;
+    }
     // Outside the principal variation only checks extend.
     if (beta == alpha + 1) return 0;
     const int base = board.sideToMove == White ? -rootMaterialBalance : rootMaterialBalance;
     if (pawnNearPromotion(*last) || last->move.promotion == Queen) {
         Move firstCapture;
         int captureCount = 0;
-        if (recaptureExchange(board, base, firstCapture, captureCount) >= 0) return 1;
+        if (recaptureExchange(board, base, firstCapture, captureCount) >= 0) {
+            countRule(SearchRule::PawnPushExtension);
+            return 1;
+        }
     }
-    if (alpha < PieceValue[Knight] && recaptureExtends(ply, depth, base)) return 1;
+    if (alpha < PieceValue[Knight] && recaptureExtends(ply, depth, base)) {
+        countRule(SearchRule::RecaptureExtension);
+        return 1;
+    }
     return 0;
 }
 

@@ -10,10 +10,10 @@ int Player::probeMain(int depth, int ply, int alpha, int beta) {
     if (probe != ProbeFailHighCandidate) return probe;
 
     const PackedMove packed = mainHash.at(board.hashKey).bestMove;
-    if (!isPackedMove(packed)) return ProbeHit;
+    if (!isPackedMove(packed)) return ProbeNoCutoff;
     Move move = NullMove;
     board.decodePackedMove(move, packed);
-    if (move.isEmpty()) return ProbeHit;
+    if (move.isEmpty()) return ProbeNoCutoff;
 
     bool givesCheck = false;
     if (isQuiet(move)) {
@@ -24,7 +24,7 @@ int Player::probeMain(int depth, int ply, int alpha, int beta) {
         const bool accepted = made && (isDrawState(board.state) ? beta <= 0 : board.repetitionPeak < 2);
         givesCheck = made && isInCheck(board);
         board.unmakeMove();
-        if (!accepted) return ProbeHit;
+        if (!accepted) return ProbeNoCutoff;
     }
     updatePv(move, givesCheck, ply);
     return ProbeFailHigh;
@@ -50,7 +50,7 @@ int Player::probeQuiesce(int depth, int ply, int alpha, int beta, int minVictimT
     const int probe = probeQuiesceItem(quiesceHash, board.hashKey, depth, ply, alpha, beta, inCheck, packed);
     hashMove = NullMove;
     if (isPackedMove(packed)) board.decodePackedMove(hashMove, packed);
-    if (probe != ProbeHit) return probe;
+    if (probe != ProbeNoCutoff) return probe;
 
     const HashItem& item = mainHash.at(board.hashKey);
     if (hashMove.isEmpty() && item.key == board.hashKey && isPackedMove(item.bestMove)) {
@@ -63,7 +63,7 @@ int Player::probeQuiesce(int depth, int ply, int alpha, int beta, int minVictimT
             if (!worthIt) hashMove = NullMove;
         }
     }
-    return ProbeHit;
+    return ProbeNoCutoff;
 }
 
 void Player::storeQuiesce(int score, int depth, int ply, Bound bound, const Move& move, uint64_t key) {

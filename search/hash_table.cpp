@@ -83,7 +83,9 @@ int storedDepth(int depth) { return std::clamp(depth, 0, 63); }
 
 bool holdsScore(unsigned bound) { return bound == Exact || bound == Lower; }
 
-// Rules 4 to 6 of a main store: take the item over and keep its move list.
+// The writing part of a main store, once the depth and bound tests let it
+// through: an item taken over from another position loses its moves and
+// threat mark; a new best move pushes the old ones down the move list.
 void writeMain(HashItem& item, uint64_t key, int score, int depth, int ply, Bound bound, PackedMove move) {
     if (item.key != 0 && item.key != key) {
         item.bestMove = NoPackedMove;
@@ -108,14 +110,14 @@ void writeMain(HashItem& item, uint64_t key, int score, int depth, int ply, Boun
 
 int probeMainItem(const MainHash& table, uint64_t key, int depth, int ply, int alpha, int beta) {
     // Only null-window nodes may be settled by the table.
-    if (beta > alpha + 1) return ProbeHit;
+    if (beta > alpha + 1) return ProbeNoCutoff;
     const HashItem& item = table.at(key);
     if (item.key != key) return ProbeMiss;
     const int score = rebaseScore(item.score, item.ply, ply);
-    if (int(item.depth) < depth || ply == 0) return ProbeHit;
+    if (int(item.depth) < depth || ply == 0) return ProbeNoCutoff;
     if (item.bound == Upper && score <= alpha) return ProbeFailLow;
     if (holdsScore(item.bound) && score >= beta) return ProbeFailHighCandidate;
-    return ProbeHit;
+    return ProbeNoCutoff;
 }
 
 void storeMain(MainHash& table, uint64_t key, int score, int depth, int ply, Bound bound, PackedMove move) {
@@ -147,15 +149,15 @@ int probeQuiesceItem(const QuiesceHash& table, uint64_t key, int depth, int ply,
                      bool inCheck, PackedMove& move) {
     move = NoPackedMove;
     const QuiesceItem& item = table.at(key);
-    if (item.key != key) return ProbeHit;
+    if (item.key != key) return ProbeNoCutoff;
     move = item.move;
     // An item stored below the first quiescence ply does not settle a node
     // at or above it.
-    if (depth >= 0 && item.depthNegative() && !inCheck) return ProbeHit;
+    if (depth >= 0 && item.depthNegative() && !inCheck) return ProbeNoCutoff;
     const int score = rebaseScore(item.score, item.ply, ply);
     if (item.bound == Upper && score <= alpha) return ProbeFailLow;
     if (holdsScore(item.bound) && isPackedMove(item.move) && score >= beta) return ProbeFailHigh;
-    return ProbeHit;
+    return ProbeNoCutoff;
 }
 
 void storeQuiesce(QuiesceHash& table, uint64_t key, int score, int depth, int ply, Bound bound,

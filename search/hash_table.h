@@ -107,27 +107,34 @@ constexpr int rebaseScore(int stored, int storedPly, int ply) {
     return stored;
 }
 
-// What the main table says before the hash move check of a fail-high.
-enum MainProbe : int {
-    ProbeMiss = 0,
-    ProbeHit = 1,
-    ProbeFailLow = 2,
-    ProbeFailHigh = 3,
+// What a probe says about the node.
+enum ProbeResult : int {
+    ProbeMiss = 0,      // the main table holds nothing for this position
+    ProbeNoCutoff = 1,  // no cutoff, whether or not an item was found
+    ProbeFailLow = 2,   // the node returns alpha
+    ProbeFailHigh = 3,  // the node returns beta
     ProbeFailHighCandidate = 4
 };
 
-// Steps 1 to 5 of the main probe and the fail-high test; ProbeFailHighCandidate
-// means the item would cut off if its best move passes the caller's test.
+// The main probe up to its move test: ProbeNoCutoff for a window wider than
+// one point, ProbeMiss when the key differs, ProbeNoCutoff when the item is
+// too shallow or the node is the root, ProbeFailLow for an upper bound at or
+// below alpha, and ProbeFailHighCandidate for a score at or above beta,
+// which cuts off only if the stored best move passes the caller's test.
 int probeMainItem(const MainHash& table, uint64_t key, int depth, int ply, int alpha, int beta);
 
+// Refuses a shallower depth. An upper bound is refused too when its score is
+// no lower than the stored one, or over an exact or lower bound of the same
+// depth: it would only loosen what the item knows.
 void storeMain(MainHash& table, uint64_t key, int score, int depth, int ply, Bound bound, PackedMove move);
 // Refuses only a shallower depth: for stores after a move raised alpha.
 void storeMainMove(MainHash& table, uint64_t key, PackedMove move, int depth, int ply, int score, int beta);
 void storeRefutedMove(MainHash& table, uint64_t key, PackedMove move);
 void markThreat(MainHash& table, uint64_t key);
 
-// Steps of the quiescence probe that read the quiescence item: 1 (no
-// cutoff), 2 or 3; `move` gets the stored move (possibly none).
+// The quiescence probe's use of its own item: ProbeFailLow or ProbeFailHigh
+// when the item settles the node, else ProbeNoCutoff (a miss included);
+// `move` gets the stored move (possibly none).
 int probeQuiesceItem(const QuiesceHash& table, uint64_t key, int depth, int ply, int alpha, int beta,
                      bool inCheck, PackedMove& move);
 void storeQuiesce(QuiesceHash& table, uint64_t key, int score, int depth, int ply, Bound bound,

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "search/move_history.h"
+#include "movegen/move_history.h"
 
 namespace morvane {
 
@@ -31,30 +31,15 @@ Player::Player() {
     if (!createTables(InitialHashExponent)) throw std::bad_alloc();
     hashDisabled = false;
     pendingFen[0] = 0;
-    gameHistory = std::make_unique<UndoInfo[]>(HistorySize);
-    tables = std::make_unique<BoardTables>();
-    rootHistory = std::make_unique<UndoInfo[]>(HistorySize);
-    tables->attach(board);
-    board.history = gameHistory.get();
-}
-
-Player::~Player() {
-    board.attackTables = nullptr;
-    board.directionIndex = nullptr;
-    board.pawnMasks = nullptr;
-    board.lineTables = nullptr;
-    board.stepTable = nullptr;
-    board.distanceTable = nullptr;
-    board.history = nullptr;
-    rootBoard.history = nullptr;
 }
 
 bool Player::setPosition(const char* fen) {
     stopRequested = false;
-    // A refused text must leave the game, its tables and history untouched.
+    // A refused text must leave the game, its hash tables and history untouched.
+    // The trial Board makes no moves: a few history entries serve it, and
+    // it allocates nothing (a new game may be served inside a search).
     UndoInfo scratchHistory[ScratchHistorySize];
-    Board scratch = board;
-    scratch.history = scratchHistory;
+    Board scratch(scratchHistory);
     if (!scratch.setFromFen(fen ? fen : InitialFen)) return false;
     clearMoveHistory();
     if (mainHash.log2Size > 0) mainHash.create(mainHash.log2Size);
@@ -86,7 +71,7 @@ void Player::setHashSize(int megabytes) {
 }
 
 void Player::setMaxDepth(int depth) {
-    if (depth >= 1 && depth <= 32) maxDepth = depth;
+    if (depth >= 1 && depth <= DeepestSearch) maxDepth = depth;
 }
 
 void Player::requestUndo() {

@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "board/board.h"
-#include "board/board_tables.h"
 #include "board/types.h"
 #include "search/hash_table.h"
+#include "search/search_limits.h"
 
 namespace morvane {
 
@@ -24,7 +24,6 @@ enum class PlayerCommand : int32_t {
     SetPosition = 5,
 };
 
-constexpr int MaxPly = 50;
 constexpr int64_t PollInterval = 8192;
 constexpr int64_t ClockCheckInterval = 1024;
 constexpr int PlyStackSize = MaxPly + 1;
@@ -64,7 +63,6 @@ struct SearchResult {
 class Player {
   public:
     Player();
-    ~Player();
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
 
@@ -92,6 +90,8 @@ class Player {
 
     // --- node search ---
     int16_t alphaBeta(int depth, int ply, int alpha, int beta, bool reductionFlag);
+    // True means stop: the node returns beta - 1 at once, so that its parent
+    // searches its reduced move again (the threat re-search).
     bool searchMove(int depth, int ply, int& alpha, int beta, Move& move, int& movesSearched,
                     bool reductionFlag);
     int16_t nullMoveTest(int depth, int ply, int alpha, int beta);
@@ -179,9 +179,6 @@ class Player {
     bool bestMoveConfirmed = false;
     int32_t rootMaterialBalance = 0;
     PlyContext plies[PlyStackSize];
-    std::unique_ptr<UndoInfo[]> rootHistory;
-    std::unique_ptr<UndoInfo[]> gameHistory;
-    std::unique_ptr<BoardTables> tables;
     MainHash mainHash;
     QuiesceHash quiesceHash;
     bool hashDisabled = false;

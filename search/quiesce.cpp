@@ -7,7 +7,7 @@
 #include "movegen/checks_generator.h"
 #include "movegen/escape_generator.h"
 #include "movegen/exchange.h"
-#include "search/move_history.h"
+#include "movegen/move_history.h"
 #include "search/player.h"
 #include "search/search_rules.h"
 
@@ -16,7 +16,6 @@ namespace morvane {
 namespace {
 
 constexpr int DeltaMargin = 70;
-constexpr int WindowLimit = 32050;
 
 }  // namespace
 

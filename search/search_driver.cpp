@@ -5,10 +5,10 @@
 #include <cstring>
 #include <ostream>
 
+#include "movegen/move_history.h"
 #include "movegen/moves_generator.h"
 #include "record/san.h"
 #include "search/clock.h"
-#include "search/move_history.h"
 #include "search/player.h"
 
 namespace morvane {
@@ -94,12 +94,9 @@ bool Player::searchRoot(SearchResult& result) {
 
     iterationDepth = 1;
     while (!stopRequested && iterationDepth <= maxDepth) {
-        // The root copy spells moves for output; it needs the game's history
-        // for the repetition test of the moves it replays.
+        // The root copy spells moves for output; it takes the game's history
+        // along for the repetition test of the moves it replays.
         rootBoard = board;
-        rootBoard.history = rootHistory.get();
-        std::memcpy(static_cast<void*>(rootHistory.get()), gameHistory.get(),
-                    sizeof(UndoInfo) * size_t(board.historyCount));
 
         bestMove = NullMove;
         bestMoveConfirmed = false;

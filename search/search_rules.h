@@ -3,7 +3,7 @@
 #pragma once
 
 #include "board/board.h"
-#include "search/move_history.h"
+#include "movegen/move_history.h"
 
 namespace morvane {
 

@@ -1,40 +1,36 @@
-// A Board with its own tables and history, and helpers the board tests share.
+// Helpers the board tests share.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "board/board.h"
-#include "board/board_tables.h"
 #include "movegen/moves_generator.h"
-#include "shared_tables.h"
 
 namespace morvane::testing {
 
-struct TestBoard {
-    std::unique_ptr<UndoInfo[]> history = std::make_unique<UndoInfo[]>(HistorySize);
-    Board board;
+// Sets the board up; a refused text fails the test. Null: the initial position.
+inline void load(Board& board, const char* fen) {
+    ASSERT_TRUE(board.setFromFen(fen)) << (fen ? fen : "initial position");
+}
+inline void load(Board& board, const std::string& fen) { load(board, fen.c_str()); }
 
-    TestBoard() {
-        sharedTables().attach(board);
-        board.history = history.get();
-    }
-    explicit TestBoard(const char* fen) : TestBoard() { load(fen); }
+// The same, with the draw rules off as perft counts them.
+inline void loadForPerft(Board& board, const std::string& fen) {
+    board.ruleDrawsDisabled = true;
+    load(board, fen);
+}
 
-    void load(const char* fen) { ASSERT_TRUE(board.setFromFen(fen)) << fen; }
-    Board* operator->() { return &board; }
-    std::string fen() const {
-        char text[128];
-        board.toFen(text);
-        return text;
-    }
-};
+inline std::string fenOf(const Board& board) {
+    char text[128];
+    board.toFen(text);
+    return text;
+}
 
 inline int squareOf(const char* name) { return (name[1] - '1') * 8 + (name[0] - 'a'); }
 

@@ -30,7 +30,7 @@ inline std::vector<std::string> pvText(const SearchResult& result) {
     return line;
 }
 
-// Players are large (two history arrays, the tables, both hash tables).
+// Players are large (two Boards with their histories, both hash tables).
 inline std::unique_ptr<Player> playerAt(const char* fen, int maxDepth) {
     auto player = std::make_unique<Player>();
     EXPECT_TRUE(player->setPosition(fen)) << fen;

@@ -30,12 +30,12 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--hash") == 0) {
             hashMegabytes = numberAfter(argc, argv, i);
         } else {
-            std::fprintf(stderr, "usage: morvane-bench [--depth 1..32] [--hash megabytes]\n");
+            std::fprintf(stderr, "usage: morvane-bench [--depth 1..%d] [--hash megabytes]\n", DeepestSearch);
             return 2;
         }
     }
-    if (depth < 1 || depth > 32) {
-        std::fprintf(stderr, "depth must be 1 to 32\n");
+    if (depth < 1 || depth > DeepestSearch) {
+        std::fprintf(stderr, "depth must be 1 to %d\n", DeepestSearch);
         return 2;
     }
 

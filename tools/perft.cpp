@@ -5,11 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "board/board.h"
-#include "board/board_tables.h"
 #include "movegen/moves_generator.h"
 
 using namespace morvane;
@@ -59,11 +57,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    BoardTables tables;
-    auto history = std::make_unique<UndoInfo[]>(HistorySize);
     Board board;
-    tables.attach(board);
-    board.history = history.get();
     board.ruleDrawsDisabled = true;
     if (!board.setFromFen(fen.empty() ? nullptr : fen.c_str())) {
         std::fprintf(stderr, "invalid position\n");

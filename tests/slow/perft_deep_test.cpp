@@ -20,14 +20,14 @@ class DeepPerft : public ::testing::TestWithParam<PerftCase> {};
 
 TEST_P(DeepPerft, MatchesReferenceCount) {
     const PerftCase& c = GetParam();
-    TestBoard board;
-    board->ruleDrawsDisabled = true;
-    board.load(c.fen.c_str());
-    EXPECT_EQ(perft(board.board, c.depth), c.nodes) << c.fen << " depth " << c.depth;
+    Board board;
+    board.ruleDrawsDisabled = true;
+    load(board, c.fen.c_str());
+    EXPECT_EQ(perft(board, c.depth), c.nodes) << c.fen << " depth " << c.depth;
 }
 
 INSTANTIATE_TEST_SUITE_P(Reference, DeepPerft, ::testing::ValuesIn(deepCases()),
-                         [](const ::testing::TestParamInfo<PerftCase>& info) {
-                             return "case" + std::to_string(info.index) + "_depth" +
-                                    std::to_string(info.param.depth);
+                         [](const ::testing::TestParamInfo<PerftCase>& test) {
+                             return "case" + std::to_string(test.index) + "_depth" +
+                                    std::to_string(test.param.depth);
                          });

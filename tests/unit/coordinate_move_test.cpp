@@ -4,22 +4,11 @@
 
 #include <string>
 
-#include "board/board_tables.h"
+#include "board/board.h"
 
 using namespace morvane;
 
 namespace {
-
-struct GameBoard {
-    explicit GameBoard(const char* fen) {
-        tables.attach(board);
-        board.history = history;
-        EXPECT_TRUE(board.setFromFen(fen)) << fen;
-    }
-    BoardTables tables;
-    UndoInfo history[HistorySize];
-    Board board;
-};
 
 constexpr const char* Start = nullptr;
 // Black has just played d7d5 beside the White pawn on e5.
@@ -63,16 +52,17 @@ TEST(CoordinateMove, ParsesAgainstThePosition) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fen ? c.fen : "start") + " " + c.text);
-        GameBoard game(c.fen);
+        Board board;
+        ASSERT_TRUE(board.setFromFen(c.fen)) << (c.fen ? c.fen : "initial position");
         std::string text = c.text;
         Move move;
-        EXPECT_EQ(parseCoordinateMove(text.data(), game.board, move), c.accepted);
+        EXPECT_EQ(parseCoordinateMove(text.data(), board, move), c.accepted);
         EXPECT_EQ(text, c.lowered);
         if (!c.accepted) continue;
         EXPECT_EQ(move.promotion, c.promotion);
         EXPECT_EQ(move.captured >= 0, c.captures);
         // What parses plays, and prints back as it was written.
-        EXPECT_TRUE(game.board.makeMove(move));
+        EXPECT_TRUE(board.makeMove(move));
         char buffer[CoordinateBufferSize];
         ASSERT_TRUE(formatCoordinateMove(move, buffer, true));
         EXPECT_EQ(std::string(buffer), "move " + text);

@@ -1,5 +1,4 @@
-// A Board set up from FEN text with its own tables and history, and the
-// colour-flipped FEN of a position, for the evaluation tests.
+// The colour-flipped FEN of a position, for the evaluation tests.
 #pragma once
 
 #include <cctype>
@@ -7,24 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "board/board.h"
-#include "board/board_tables.h"
-#include "shared_tables.h"
+#include "board_fixture.h"
 
 namespace morvane::testing {
-
-struct FenBoard {
-    std::vector<UndoInfo> history = std::vector<UndoInfo>(HistorySize);
-    Board board;
-    bool accepted = false;
-
-    FenBoard() {
-        sharedTables().attach(board);
-        board.history = history.data();
-    }
-    explicit FenBoard(const std::string& fen) : FenBoard() { set(fen); }
-    bool set(const std::string& fen) { return accepted = board.setFromFen(fen.c_str()); }
-};
 
 // Ranks flipped, colours swapped, the other side to move: the same position
 // seen from the other side.

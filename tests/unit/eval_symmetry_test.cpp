@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "board/placement_tables.h"
 #include "eval/evaluate.h"
-#include "eval/placement_tables.h"
 #include "movegen/moves_generator.h"
 #include "unit/eval_fixture.h"
 
 using namespace morvane;
-using morvane::testing::FenBoard;
+using morvane::testing::load;
 using morvane::testing::mirrorFen;
 
 namespace {
@@ -59,7 +59,8 @@ bool rookOrderMatters(const Board& board, const Board& mirror) {
 }
 
 struct SymmetryCheck {
-    FenBoard original, mirrored;
+    Board original;
+    Board mirrored;
     int compared = 0;
     int rookOrder = 0;
     int overflow = 0;
@@ -71,16 +72,16 @@ struct SymmetryCheck {
 };
 
 void SymmetryCheck::expectMirrorAlike(const std::string& fen) {
-    ASSERT_TRUE(original.set(fen)) << fen;
-    ASSERT_TRUE(mirrored.set(mirrorFen(fen))) << mirrorFen(fen);
-    const int score = evaluate(original.board);
-    const int mirrorScore = evaluate(mirrored.board);
+    ASSERT_TRUE(original.setFromFen(fen.c_str())) << fen;
+    ASSERT_TRUE(mirrored.setFromFen(mirrorFen(fen).c_str())) << mirrorFen(fen);
+    const int score = evaluate(original);
+    const int mirrorScore = evaluate(mirrored);
     if (score != mirrorScore) {
-        if (hasOverflowingKind(original.board)) {
+        if (hasOverflowingKind(original)) {
             ++overflow;
             return;
         }
-        if (rookOrderMatters(original.board, mirrored.board)) {
+        if (rookOrderMatters(original, mirrored)) {
             ++rookOrder;
             return;
         }
@@ -142,11 +143,11 @@ TEST(EvaluationSymmetry, PerftTreesScoreAlikeMirrored) {
         check.expectMirrorAlike(fenOf(board));
     };
     for (const std::string& fen : perftPositions()) {
-        FenBoard root(fen);
-        ASSERT_TRUE(root.accepted) << fen;
-        root.board.ruleDrawsDisabled = true;
-        walk(root.board, 2, visit);
-        expectPlacementSums(root.board);
+        Board root;
+        ASSERT_TRUE(root.setFromFen(fen.c_str())) << fen;
+        root.ruleDrawsDisabled = true;
+        walk(root, 2, visit);
+        expectPlacementSums(root);
         if (::testing::Test::HasFailure()) return;
     }
     EXPECT_GT(check.compared, 10000);
@@ -157,13 +158,14 @@ TEST(EvaluationSymmetry, RandomGamesScoreAlikeMirrored) {
     SymmetryCheck check;
     std::mt19937 random(20261222);
     for (int game = 0; game < 160; ++game) {
-        FenBoard play(InitialFen);
+        Board play;
+        load(play, InitialFen);
         const bool preferCaptures = game % 2 == 1;
-        for (int ply = 0; ply < 400 && playRandomMove(play.board, random, preferCaptures); ++ply) {
-            expectPlacementSums(play.board);
+        for (int ply = 0; ply < 400 && playRandomMove(play, random, preferCaptures); ++ply) {
+            expectPlacementSums(play);
             // A rule draw keeps the mover to move, so its text names the wrong side.
-            if (play.board.state >= DrawRepetition && play.board.state <= DrawFiftyMoves) break;
-            check.expectMirrorAlike(fenOf(play.board));
+            if (play.state >= DrawRepetition && play.state <= DrawFiftyMoves) break;
+            check.expectMirrorAlike(fenOf(play));
             if (::testing::Test::HasFailure()) return;
         }
     }

@@ -8,7 +8,7 @@
 #include "unit/eval_fixture.h"
 
 using namespace morvane;
-using morvane::testing::FenBoard;
+using morvane::testing::load;
 
 namespace {
 
@@ -45,9 +45,9 @@ TEST(Evaluate, HandWorkedPositions) {
         {"8/5P2/8/K7/8/1p6/8/1k6 w - - 0 1", 51},
     };
     for (const FenScore& c : cases) {
-        FenBoard b(c.fen);
-        ASSERT_TRUE(b.accepted) << c.fen;
-        EXPECT_EQ(evaluate(b.board), c.score) << c.fen;
+        Board b;
+        ASSERT_TRUE(b.setFromFen(c.fen)) << c.fen;
+        EXPECT_EQ(evaluate(b), c.score) << c.fen;
     }
 }
 
@@ -59,14 +59,15 @@ TEST(Evaluate, FinishedGames) {
         {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", -32000},  // mated
     };
     for (const FenScore& c : cases) {
-        FenBoard b(c.fen);
-        ASSERT_TRUE(b.accepted) << c.fen;
-        ASSERT_TRUE(isGameOver(b.board.state)) << c.fen;
-        EXPECT_EQ(evaluate(b.board), c.score) << c.fen;
+        Board b;
+        ASSERT_TRUE(b.setFromFen(c.fen)) << c.fen;
+        ASSERT_TRUE(isGameOver(b.state)) << c.fen;
+        EXPECT_EQ(evaluate(b), c.score) << c.fen;
     }
-    FenBoard repeated("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    repeated.board.state = DrawRepetition;
-    EXPECT_EQ(evaluate(repeated.board), 0);
+    Board repeated;
+    load(repeated, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    repeated.state = DrawRepetition;
+    EXPECT_EQ(evaluate(repeated), 0);
 }
 
 // A repeated position halves the score by a shift: odd negatives round down.
@@ -77,28 +78,28 @@ TEST(Evaluate, RepeatedPositionHalvesTheScore) {
         {"4k3/8/8/8/8/1n6/8/N3K3 w - - 0 1", -2},   // -3
     };
     for (const FenScore& c : cases) {
-        FenBoard b(c.fen);
-        ASSERT_TRUE(b.accepted) << c.fen;
-        b.board.repetitionPeak = 2;
-        EXPECT_EQ(evaluate(b.board), c.score) << c.fen;
-        b.board.repetitionPeak = 3;
-        EXPECT_EQ(evaluate(b.board), c.score) << c.fen;
+        Board b;
+        ASSERT_TRUE(b.setFromFen(c.fen)) << c.fen;
+        b.repetitionPeak = 2;
+        EXPECT_EQ(evaluate(b), c.score) << c.fen;
+        b.repetitionPeak = 3;
+        EXPECT_EQ(evaluate(b), c.score) << c.fen;
     }
 }
 
 // The same through a real repetition: both kings step away and back.
 TEST(Evaluate, RepetitionReachedByMovesHalvesTheScore) {
-    FenBoard b("4k3/8/8/8/8/1n6/8/N3K3 w - - 0 1");
-    ASSERT_TRUE(b.accepted);
+    Board b;
+    ASSERT_TRUE(b.setFromFen("4k3/8/8/8/8/1n6/8/N3K3 w - - 0 1"));
     const int e1 = 4, d1 = 3, e8 = 60, d8 = 59;
     for (auto [from, to] : {std::pair{e1, d1}, {e8, d8}, {d1, e1}, {d8, e8}}) {
         Move move;
         move.from = int8_t(from);
         move.to = int8_t(to);
-        ASSERT_TRUE(b.board.makeMove(move));
+        ASSERT_TRUE(b.makeMove(move));
     }
-    ASSERT_EQ(b.board.repetitionPeak, 2);
-    EXPECT_EQ(evaluate(b.board), -2);  // -3 unhalved
+    ASSERT_EQ(b.repetitionPeak, 2);
+    EXPECT_EQ(evaluate(b), -2);  // -3 unhalved
 }
 
 struct TermCase {
@@ -120,14 +121,15 @@ TEST(Evaluate, MobilityCountsSafeNearSquares) {
         {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", White, 0},
     };
     for (const TermCase& c : cases) {
-        FenBoard b(c.fen);
-        ASSERT_TRUE(b.accepted) << c.fen;
+        Board b;
+        ASSERT_TRUE(b.setFromFen(c.fen)) << c.fen;
         MobilityTally tally;
-        EXPECT_EQ(mobility(b.board, c.colour, tally), c.value) << c.fen;
+        EXPECT_EQ(mobility(b, c.colour, tally), c.value) << c.fen;
     }
-    FenBoard b("4k3/8/8/8/3B4/8/8/R3K3 w - - 0 1");
+    Board b;
+    load(b, "4k3/8/8/8/3B4/8/8/R3K3 w - - 0 1");
     MobilityTally tally;
-    mobility(b.board, White, tally);
+    mobility(b, White, tally);
     EXPECT_EQ(tally.mobility[Bishop - Knight], 0);
     EXPECT_EQ(tally.mobility[Rook - Knight], 1);
     EXPECT_EQ(tally.tropism[Bishop - Knight], 2);  // d4 to e8: distance 4
@@ -153,11 +155,11 @@ TEST(Evaluate, KingSafetyOfTheCastledKing) {
         {"6k1/5p1p/6p1/8/8/8/8/4K3 b - - 0 1", Black, -4},
     };
     for (const TermCase& c : cases) {
-        FenBoard b(c.fen);
-        ASSERT_TRUE(b.accepted) << c.fen;
+        Board b;
+        ASSERT_TRUE(b.setFromFen(c.fen)) << c.fen;
         MobilityTally enemyTally;
-        mobility(b.board, opposite(c.colour), enemyTally);
-        EXPECT_EQ(kingSafety(b.board, c.colour, enemyTally), c.value) << c.fen;
+        mobility(b, opposite(c.colour), enemyTally);
+        EXPECT_EQ(kingSafety(b, c.colour, enemyTally), c.value) << c.fen;
     }
 }
 
@@ -170,9 +172,9 @@ TEST(Evaluate, PawnStructureOfOneColour) {
         {"4k3/8/8/3p4/8/8/4P3/4K3 w - - 0 1", White, -10},  // the enemy pawn stands in the span
     };
     for (const TermCase& c : cases) {
-        FenBoard b(c.fen);
-        ASSERT_TRUE(b.accepted) << c.fen;
-        EXPECT_EQ(pawnStructure(b.board, c.colour), c.value) << c.fen;
+        Board b;
+        ASSERT_TRUE(b.setFromFen(c.fen)) << c.fen;
+        EXPECT_EQ(pawnStructure(b, c.colour), c.value) << c.fen;
     }
 }
 
@@ -187,9 +189,9 @@ TEST(Evaluate, RookFilesDoubleTheRunningSum) {
         {"6k1/8/8/8/8/8/8/R4RK1 w - - 0 1", White, 32},
     };
     for (const TermCase& c : cases) {
-        FenBoard b(c.fen);
-        ASSERT_TRUE(b.accepted) << c.fen;
-        EXPECT_EQ(rookFiles(b.board, c.colour), c.value) << c.fen;
+        Board b;
+        ASSERT_TRUE(b.setFromFen(c.fen)) << c.fen;
+        EXPECT_EQ(rookFiles(b, c.colour), c.value) << c.fen;
     }
 }
 
@@ -227,23 +229,24 @@ TEST(Evaluate, OneSidedEndings) {
         {"4k2b/8/8/8/8/8/PP6/1N2K3 w - - 0 1", 381},
     };
     for (const FenScore& c : cases) {
-        FenBoard b(c.fen);
-        ASSERT_TRUE(b.accepted) << c.fen;
-        ASSERT_NE(b.board.hasMatingMaterial[White], b.board.hasMatingMaterial[Black]) << c.fen;
-        EXPECT_EQ(evaluate(b.board), c.score) << c.fen;
+        Board b;
+        ASSERT_TRUE(b.setFromFen(c.fen)) << c.fen;
+        ASSERT_NE(b.hasMatingMaterial[White], b.hasMatingMaterial[Black]) << c.fen;
+        EXPECT_EQ(evaluate(b), c.score) << c.fen;
     }
 }
 
 // Two knights cannot mate, so evaluate does not come here; called directly,
 // the edge of 650 is below 660: 10, then the drive.
 TEST(Evaluate, TwoKnightsThroughTheImbalanceTerm) {
-    FenBoard b("4k3/8/8/8/8/8/8/1N2KN2 w - - 0 1");
-    ASSERT_TRUE(b.accepted);
-    EXPECT_FALSE(b.board.hasMatingMaterial[White]);
-    EXPECT_FALSE(b.board.hasMatingMaterial[Black]);
-    EXPECT_EQ(evaluateImbalance(b.board), 6);
-    FenBoard corner("7k/8/8/8/8/8/8/1N2KN2 w - - 0 1");
-    EXPECT_EQ(evaluateImbalance(corner.board), 10);
+    Board b;
+    ASSERT_TRUE(b.setFromFen("4k3/8/8/8/8/8/8/1N2KN2 w - - 0 1"));
+    EXPECT_FALSE(b.hasMatingMaterial[White]);
+    EXPECT_FALSE(b.hasMatingMaterial[Black]);
+    EXPECT_EQ(evaluateImbalance(b), 6);
+    Board corner;
+    load(corner, "7k/8/8/8/8/8/8/1N2KN2 w - - 0 1");
+    EXPECT_EQ(evaluateImbalance(corner), 10);
 }
 
 TEST(Evaluate, TablesHoldTheirEndValues) {

@@ -45,8 +45,9 @@ const ExchangeCase ExchangeCases[] = {
 
 TEST(StaticExchange, ResolvesTheTableOfCases) {
     for (const ExchangeCase& test : ExchangeCases) {
-        Position position(test.fen);
-        Board& board = position.board;
+        Board position;
+        loadForPerft(position, test.fen);
+        Board& board = position;
         Move move = moveFromText(board, test.move);
         EXPECT_EQ(staticExchange(board, balanceOfMover(board), move), test.expected) << test.name;
     }
@@ -56,16 +57,18 @@ TEST(StaticExchange, StopsAsSoonAsTheScoreFavoursTheSideThatMayStop) {
     // From a base 200 below the balance the mover is ahead after the first
     // recapture and stops there; from 1000 above, its first capture leaves it
     // behind and the opponent stops.
-    Position position("3r3k/8/8/3r4/8/8/3R4/3RK3 w - - 0 1");
-    Move move = moveFromText(position.board, "d2d5");
-    EXPECT_EQ(staticExchange(position.board, -200, move), 200);
-    EXPECT_EQ(staticExchange(position.board, 1000, move), -495);
+    Board position;
+    loadForPerft(position, "3r3k/8/8/3r4/8/8/3R4/3RK3 w - - 0 1");
+    Move move = moveFromText(position, "d2d5");
+    EXPECT_EQ(staticExchange(position, -200, move), 200);
+    EXPECT_EQ(staticExchange(position, 1000, move), -495);
 }
 
 TEST(StaticExchange, AnswersZeroOutsideNormalPositions) {
     // After castling the state is Castled; the queen's losing capture reads 0.
-    Position position("3qk3/8/8/8/3P4/4P3/8/4K2R w K - 0 1");
-    Board& board = position.board;
+    Board position;
+    loadForPerft(position, "3qk3/8/8/8/3P4/4P3/8/4K2R w K - 0 1");
+    Board& board = position;
     ASSERT_TRUE(board.makeMove(moveFromText(board, "e1g1")));
     ASSERT_EQ(board.state, Castled);
     EXPECT_EQ(staticExchange(board, balanceOfMover(board), moveFromText(board, "d8d4")), 0);
@@ -90,18 +93,19 @@ TEST(IsSafeExchange, PassesEqualTradesUntestedAndReportsLosses) {
         {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", true, 7},
     };
     for (const Case& test : cases) {
-        Position position(test.fen);
+        Board position;
+        loadForPerft(position, test.fen);
         int value = 7;
-        EXPECT_EQ(isSafeExchange(position.board, moveFromText(position.board, test.move), value), test.safe)
-            << test.fen;
+        EXPECT_EQ(isSafeExchange(position, moveFromText(position, test.move), value), test.safe) << test.fen;
         EXPECT_EQ(value, test.value) << test.fen;
     }
 }
 
 TEST(ExposesKing, SeesOnlyLinesThroughTheEmptiedSquare) {
     // White king e1, White knight e4, Black rook e8.
-    Position position("4r1k1/8/8/8/4N3/8/8/4K3 w - - 0 1");
-    Board& board = position.board;
+    Board position;
+    loadForPerft(position, "4r1k1/8/8/8/4N3/8/8/4K3 w - - 0 1");
+    Board& board = position;
     uint64_t empty = ~board.allOccupancy();
     uint64_t rooks = board.sides[Black].byType[Rook];
     EXPECT_TRUE(exposesKing(board, White, 28, empty, rooks));   // e4
@@ -112,8 +116,9 @@ TEST(ExposesKing, SeesOnlyLinesThroughTheEmptiedSquare) {
 }
 
 TEST(RecaptureExchange, AnswersZeroWithoutAMoveOrAfterCastling) {
-    Position position("4k3/8/8/8/8/8/8/4K2R w K - 0 1");
-    Board& board = position.board;
+    Board position;
+    loadForPerft(position, "4k3/8/8/8/8/8/8/4K2R w K - 0 1");
+    Board& board = position;
     Move first = moveFromText(board, "e1e2");
     int count = 5;
     EXPECT_EQ(recaptureExchange(board, 0, first, count), 0);
@@ -132,8 +137,9 @@ TEST(RecaptureExchange, AnswersZeroWithoutAMoveOrAfterCastling) {
 
 TEST(RecaptureExchange, FindsTheCheapestRecaptureAndCountsTheSequence) {
     // exd5 takes the knight; c6 and e6 can retake, c4 defends once.
-    Position position("4k3/8/2p1p3/3n4/2P1P3/8/8/4K3 w - - 0 1");
-    Board& board = position.board;
+    Board position;
+    loadForPerft(position, "4k3/8/2p1p3/3n4/2P1P3/8/8/4K3 w - - 0 1");
+    Board& board = position;
     ASSERT_TRUE(board.makeMove(moveFromText(board, "e4d5")));
     Move first;
     int count = 0;
@@ -147,8 +153,9 @@ TEST(RecaptureExchange, FindsTheCheapestRecaptureAndCountsTheSequence) {
 
 TEST(RecaptureExchange, StopsAtOnceWhenThePlayerStaysAhead) {
     // White is a rook up; losing the pawn on d5 still leaves it ahead.
-    Position position("4k3/8/2p5/3n4/4P3/8/8/R3K3 w - - 0 1");
-    Board& board = position.board;
+    Board position;
+    loadForPerft(position, "4k3/8/2p5/3n4/4P3/8/8/R3K3 w - - 0 1");
+    Board& board = position;
     ASSERT_TRUE(board.makeMove(moveFromText(board, "e4d5")));
     Move first;
     int count = 0;
@@ -159,8 +166,9 @@ TEST(RecaptureExchange, StopsAtOnceWhenThePlayerStaysAhead) {
 }
 
 TEST(RecaptureExchange, CountsAPawnThatRetakesOnTheLastRankAsAQueen) {
-    Position position("4k3/8/8/8/8/2R5/1p6/4K3 w - - 0 1");
-    Board& board = position.board;
+    Board position;
+    loadForPerft(position, "4k3/8/8/8/8/2R5/1p6/4K3 w - - 0 1");
+    Board& board = position;
     ASSERT_TRUE(board.makeMove(moveFromText(board, "c3c1")));
     Move first;
     int count = 0;

@@ -127,11 +127,12 @@ TEST(Extensions, EscapesExtendASingleReplyOrADoubleCheckNotAnsweredByACapture) {
         {"double check, king takes a checker", "4k3/8/4B3/8/8/8/8/4R1K1 w - - 0 1", "e6f7", "e8f7", 0},
     };
     for (const Case& c : cases) {
-        TestBoard board(c.fen);
-        if (c.checkingMove) play(board.board, c.checkingMove);
-        ASSERT_EQ(board->state, Check) << c.what;
-        const Move first = c.firstReply ? findMove(board.board, c.firstReply) : NullMove;
-        EscapeGenerator generator(first, board.board, 1, 1, nullptr);
-        EXPECT_EQ(escapeExtension(board.board, generator), c.extension) << c.what;
+        Board board;
+        load(board, c.fen);
+        if (c.checkingMove) play(board, c.checkingMove);
+        ASSERT_EQ(board.state, Check) << c.what;
+        const Move first = c.firstReply ? findMove(board, c.firstReply) : NullMove;
+        EscapeGenerator generator(first, board, 1, 1, nullptr);
+        EXPECT_EQ(escapeExtension(board, generator), c.extension) << c.what;
     }
 }

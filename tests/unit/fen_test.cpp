@@ -48,11 +48,11 @@ TEST(Fen, AcceptsRejectsAndWritesBack) {
         {"k7/8/1Q6/8/8/8/8/7K b - - 0 1", true, nullptr, Stalemate},
     };
     for (const FenCase& c : cases) {
-        TestBoard board;
-        EXPECT_EQ(board->setFromFen(c.text), c.accepted) << c.text;
-        EXPECT_EQ(board->state, c.state) << c.text;
+        Board board;
+        EXPECT_EQ(board.setFromFen(c.text), c.accepted) << c.text;
+        EXPECT_EQ(board.state, c.state) << c.text;
         if (c.written) {
-            EXPECT_EQ(board.fen(), c.written) << c.text;
+            EXPECT_EQ(fenOf(board), c.written) << c.text;
         }
     }
 }
@@ -74,55 +74,65 @@ TEST(Fen, EnPassantFieldMustMatchAJustMadeDoubleStep) {
         {"4k3/8/8/8/8/8/8/3pK3 w - d2 0 1", false},  // shifted square holds a pawn, wrong rank
     };
     for (const auto& c : cases) {
-        TestBoard board;
-        EXPECT_EQ(board->setFromFen(c.text), c.accepted) << c.text;
+        Board board;
+        EXPECT_EQ(board.setFromFen(c.text), c.accepted) << c.text;
     }
-    TestBoard board("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
-    EXPECT_EQ(board->enPassantIndex, 3);
-    EXPECT_EQ(board.fen(), "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
+    Board board;
+    load(board, "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
+    EXPECT_EQ(board.enPassantIndex, 3);
+    EXPECT_EQ(fenOf(board), "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
 }
 
-TEST(Fen, BoardWithoutTablesOrHistoryRefusesSetup) {
-    Board bare;
-    EXPECT_FALSE(bare.setFromFen(InitialFen));
-    EXPECT_EQ(bare.state, Unset);
-    TestBoard noHistory;
-    noHistory->history = nullptr;
-    EXPECT_FALSE(noHistory->setFromFen(InitialFen));
+// A Board as constructed has its tables and a history; one pointed away
+// from either refuses a set-up instead of reading through a null pointer.
+TEST(Fen, PlainBoardSetsUpButNotWithoutTablesOrHistory) {
+    Board plain;
+    EXPECT_TRUE(plain.setFromFen(InitialFen));
+    EXPECT_TRUE(plain.makeMove(findMove(plain, "e2e4")));
+    Board noHistory(nullptr);
+    EXPECT_FALSE(noHistory.setFromFen(InitialFen));
+    EXPECT_EQ(noHistory.state, Unset);
+    Board noTables;
+    noTables.lineTables = nullptr;
+    EXPECT_FALSE(noTables.setFromFen(InitialFen));
 }
 
 TEST(Fen, NullTextLoadsTheInitialPosition) {
-    TestBoard board;
-    ASSERT_TRUE(board->setFromFen(nullptr));
-    EXPECT_EQ(board->sideToMove, White);
-    EXPECT_EQ(board.fen(), InitialFen);
+    Board board;
+    ASSERT_TRUE(board.setFromFen(nullptr));
+    EXPECT_EQ(board.sideToMove, White);
+    EXPECT_EQ(fenOf(board), InitialFen);
     for (int colour : {Black, White}) {
-        EXPECT_TRUE(board->castlingRightAvailable(colour, 0));
-        EXPECT_TRUE(board->castlingRightAvailable(colour, 1));
+        EXPECT_TRUE(board.castlingRightAvailable(colour, 0));
+        EXPECT_TRUE(board.castlingRightAvailable(colour, 1));
     }
 }
 
 TEST(Fen, PieceSlots) {
     // e2 pawn in slot 4 with unmovedFlag; a second e-pawn takes the first free pawn slot.
-    TestBoard board("4k3/8/8/8/8/4P3/4P3/4K3 w - - 0 1");
-    const PieceEntry& e3 = board->pieces[White][codeIndex(board->squares[squareOf("e3")])];
-    const PieceEntry& e2 = board->pieces[White][codeIndex(board->squares[squareOf("e2")])];
+    Board board;
+    load(board, "4k3/8/8/8/8/4P3/4P3/4K3 w - - 0 1");
+    const PieceEntry& e3 = board.pieces[White][codeIndex(board.squares[squareOf("e3")])];
+    const PieceEntry& e2 = board.pieces[White][codeIndex(board.squares[squareOf("e2")])];
     EXPECT_EQ(e3.index, 4);  // rank 3 is read before rank 2
     EXPECT_EQ(e3.flags & UnmovedFlag, 0);
     EXPECT_EQ(e2.index, 0);
     EXPECT_NE(e2.flags & UnmovedFlag, 0);
 
     // Nine pawns: the ninth takes the first free slot of 8..14. A seventeenth piece is dropped.
-    TestBoard nine("4k3/8/8/8/4P3/8/PPPPPPPP/4K3 w - - 0 1");
-    EXPECT_EQ(codeIndex(nine->squares[squareOf("e4")]), 4);
-    EXPECT_EQ(codeIndex(nine->squares[squareOf("e2")]), 5);
-    EXPECT_EQ(codeIndex(nine->squares[squareOf("h2")]), 8);
-    TestBoard seventeen("4k3/8/8/8/N7/PPPPPPPP/RNBQKBNR/RB6 w - - 0 1");
-    EXPECT_EQ(seventeen->sides[White].pieceCount, 15);
-    EXPECT_TRUE(isEmptyCode(seventeen->squares[squareOf("b1")]));
+    Board nine;
+    load(nine, "4k3/8/8/8/4P3/8/PPPPPPPP/4K3 w - - 0 1");
+    EXPECT_EQ(codeIndex(nine.squares[squareOf("e4")]), 4);
+    EXPECT_EQ(codeIndex(nine.squares[squareOf("e2")]), 5);
+    EXPECT_EQ(codeIndex(nine.squares[squareOf("h2")]), 8);
+    Board seventeen;
+    load(seventeen, "4k3/8/8/8/N7/PPPPPPPP/RNBQKBNR/RB6 w - - 0 1");
+    EXPECT_EQ(seventeen.sides[White].pieceCount, 15);
+    EXPECT_TRUE(isEmptyCode(seventeen.squares[squareOf("b1")]));
 
     // Bishop shades: c1 dark, f1 light.
-    TestBoard bishops("4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1");
-    EXPECT_EQ(bishops->sides[White].typeCounts[6], 1);
-    EXPECT_EQ(bishops->sides[White].typeCounts[7], 1);
+    Board bishops;
+    load(bishops, "4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1");
+    EXPECT_EQ(bishops.sides[White].typeCounts[6], 1);
+    EXPECT_EQ(bishops.sides[White].typeCounts[7], 1);
 }

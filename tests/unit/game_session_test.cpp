@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "board/board_tables.h"
+#include "board/board.h"
 #include "driver/coordinate_move.h"
 #include "movegen/moves_generator.h"
 #include "support/engine_process.h"
@@ -146,11 +146,7 @@ TEST(GameSession, TranscriptsMatch) {
 }
 
 TEST(GameSession, EngineRepliesToEveryMoveOfAGame) {
-    BoardTables tables;
-    static UndoInfo history[HistorySize];
     Board board;
-    tables.attach(board);
-    board.history = history;
     ASSERT_TRUE(board.setFromFen(nullptr));
 
     EngineSession engine;

@@ -16,12 +16,6 @@ using namespace morvane::testing;
 
 namespace {
 
-std::string fenOf(const Board& board) {
-    char buffer[256];
-    board.toFen(buffer);
-    return buffer;
-}
-
 std::vector<uint32_t> identities(const Move* moves, int count) {
     std::vector<uint32_t> result;
     for (int i = 0; i < count; ++i) result.push_back(moves[i].identity());
@@ -114,8 +108,9 @@ TEST(EscapeGenerator, ListsExactlyTheLegalRepliesInOrder) {
 
 TEST(EscapeGenerator, IgnoresAHashMoveThatDoesNotEscape) {
     // White is in check from the rook on e8; a2a3 is playable but no escape.
-    Position position("4r1k1/8/8/8/8/8/P7/4K3 w - - 0 1");
-    Board& board = position.board;
+    Board position;
+    loadForPerft(position, "4r1k1/8/8/8/8/8/P7/4K3 w - - 0 1");
+    Board& board = position;
     ASSERT_EQ(board.checkCount, 1);
     EscapeGenerator plain(NullMove, board, 1, 0, nullptr);
     EscapeGenerator withHash(moveFromText(board, "a2a3"), board, 1, 0, nullptr);
@@ -135,8 +130,9 @@ TEST(EscapeGenerator, TakesACheckingPawnEnPassantOnlyWhenNoLineOpens) {
         {"4r1k1/8/8/3pP3/4K3/8/8/8 w - d6 0 1", false},
     };
     for (const Case& test : cases) {
-        Position position(test.fen);
-        Board& board = position.board;
+        Board position;
+        loadForPerft(position, test.fen);
+        Board& board = position;
         ASSERT_EQ(board.checkCount, 1) << test.fen;
         Move capture = moveFromText(board, "e5d6");
         EscapeGenerator escapes(NullMove, board, 1, 0, nullptr);
@@ -150,8 +146,9 @@ TEST(EscapeGenerator, TakesACheckingPawnEnPassantOnlyWhenNoLineOpens) {
 
 TEST(EscapeGenerator, ListsAnUnderPromotionHashMoveOnce) {
     // The rook on d8 checks the king on d1; c7xd8 promotes in four ways.
-    Position position("3r3k/2P5/8/8/8/8/8/3K4 w - - 0 1");
-    Board& board = position.board;
+    Board position;
+    loadForPerft(position, "3r3k/2P5/8/8/8/8/8/3K4 w - - 0 1");
+    Board& board = position;
     for (const char* text : {"c7d8q", "c7d8n", "c7d8r"}) {
         Move hash = moveFromText(board, text);
         EscapeGenerator escapes(hash, board, 1, 0, nullptr);
@@ -267,9 +264,10 @@ TEST(ChecksGenerator, TriesQueenPromotionsOnlyWhenNoCapturesListExists) {
         {"4k3/8/8/8/4P3/8/8/4K3 w - - 0 1", 6, {}},
     };
     for (const Case& test : cases) {
-        Position position(test.fen);
-        CapsGenerator caps(position.board, test.minVictimType, 0, nullptr);
-        ChecksGenerator checks(&caps, position.board, 0, nullptr, test.minVictimType);
+        Board position;
+        loadForPerft(position, test.fen);
+        CapsGenerator caps(position, test.minVictimType, 0, nullptr);
+        ChecksGenerator checks(&caps, position, 0, nullptr, test.minVictimType);
         std::vector<std::string> listed;
         for (int i = 0; i < checks.count; ++i) listed.push_back(moveText(checks.moves[i]));
         EXPECT_EQ(listed, test.listed) << test.fen << " minVictimType " << test.minVictimType;
@@ -277,11 +275,12 @@ TEST(ChecksGenerator, TriesQueenPromotionsOnlyWhenNoCapturesListExists) {
 }
 
 TEST(StagedGenerators, AppendNothingPastTheLastSlot) {
-    Position position("4k3/8/8/8/8/8/8/QQQQK3 w - - 0 1");
-    CapsGenerator caps(position.board, 1, 0, nullptr);
+    Board position;
+    loadForPerft(position, "4k3/8/8/8/8/8/8/QQQQK3 w - - 0 1");
+    CapsGenerator caps(position, 1, 0, nullptr);
     for (int i = 0; i < 300; ++i) caps.addCapture(0, 8, -1, Queen);
     EXPECT_EQ(caps.count, MaxListedMoves);
-    ChecksGenerator checks(nullptr, position.board, 0, nullptr, 1);
+    ChecksGenerator checks(nullptr, position, 0, nullptr, 1);
     for (int i = 0; i < 300; ++i) checks.addCheck(0, 8, -1, 0, false);
     EXPECT_EQ(checks.count, MaxListedMoves);
 }

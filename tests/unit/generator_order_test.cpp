@@ -8,7 +8,7 @@
 #include "movegen/caps_generator.h"
 #include "movegen/checks_generator.h"
 #include "movegen/escape_generator.h"
-#include "search/move_history.h"
+#include "movegen/move_history.h"
 #include "unit/movegen_fixture.h"
 
 using namespace morvane;
@@ -49,7 +49,7 @@ const OrderCase OrderCases[] = {
      Kind::Caps,
      1,
      "",
-     "g7g8q=500000 e4d5=1000050 a8d5=999815"},
+     "g7g8q=5000000 e4d5=10000050 a8d5=9999815"},
     {"a discovering knight lists every target, flagged, in table order",
      "k7/8/8/8/8/8/6N1/K6B w - - 0 1",
      {},
@@ -93,8 +93,9 @@ const OrderCase OrderCases[] = {
 TEST(GeneratorOrder, ListsMovesInTheirPlaceWithTheirScoresAndFlags) {
     clearMoveHistory();
     for (const OrderCase& test : OrderCases) {
-        Position position(test.fen);
-        Board& board = position.board;
+        Board position;
+        loadForPerft(position, test.fen);
+        Board& board = position;
         for (const char* text : test.played) ASSERT_TRUE(board.makeMove(moveFromText(board, text))) << text;
         std::string listed;
         switch (test.kind) {

@@ -74,26 +74,26 @@ TEST_F(HashFixture, MainProbeOutcomes) {
         uint64_t key;
         int depth, ply, alpha, beta, expected;
     } cases[] = {
-        {"wide window never cuts", KeyA, 6, 2, 10, 30, ProbeHit},
+        {"wide window never cuts", KeyA, 6, 2, 10, 30, ProbeNoCutoff},
         {"other position misses", KeyB, 6, 2, 10, 11, ProbeMiss},
-        {"deeper request only hits", KeyA, 7, 2, 10, 11, ProbeHit},
-        {"root never cuts", KeyA, 6, 0, 10, 11, ProbeHit},
+        {"deeper request only hits", KeyA, 7, 2, 10, 11, ProbeNoCutoff},
+        {"root never cuts", KeyA, 6, 0, 10, 11, ProbeNoCutoff},
         {"lower bound at beta fails high", KeyA, 6, 2, 49, 50, ProbeFailHighCandidate},
-        {"lower bound under beta hits", KeyA, 6, 2, 50, 51, ProbeHit},
+        {"lower bound under beta hits", KeyA, 6, 2, 50, 51, ProbeNoCutoff},
     };
     for (const Case& c : cases)
         EXPECT_EQ(probeMainItem(main, c.key, c.depth, c.ply, c.alpha, c.beta), c.expected) << c.what;
 
     storeMain(main, KeyC, -20, 3, 2, Upper, NoPackedMove);
     EXPECT_EQ(probeMainItem(main, KeyC, 3, 2, -20, -19), ProbeFailLow);
-    EXPECT_EQ(probeMainItem(main, KeyC, 3, 2, -21, -20), ProbeHit);
+    EXPECT_EQ(probeMainItem(main, KeyC, 3, 2, -21, -20), ProbeNoCutoff);
 }
 
 TEST_F(HashFixture, MainProbeRebasesMatesBeforeComparing) {
     // mate found at ply 3 scores 32000 - 10; read at ply 5 it is 32000 - 12
     storeMain(main, KeyA, 32000 - 10, 4, 3, Lower, packed(1, 2));
     EXPECT_EQ(probeMainItem(main, KeyA, 4, 5, 32000 - 13, 32000 - 12), ProbeFailHighCandidate);
-    EXPECT_EQ(probeMainItem(main, KeyA, 4, 5, 32000 - 12, 32000 - 11), ProbeHit);
+    EXPECT_EQ(probeMainItem(main, KeyA, 4, 5, 32000 - 12, 32000 - 11), ProbeNoCutoff);
 }
 
 TEST_F(HashFixture, UpperStoreRefusals) {
@@ -199,26 +199,26 @@ TEST_F(HashFixture, QuiesceStoreRules) {
 
 TEST_F(HashFixture, QuiesceProbeOutcomes) {
     PackedMove move = 0xFFFF;
-    EXPECT_EQ(probeQuiesceItem(quiesce, KeyA, 0, 2, 0, 1, false, move), ProbeHit);
+    EXPECT_EQ(probeQuiesceItem(quiesce, KeyA, 0, 2, 0, 1, false, move), ProbeNoCutoff);
     EXPECT_EQ(move, NoPackedMove);
 
     storeQuiesce(quiesce, KeyA, 40, -1, 3, Lower, packed(1, 2));
     // stored below the first quiescence ply: does not settle a node at depth 0
-    EXPECT_EQ(probeQuiesceItem(quiesce, KeyA, 0, 3, 10, 11, false, move), ProbeHit);
+    EXPECT_EQ(probeQuiesceItem(quiesce, KeyA, 0, 3, 10, 11, false, move), ProbeNoCutoff);
     EXPECT_EQ(move, packed(1, 2));
     EXPECT_EQ(probeQuiesceItem(quiesce, KeyA, 0, 3, 10, 11, true, move), ProbeFailHigh);
     EXPECT_EQ(probeQuiesceItem(quiesce, KeyA, -1, 3, 10, 11, false, move), ProbeFailHigh);
     // wider windows settle too
     EXPECT_EQ(probeQuiesceItem(quiesce, KeyA, -1, 3, -100, 40, false, move), ProbeFailHigh);
-    EXPECT_EQ(probeQuiesceItem(quiesce, KeyA, -1, 3, -100, 41, false, move), ProbeHit);
+    EXPECT_EQ(probeQuiesceItem(quiesce, KeyA, -1, 3, -100, 41, false, move), ProbeNoCutoff);
 
     // a Lower item without a move does not cut off
     storeQuiesce(quiesce, KeyB, 40, 0, 3, Lower, NoPackedMove);
-    EXPECT_EQ(probeQuiesceItem(quiesce, KeyB, 0, 3, 10, 11, false, move), ProbeHit);
+    EXPECT_EQ(probeQuiesceItem(quiesce, KeyB, 0, 3, 10, 11, false, move), ProbeNoCutoff);
 
     ASSERT_TRUE(quiesce.create(10));
     storeQuiesce(quiesce, KeyA, -32000 + 10, 2, 3, Upper, NoPackedMove);
     // read at ply 5 the stored mate is two points nearer zero
     EXPECT_EQ(probeQuiesceItem(quiesce, KeyA, 2, 5, -32000 + 12, -32000 + 13, false, move), ProbeFailLow);
-    EXPECT_EQ(probeQuiesceItem(quiesce, KeyA, 2, 5, -32000 + 11, -32000 + 12, false, move), ProbeHit);
+    EXPECT_EQ(probeQuiesceItem(quiesce, KeyA, 2, 5, -32000 + 11, -32000 + 12, false, move), ProbeNoCutoff);
 }

@@ -73,8 +73,9 @@ TEST(Invariants, RandomGamesKeepEveryFormConsistent) {
     std::mt19937 random(20261222);
     int randomMoves = 0;
     for (int game = 0; randomMoves < 100000; ++game) {
-        TestBoard board(starts[game % std::size(starts)]);
-        Board& b = board.board;
+        Board board;
+        load(board, starts[game % std::size(starts)]);
+        Board& b = board;
         b.ruleDrawsDisabled = game % 3 == 0;  // also play past draws
         bool rights[2][2];
         for (int c = 0; c < 2; ++c)
@@ -96,7 +97,8 @@ TEST(Invariants, RandomGamesKeepEveryFormConsistent) {
                 // Castling candidates are listed even onto an occupied square.
                 const bool castling = m.from == b.kingSquare(b.sideToMove) && std::abs(m.to - m.from) == 2;
                 if (castling && !isEmptyCode(b.squares[m.to])) continue;
-                ASSERT_TRUE(b.isPseudoLegal(m)) << board.fen() << " move " << int(m.from) << "-" << int(m.to);
+                ASSERT_TRUE(b.isPseudoLegal(m))
+                    << fenOf(board) << " move " << int(m.from) << "-" << int(m.to);
                 Move decoded;
                 ASSERT_EQ(b.decodePackedMove(decoded, pack(m)).identity(), m.identity());
             }
@@ -106,7 +108,7 @@ TEST(Invariants, RandomGamesKeepEveryFormConsistent) {
                 if (decoded.to < 0) continue;
                 bool listed = false;
                 for (int j = 0; j < generator.count; ++j) listed |= generator.moves[j].sameAs(decoded);
-                ASSERT_TRUE(listed) << board.fen() << " decoded " << int(decoded.from) << "-"
+                ASSERT_TRUE(listed) << fenOf(board) << " decoded " << int(decoded.from) << "-"
                                     << int(decoded.to) << " cap " << int(decoded.captured) << " promo "
                                     << int(decoded.promotion);
             }
@@ -137,7 +139,7 @@ TEST(Invariants, RandomGamesKeepEveryFormConsistent) {
                 }
                 b.unmakeMove();
                 EXPECT_TRUE(sameBoard(b, before))
-                    << board.fen() << " move " << int(m.from) << "-" << int(m.to);
+                    << fenOf(board) << " move " << int(m.from) << "-" << int(m.to);
                 return accepted;
             };
             if (ply % 8 == 0) {

@@ -7,7 +7,7 @@
 #include "movegen/caps_generator.h"
 #include "movegen/checks_generator.h"
 #include "movegen/exchange.h"
-#include "search/move_history.h"
+#include "movegen/move_history.h"
 #include "unit/movegen_fixture.h"
 
 using namespace morvane;
@@ -26,8 +26,9 @@ std::vector<Move> handOut(MovesGenerator& generator) {
 
 TEST(MoveSelection, EqualScoresGoToTheLaterMove) {
     clearMoveHistory();
-    Position position(InitialFen);
-    MovesGenerator generator(position.board);
+    Board position;
+    loadForPerft(position, InitialFen);
+    MovesGenerator generator(position);
     std::vector<Move> listed(generator.moves, generator.moves + generator.count);
     std::vector<Move> handed = handOut(generator);
     ASSERT_EQ(handed.size(), listed.size());
@@ -51,10 +52,11 @@ TEST(MoveSelection, DemotesLosingExchangesBelowQuietMoves) {
         {"7r/P7/8/4k3/8/8/8/4K3 w - - 0 1", "a7a8n", 2000 - 100},
     };
     for (const Case& test : cases) {
-        Position position(test.fen);
-        MovesGenerator generator(position.board);
+        Board position;
+        loadForPerft(position, test.fen);
+        MovesGenerator generator(position);
         std::vector<Move> handed = handOut(generator);
-        Move target = moveFromText(position.board, test.move);
+        Move target = moveFromText(position, test.move);
         bool quietAfter = false;
         bool found = false;
         for (const Move& move : handed) {
@@ -73,13 +75,14 @@ TEST(MoveSelection, DemotesLosingExchangesBelowQuietMoves) {
 
 TEST(MoveSelection, HandsOutAnIllegalExchangeAtOnce) {
     // The pinned bishop's capture wraps to the top of the unsigned order.
-    Position position("4r1k1/8/8/8/8/3p4/4B3/4K3 w - - 0 1");
-    MovesGenerator generator(position.board);
+    Board position;
+    loadForPerft(position, "4r1k1/8/8/8/8/3p4/4B3/4K3 w - - 0 1");
+    MovesGenerator generator(position);
     Move& first = generator.nextMove();
     EXPECT_EQ(moveText(first), "e2d3");
     EXPECT_EQ(first.score, IllegalExchange + 3000);
-    EXPECT_FALSE(position.board.makeMove(first));
-    position.board.unmakeMove();
+    EXPECT_FALSE(position.makeMove(first));
+    position.unmakeMove();
 }
 
 TEST(MoveSelection, DemotesExactlyTheUnsafeMovesOverThePerftTrees) {
@@ -111,12 +114,13 @@ TEST(MoveSelection, DemotesExactlyTheUnsafeMovesOverThePerftTrees) {
 TEST(MoveSelection, StagedGeneratorsScoreByTheirOwnBands) {
     clearMoveHistory();
     // The knight on h1 reaches f2 and g3, both checking the king on e4.
-    Position position("8/1P6/8/8/4k3/8/8/K6N w - - 0 1");
-    Board& board = position.board;
+    Board position;
+    loadForPerft(position, "8/1P6/8/8/4k3/8/8/K6N w - - 0 1");
+    Board& board = position;
     CapsGenerator caps(board, 1, 0, nullptr);
     ASSERT_EQ(caps.count, 1);
     EXPECT_EQ(moveText(caps.moves[0]), "b7b8q");
-    EXPECT_EQ(caps.moves[0].score, 500000);
+    EXPECT_EQ(caps.moves[0].score, PromotionBand);
 
     MoveHistory[7][22].alphaRaises = 7;  // h1g3
     ChecksGenerator checks(&caps, board, 0, nullptr, 1);

@@ -1,6 +1,5 @@
-// Shared set-up for the move-generation tests: a Board with its own tables
-// and history, moves from coordinate text, and a walk over the legal move
-// trees of the perft suite.
+// Shared set-up for the move-generation tests: moves from coordinate text,
+// and a walk over the legal move trees of the perft suite.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,25 +12,10 @@
 #include <vector>
 
 #include "board/board.h"
-#include "board/board_tables.h"
+#include "board_fixture.h"
 #include "movegen/moves_generator.h"
-#include "shared_tables.h"
 
 namespace morvane::testing {
-
-struct Position {
-    std::unique_ptr<UndoInfo[]> history{new UndoInfo[HistorySize]};
-    Board board;
-
-    Position() {
-        sharedTables().attach(board);
-        board.history = history.get();
-        board.ruleDrawsDisabled = true;
-    }
-    explicit Position(const std::string& fen) : Position() { load(fen); }
-
-    void load(const std::string& fen) { ASSERT_TRUE(board.setFromFen(fen.c_str())) << fen; }
-};
 
 // A move from its coordinate text (e2e4, e7e8q), filled as the protocol does.
 inline Move moveFromText(const Board& board, const std::string& text) {
@@ -122,8 +106,9 @@ inline void walkPerftSuite(uint64_t leafBudget,
     for (const PerftLine& line : perftLines()) {
         int depth = 1;
         while (depth < 4 && depth < int(line.counts.size()) && line.counts[depth] <= leafBudget) ++depth;
-        Position position(line.fen);
-        walkTree(position.board, depth, [&](Board& board) { visit(board, line.fen); });
+        Board position;
+        loadForPerft(position, line.fen);
+        walkTree(position, depth, [&](Board& board) { visit(board, line.fen); });
     }
 }
 

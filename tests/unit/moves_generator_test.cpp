@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "board_fixture.h"
-#include "search/move_history.h"
+#include "movegen/move_history.h"
 
 using namespace morvane;
 using namespace morvane::testing;
@@ -37,8 +37,9 @@ using Generator = MoveHistoryCleared;
 }  // namespace
 
 TEST_F(Generator, InitialPositionListAndOrder) {
-    TestBoard board(InitialFen);
-    MovesGenerator g(board.board);
+    Board board;
+    load(board, InitialFen);
+    MovesGenerator g(board);
     EXPECT_EQ(listed(g),
               (std::vector<std::string>{"a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4", "d2d3", "d2d4",
                                         "e2e3", "e2e4", "f2f3", "f2f4", "g2g3", "g2g4", "h2h3", "h2h4",
@@ -55,26 +56,29 @@ TEST_F(Generator, InitialPositionListAndOrder) {
 
 TEST_F(Generator, ChecksLimitTheList) {
     // Double check: king moves only, captures included, no castling.
-    TestBoard twice("4k3/8/8/8/1b6/8/5q2/R3K2R w KQ - 0 1");
-    ASSERT_EQ(twice->checkCount, 2);
-    MovesGenerator g(twice.board);
+    Board twice;
+    load(twice, "4k3/8/8/8/1b6/8/5q2/R3K2R w KQ - 0 1");
+    ASSERT_EQ(twice.checkCount, 2);
+    MovesGenerator g(twice);
     for (int i = 0; i < g.count; ++i) EXPECT_EQ(g.moves[i].from, squareOf("e1")) << text(g.moves[i]);
     const auto moves = listed(g);
     EXPECT_NE(std::find(moves.begin(), moves.end(), "e1f2"), moves.end());
     EXPECT_EQ(std::find(moves.begin(), moves.end(), "e1g1"), moves.end());
 
     // Single check: the whole list without castling candidates.
-    TestBoard once("4k3/8/8/8/1b6/8/8/R3K2R w KQ - 0 1");
-    MovesGenerator h(once.board);
+    Board once;
+    load(once, "4k3/8/8/8/1b6/8/8/R3K2R w KQ - 0 1");
+    MovesGenerator h(once);
     const auto all = listed(h);
     EXPECT_NE(std::find(all.begin(), all.end(), "a1a8"), all.end());
     EXPECT_EQ(std::find(all.begin(), all.end(), "e1g1"), all.end());
     EXPECT_EQ(std::find(all.begin(), all.end(), "e1c1"), all.end());
 
     // An unmoved king lists both candidates even without its rooks.
-    TestBoard bare("4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1");
-    bare->pieces[White][codeIndex(bare->squares[squareOf("a1")])].flags &= uint8_t(~UnmovedFlag);
-    MovesGenerator c(bare.board);
+    Board bare;
+    load(bare, "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1");
+    bare.pieces[White][codeIndex(bare.squares[squareOf("a1")])].flags &= uint8_t(~UnmovedFlag);
+    MovesGenerator c(bare);
     const auto castling = listed(c);
     EXPECT_NE(std::find(castling.begin(), castling.end(), "e1c1"), castling.end());
     EXPECT_NE(std::find(castling.begin(), castling.end(), "e1g1"), castling.end());
@@ -82,8 +86,9 @@ TEST_F(Generator, ChecksLimitTheList) {
 
 TEST_F(Generator, PawnMoves) {
     // Capture-promotions first, then push-promotions queen first.
-    TestBoard promote("3n3k/4P3/8/8/8/8/8/K7 w - - 0 1");
-    MovesGenerator g(promote.board);
+    Board promote;
+    load(promote, "3n3k/4P3/8/8/8/8/8/K7 w - - 0 1");
+    MovesGenerator g(promote);
     std::vector<std::string> pawn;
     for (int i = 0; i < 8; ++i) pawn.push_back(text(g.nextMove()));
     std::sort(pawn.begin(), pawn.begin() + 4);
@@ -91,48 +96,54 @@ TEST_F(Generator, PawnMoves) {
                                               "e7e8n"}));
 
     // A blocked pawn on its initial rank has no push at all.
-    TestBoard blocked("4k3/8/8/8/8/4n3/4P3/K7 w - - 0 1");
-    MovesGenerator b(blocked.board);
+    Board blocked;
+    load(blocked, "4k3/8/8/8/8/4n3/4P3/K7 w - - 0 1");
+    MovesGenerator b(blocked);
     for (int i = 0; i < b.count; ++i) EXPECT_NE(b.moves[i].from, squareOf("e2")) << text(b.moves[i]);
 
     // En passant to the passed-over square, taking the pawn beside.
-    TestBoard ep("4k3/8/8/3pP3/8/8/8/K7 w - d6 0 1");
-    MovesGenerator e(ep.board);
+    Board ep;
+    load(ep, "4k3/8/8/3pP3/8/8/8/K7 w - d6 0 1");
+    MovesGenerator e(ep);
     const Move& capture = e.nextMove();
     EXPECT_EQ(text(capture), "e5d6");
-    EXPECT_EQ(capture.captured, ep->enPassantIndex);
+    EXPECT_EQ(capture.captured, ep.enPassantIndex);
     EXPECT_EQ(capture.score, 10000000);
 }
 
 TEST_F(Generator, Scores) {
     // A quiet hash move comes after captures and promotions, before other quiet moves.
-    TestBoard board("4k3/1P6/8/3p4/4P3/8/8/K7 w - - 0 1");
-    Move hash = findMove(board.board, "a1a2");
-    MovesGenerator g(board.board, 3, 2, hash);
+    Board board;
+    load(board, "4k3/1P6/8/3p4/4P3/8/8/K7 w - - 0 1");
+    Move hash = findMove(board, "a1a2");
+    MovesGenerator g(board, 3, 2, hash);
     const auto order = handedOut(g, 6);
     EXPECT_EQ(order[0], "e4d5");
     EXPECT_EQ(order[1], "b7b8q");
     EXPECT_EQ(order[5], "a1a2");
     EXPECT_EQ(g.moves[g.count].score, 0);
-    EXPECT_EQ(findMove(board.board, "a1a2").score, 100000);
+    EXPECT_EQ(findMove(board, "a1a2").score, 100000);
     // A null candidate leaves the hash move empty.
-    MovesGenerator none(board.board, 3, 2, Move{});
+    MovesGenerator none(board, 3, 2, Move{});
     EXPECT_LT(none.hashMove.to, 0);
 
     // Capture scores: victim minus mover, and half the victim when it takes back.
-    TestBoard rec("4k3/8/8/3p4/2N1P3/8/8/K7 w - - 0 1");
-    EXPECT_EQ(findMove(rec.board, "e4d5").score, 10000000);
-    EXPECT_EQ(findMove(rec.board, "c4d6").score, 100000);
+    Board rec;
+    load(rec, "4k3/8/8/3p4/2N1P3/8/8/K7 w - - 0 1");
+    EXPECT_EQ(findMove(rec, "e4d5").score, 10000000);
+    EXPECT_EQ(findMove(rec, "c4d6").score, 100000);
     // the rook takes back on e5, where White's last move landed
-    TestBoard retake("4k3/8/2n5/8/4P3/8/8/K3R3 w - - 0 1");
-    play(retake.board, "e4e5");
-    play(retake.board, "c6e5");
-    EXPECT_EQ(findMove(retake.board, "e1e5").score, 10000000 + 325 - 505 + 325 / 2);
+    Board retake;
+    load(retake, "4k3/8/2n5/8/4P3/8/8/K3R3 w - - 0 1");
+    play(retake, "e4e5");
+    play(retake, "c6e5");
+    EXPECT_EQ(findMove(retake, "e1e5").score, 10000000 + 325 - 505 + 325 / 2);
 
     // Quiet moves ordered by the history counters.
     MoveHistory[squareOf("a1")][squareOf("b1")].alphaRaises = 7;
-    TestBoard quiet("4k3/8/8/8/8/8/8/K7 w - - 0 1");
-    MovesGenerator q(quiet.board);
+    Board quiet;
+    load(quiet, "4k3/8/8/8/8/8/8/K7 w - - 0 1");
+    MovesGenerator q(quiet);
     EXPECT_EQ(text(q.nextMove()), "a1b1");
-    EXPECT_EQ(findMove(quiet.board, "a1b1").score, 100007);
+    EXPECT_EQ(findMove(quiet, "a1b1").score, 100007);
 }

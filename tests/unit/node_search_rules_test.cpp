@@ -2,7 +2,7 @@
 // internal deepening and the ordering without tables in the node search,
 // watched through the flags, the table items, the stored depths and the node
 // counts they leave behind.
-#include "search/move_history.h"
+#include "movegen/move_history.h"
 #include "search_fixture.h"
 
 using namespace morvane;

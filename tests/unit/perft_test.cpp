@@ -29,27 +29,27 @@ TEST(Perft, ReferenceFileIsRead) {
 
 TEST_P(ShallowPerft, MatchesReferenceCount) {
     const PerftCase& c = GetParam();
-    TestBoard board;
-    board->ruleDrawsDisabled = true;
-    board.load(c.fen.c_str());
-    EXPECT_EQ(perft(board.board, c.depth), c.nodes) << c.fen << " depth " << c.depth;
+    Board board;
+    board.ruleDrawsDisabled = true;
+    load(board, c.fen.c_str());
+    EXPECT_EQ(perft(board, c.depth), c.nodes) << c.fen << " depth " << c.depth;
 }
 
 INSTANTIATE_TEST_SUITE_P(Reference, ShallowPerft, ::testing::ValuesIn(shallowCases()),
-                         [](const ::testing::TestParamInfo<PerftCase>& info) {
-                             return "case" + std::to_string(info.index) + "_depth" +
-                                    std::to_string(info.param.depth);
+                         [](const ::testing::TestParamInfo<PerftCase>& test) {
+                             return "case" + std::to_string(test.index) + "_depth" +
+                                    std::to_string(test.param.depth);
                          });
 
 // Fifteen queens give about as many pseudo-legal moves as any set-up position
 // can: the list still holds them with its terminator in place.
 TEST(Perft, FifteenQueensFitTheList) {
-    TestBoard board;
-    board->ruleDrawsDisabled = true;
-    board.load("2QQ1Kbk/Q4Qpp/2Q4Q/4Q3/1Q4Q1/3Q4/Q4Q2/2QQ3Q w - - 0 1");
-    MovesGenerator generator(board.board);
+    Board board;
+    board.ruleDrawsDisabled = true;
+    load(board, "2QQ1Kbk/Q4Qpp/2Q4Q/4Q3/1Q4Q1/3Q4/Q4Q2/2QQ3Q w - - 0 1");
+    MovesGenerator generator(board);
     EXPECT_EQ(generator.count, 242);
     EXPECT_LE(generator.count, MaxListedMoves);
     EXPECT_LT(generator.moves[generator.count].to, 0);
-    EXPECT_GT(perft(board.board, 2), 0u);
+    EXPECT_GT(perft(board, 2), 0u);
 }

@@ -15,7 +15,9 @@
 #include "unit/record_fixture.h"
 
 using namespace morvane;
-using morvane::testing::GameBoard;
+using morvane::testing::listedMove;
+using morvane::testing::load;
+using morvane::testing::playGame;
 
 namespace {
 
@@ -28,9 +30,10 @@ std::string pgnOf(const Board& board, bool expectReplayed = true) {
 }
 
 std::string fenOf(const char* fen) {
-    GameBoard game(fen);
+    Board game;
+    load(game, fen);
     char text[128];
-    EXPECT_TRUE(game.board.toFen(text));
+    EXPECT_TRUE(game.toFen(text));
     return text;
 }
 
@@ -111,9 +114,10 @@ TEST(WritePgn, LaysOutTagsMovesAndResult) {
              "\"]\n[Result \"*\"]\n12.  ... Nf6\n13. e5 Nd5\n*\n"},
     };
     for (const Case& c : cases) {
-        GameBoard game(c.fen);
-        game.play(c.moves);
-        const std::string pgn = pgnOf(game.board);
+        Board game;
+        load(game, c.fen);
+        playGame(game, c.moves);
+        const std::string pgn = pgnOf(game);
         EXPECT_EQ(pgn, c.expected);
         expectAcceptedByPgnExtract(pgn);
     }
@@ -122,26 +126,28 @@ TEST(WritePgn, LaysOutTagsMovesAndResult) {
 TEST(WritePgn, StartsFromTheSetUpPositionAndLeavesTheGameAlone) {
     // Played from a set-up position: the tags hold where it began, not where it is.
     const char* start = "4k3/8/8/8/8/8/4P3/4K3 w - - 0 40";
-    GameBoard game(start);
-    game.play({"e2e4", "e8d7", "e4e5"});
+    Board game;
+    load(game, start);
+    playGame(game, {"e2e4", "e8d7", "e4e5"});
     char before[128], after[128];
-    ASSERT_TRUE(game.board.toFen(before));
-    const std::string pgn = pgnOf(game.board);
+    ASSERT_TRUE(game.toFen(before));
+    const std::string pgn = pgnOf(game);
     EXPECT_EQ(pgn, "[SetUp \"1\"] \n[FEN \"" + fenOf(start) + "\"]\n[Result \"*\"]\n40. e4 Kd7\n41. e5 *\n");
-    ASSERT_TRUE(game.board.toFen(after));
+    ASSERT_TRUE(game.toFen(after));
     EXPECT_STREQ(after, before);
-    EXPECT_EQ(game.board.historyCount, 3);
+    EXPECT_EQ(game.historyCount, 3);
 }
 
 TEST(WritePgn, StopsBeforeAMoveThatDoesNotReplay) {
     // Played on past a threefold repetition with the draw rules off, the game
     // no longer replays once they are on again: the ninth move is refused.
-    GameBoard game;
-    game.board.ruleDrawsDisabled = true;
-    game.play({"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8", "e2e4"});
-    game.board.ruleDrawsDisabled = false;
-    EXPECT_EQ(pgnOf(game.board, false), "[Result \"*\"]\n1. Nf3 Nf6\n2. Ng1 Ng8\n3. Nf3 Nf6\n4. Ng1 Ng8\n");
-    EXPECT_EQ(game.board.historyCount, 9);
+    Board game;
+    load(game, nullptr);
+    game.ruleDrawsDisabled = true;
+    playGame(game, {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8", "e2e4"});
+    game.ruleDrawsDisabled = false;
+    EXPECT_EQ(pgnOf(game, false), "[Result \"*\"]\n1. Nf3 Nf6\n2. Ng1 Ng8\n3. Nf3 Nf6\n4. Ng1 Ng8\n");
+    EXPECT_EQ(game.historyCount, 9);
 }
 
 // Random legal games, from the initial position and from busier ones: every
@@ -158,25 +164,26 @@ TEST(WritePgn, RandomGamesReadBackByPgnExtract) {
     uint64_t seed = 0x9E3779B97F4A7C15ull;
     for (const char* start : starts) {
         for (int round = 0; round < 4; ++round) {
-            GameBoard game(start);
-            for (int ply = 0; ply < 160 && !isGameOver(game.board.state); ++ply) {
+            Board game;
+            load(game, start);
+            for (int ply = 0; ply < 160 && !isGameOver(game.state); ++ply) {
                 Move legal[256];
                 int count = 0;
                 {
-                    MovesGenerator generator(game.board);
+                    MovesGenerator generator(game);
                     for (;;) {
                         const Move move = generator.nextMove();
                         if (move.to < 0) break;
-                        if (game.board.makeMove(move)) legal[count++] = move;
-                        game.board.unmakeMove();
+                        if (game.makeMove(move)) legal[count++] = move;
+                        game.unmakeMove();
                     }
                 }
                 ASSERT_GT(count, 0);
                 seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-                ASSERT_TRUE(game.board.makeMove(legal[(seed >> 33) % uint64_t(count)]));
-                game.board.updateGameEnd();
+                ASSERT_TRUE(game.makeMove(legal[(seed >> 33) % uint64_t(count)]));
+                game.updateGameEnd();
             }
-            expectAcceptedByPgnExtract(pgnOf(game.board));
+            expectAcceptedByPgnExtract(pgnOf(game));
         }
     }
 }

@@ -7,7 +7,9 @@
 #include "unit/record_fixture.h"
 
 using namespace morvane;
-using morvane::testing::GameBoard;
+using morvane::testing::listedMove;
+using morvane::testing::load;
+using morvane::testing::playGame;
 
 namespace {
 
@@ -48,31 +50,33 @@ const SanCase SanCases[] = {
 
 TEST(FormatSan, WritesEachCaseAndLeavesTheBoardAsFound) {
     for (const SanCase& c : SanCases) {
-        GameBoard game(c.fen);
-        const Move move = game.listedMove(c.move);
+        Board game;
+        load(game, c.fen);
+        const Move move = listedMove(game, c.move);
         ASSERT_GE(move.to, 0) << c.fen << " " << c.move;
         char before[128], after[128];
-        ASSERT_TRUE(game.board.toFen(before));
-        const uint64_t keyBefore = game.board.hashKey;
-        const int historyBefore = game.board.historyCount;
+        ASSERT_TRUE(game.toFen(before));
+        const uint64_t keyBefore = game.hashKey;
+        const int historyBefore = game.historyCount;
 
         char san[SanBufferSize] = {};
-        EXPECT_TRUE(formatSan(game.board, move, san)) << c.fen << " " << c.move;
+        EXPECT_TRUE(formatSan(game, move, san)) << c.fen << " " << c.move;
         EXPECT_STREQ(san, c.san) << c.fen << " " << c.move;
 
-        ASSERT_TRUE(game.board.toFen(after));
+        ASSERT_TRUE(game.toFen(after));
         EXPECT_STREQ(after, before);
-        EXPECT_EQ(game.board.hashKey, keyBefore);
-        EXPECT_EQ(game.board.historyCount, historyBefore);
+        EXPECT_EQ(game.hashKey, keyBefore);
+        EXPECT_EQ(game.historyCount, historyBefore);
     }
 }
 
 TEST(FormatSan, RefusesUnlistedMovesWithoutWriting) {
-    GameBoard game;
+    Board game;
+    load(game, nullptr);
     Move fromEmpty;
     fromEmpty.from = makeSquare(4, 3);  // e4
     fromEmpty.to = makeSquare(4, 4);
-    Move wrongCapture = game.listedMove("e2e4");
+    Move wrongCapture = listedMove(game, "e2e4");
     wrongCapture.captured = 3;
     Move wrongSide;
     wrongSide.from = makeSquare(4, 6);  // e7, Black's pawn with White to move
@@ -80,7 +84,7 @@ TEST(FormatSan, RefusesUnlistedMovesWithoutWriting) {
     for (const Move& move : {NullMove, fromEmpty, wrongCapture, wrongSide}) {
         char san[SanBufferSize];
         std::memset(san, '?', sizeof san);
-        EXPECT_FALSE(formatSan(game.board, move, san)) << int(move.from) << "-" << int(move.to);
+        EXPECT_FALSE(formatSan(game, move, san)) << int(move.from) << "-" << int(move.to);
         for (char c : san) EXPECT_EQ(c, '?');
     }
 }

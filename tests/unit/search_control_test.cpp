@@ -4,7 +4,7 @@
 #include <sstream>
 #include <thread>
 
-#include "search/move_history.h"
+#include "movegen/move_history.h"
 #include "search_fixture.h"
 
 using namespace morvane;
@@ -217,10 +217,11 @@ TEST(SearchControl, RootCopyCarriesTheGameHistory) {
     for (const char* move : {"g1f3", "g8f6", "f3g1", "f6g8"}) play(player->board, move);
     SearchResult result;
     ASSERT_TRUE(player->think(result, nullptr));
-    ASSERT_EQ(player->rootBoard.history, player->rootHistory.get());
+    ASSERT_NE(player->rootBoard.history, player->board.history);
+    ASSERT_EQ(player->rootBoard.historyCount, 4);
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(player->rootHistory[i].hashAfter, player->gameHistory[i].hashAfter);
-        EXPECT_EQ(player->rootHistory[i].hashBefore, player->gameHistory[i].hashBefore);
+        EXPECT_EQ(player->rootBoard.history[i].hashAfter, player->board.history[i].hashAfter);
+        EXPECT_EQ(player->rootBoard.history[i].hashBefore, player->board.history[i].hashBefore);
     }
 }
 
@@ -442,8 +443,6 @@ TEST(SearchControl, ThinkingLineStopsAtTheFirstMoveItCannotPlay) {
         result.elapsed = 345;
         result.nodes = 6789012345LL;
         Board line = player->board;
-        UndoInfo history[8];
-        line.history = history;
         // Each move is found after the ones before it; the last is not played.
         bool playable = true;
         for (size_t i = 0; i < c.line.size(); ++i) {
@@ -456,7 +455,6 @@ TEST(SearchControl, ThinkingLineStopsAtTheFirstMoveItCannotPlay) {
             if (playable && i + 1 < c.line.size()) play(line, c.line[i]);
         }
         player->rootBoard = player->board;
-        player->rootBoard.history = player->rootHistory.get();
         std::ostringstream out;
         player->output = &out;
         player->printThinking(result);

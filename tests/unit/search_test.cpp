@@ -1,8 +1,8 @@
 #include <sstream>
 
 #include "eval/evaluate.h"
+#include "movegen/move_history.h"
 #include "search/clock.h"
-#include "search/move_history.h"
 #include "search_fixture.h"
 
 using namespace morvane;

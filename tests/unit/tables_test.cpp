@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "board/board_tables.h"
 #include "board/zobrist.h"
 #include "board_fixture.h"
 
@@ -17,7 +18,7 @@ uint64_t squaresOf(std::initializer_list<const char*> names) {
 }  // namespace
 
 TEST(Tables, LinesStepsAndDistances) {
-    const BoardTables& t = sharedTables();
+    const BoardTables& t = sharedBoardTables();
     EXPECT_EQ(t.steps().at(squareOf("a1"), squareOf("h8")), 0x0101);
     EXPECT_EQ(t.steps().at(squareOf("h8"), squareOf("a1")), int16_t(0xFFFF));
     EXPECT_EQ(t.steps().at(squareOf("e4"), squareOf("e1")), int16_t(0xFF00));
@@ -37,7 +38,7 @@ TEST(Tables, LinesStepsAndDistances) {
 }
 
 TEST(Tables, TargetListsAndRays) {
-    const AttackTables& a = sharedTables().attacks();
+    const AttackTables& a = sharedBoardTables().attacks();
     auto list = [](const int8_t* targets, int n) { return std::vector<int>(targets, targets + n); };
     const int s = -1;
     EXPECT_EQ(list(a.pawnTargets[White][squareOf("a2")], 6),
@@ -67,7 +68,7 @@ TEST(Tables, TargetListsAndRays) {
 }
 
 TEST(Tables, DirectionIndexByPieceCode) {
-    const DirectionIndex& d = sharedTables().directions();
+    const DirectionIndex& d = sharedBoardTables().directions();
     auto dir = [&](int type, int colour, const char* from, const char* to) {
         return d.at(pieceCode(type, colour), squareOf(from), squareOf(to));
     };
@@ -90,7 +91,7 @@ TEST(Tables, DirectionIndexByPieceCode) {
 }
 
 TEST(Tables, PawnMasks) {
-    const PawnMasks& m = sharedTables().pawnMasks();
+    const PawnMasks& m = sharedBoardTables().pawnMasks();
     auto fm = [](const char* name) { return squareBit(fileMajor[squareOf(name)]); };
     EXPECT_EQ(m.supportSquares[White][squareOf("e4")], fm("d3") | fm("f3"));
     EXPECT_EQ(m.supportSquares[Black][squareOf("a5")], fm("b6"));

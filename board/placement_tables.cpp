@@ -1,4 +1,4 @@
-#include "eval/placement_tables.h"
+#include "board/placement_tables.h"
 
 namespace morvane {
 

@@ -1,4 +1,4 @@
-#include "search/move_history.h"
+#include "movegen/move_history.h"
 
 #include <cstring>
 
