@@ -75,6 +75,7 @@ class XboardDriver : private GameControl {
     void handleSetMoveTime(const Command& command);
     void handleSetDepth(const Command& command);
     void computeTimeLimit();
+    int movesPlayed() const;
 
     // input while thinking
     bool inputPending() const;

@@ -387,3 +387,30 @@ TEST(GameSession, StatusRequestWithoutThinkingOutputKeepsLaterRequests) {
     ASSERT_TRUE(engine.send("quit\n"));
     EXPECT_EQ(engine.finish().exitCode, 0);
 }
+
+TEST(GameSession, FixedDepthSurvivesTheClock) {
+    // xboard sends "sd" once and the clock before every move.
+    EngineResult result = runEngine("new\nsd 3\nlevel 40 5 0\npost\ntime 30000\notim 30000\ngo\n");
+    std::vector<ThinkingLine> thinking = thinkingLines(result.output);
+    ASSERT_FALSE(thinking.empty()) << result.output;
+    EXPECT_EQ(thinking.back().depth, 3) << result.output;
+    EXPECT_TRUE(isMoveLine(linesOf(result.output).back())) << result.output;
+}
+
+TEST(GameSession, TimeControlCountsFromTheSetUpPosition) {
+    // A position at move 40 starts a period of 40 moves: a 12 s clock gives
+    // about 12000 / 43 ms, not the quarter of the last move of a period.
+    EngineSession engine;
+    ASSERT_TRUE(engine.started());
+    ASSERT_TRUE(
+        engine.send("setboard r1bqkb1r/pppp1ppp/2n2n2/4p3/4P3/2N2N2/PPPP1PPP/R1BQKB1R w KQkq - 4 40\n"
+                    "level 40 1 0\ntime 1200\notim 1200\nping 1\n"));
+    ASSERT_TRUE(engine.waitForLine("pong 1"));
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(engine.send("go\n"));
+    ASSERT_TRUE(engine.waitForLine("move ", 20));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 2.0);
+    ASSERT_TRUE(engine.send("quit\n"));
+    EXPECT_EQ(engine.finish().exitCode, 0);
+}
