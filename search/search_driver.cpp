@@ -19,6 +19,14 @@ namespace {
 constexpr int TroubleDrop = PieceValue[Pawn] / 2;
 constexpr int NegligibleChange = 5;
 
+// The protocol's mate scores: 100000 + N for a mate in N moves, -100000 - N
+// for being mated in N. Other scores are centipawns as they stand.
+long protocolScore(int score) {
+    if (score >= MateThreshold) return 100000L + (MateScore - score + 1) / 2;
+    if (score <= -MateThreshold) return -100000L - (MateScore + score) / 2;
+    return score;
+}
+
 }  // namespace
 
 bool Player::think(SearchResult& result, std::ostream* out) {
@@ -167,7 +175,7 @@ bool Player::searchRoot(SearchResult& result) {
 void Player::printThinking(const SearchResult& result) {
     if (!output) return;
     char line[64 + MaxPly * (SanBufferSize + 1)];
-    int length = std::snprintf(line, sizeof line, "%d %d %d %lld", result.depth, int(result.score),
+    int length = std::snprintf(line, sizeof line, "%d %ld %d %lld", result.depth, protocolScore(result.score),
                                result.elapsed, static_cast<long long>(result.nodes));
     for (int i = 0; i < result.depth && i < MaxPly; ++i) {
         Move move = result.pv[i];

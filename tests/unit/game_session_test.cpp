@@ -306,7 +306,7 @@ TEST(GameSession, AnalysisRestartsOnAChangedPosition) {
             if (lines.size() >= 2) break;
         }
         ASSERT_GE(lines.size(), 2u) << command;
-        EXPECT_EQ(lines[0].score == 31999, mate) << command;
+        EXPECT_EQ(lines[0].score == 100001, mate) << command;  // mate in 1
         EXPECT_EQ(lines[1].depth, 2) << command;
     };
     restartsWith("undo", false);
