@@ -248,6 +248,11 @@ TEST(PlayerSettings, SettersAndRequests) {
     EXPECT_EQ(player.pendingCommand, int(PlayerCommand::SetPosition));
     player.requestUndo();
     EXPECT_EQ(player.pendingCommand, int(PlayerCommand::SetPosition));
+    EXPECT_FALSE(player.requestMove());
+    EXPECT_EQ(player.pendingCommand, int(PlayerCommand::SetPosition));
+    player.pendingCommand = 0;
+    EXPECT_TRUE(player.requestMove());
+    EXPECT_EQ(player.pendingCommand, int(PlayerCommand::Move));
 }
 
 TEST(PlayerSettings, HashSizeExponentRule) {
