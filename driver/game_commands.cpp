@@ -62,14 +62,13 @@ void XboardDriver::handleMemory(const Command& command) {
 void XboardDriver::handleNew(const Command&) {
     // A new game has no depth limit until the GUI sets one again; a search
     // running now keeps the depth it has.
-    if (thinking)
+    if (thinking) {
         clock.fixedDepth = -1;
-    else
-        clock.clearDepth(player.maxDepth);
-    if (thinking)
         player.requestNewGame();
-    else
+    } else {
+        clock.clearDepth(player.maxDepth);
         player.setPosition(nullptr);
+    }
     positionValid = true;
 }
 

@@ -86,8 +86,8 @@ class Player {
     void requestNewGame();
     bool requestMove();
     void savePendingFen(const char* text);
-    // Serves a pending take-back, new game or new position outside a
-    // search; true when the position changed.
+    // Serves a pending take-back, new game or new position and clears the
+    // slot; true when the position changed.
     bool serveRequest();
     // The status line of the search that has finished, for an analysis
     // waiting for its next command.
