@@ -471,6 +471,17 @@ TEST(GameSession, SaveboardWritesTheGameFile) {
     EXPECT_EQ(mate.output, "1-0 {White}\n");
     EXPECT_EQ(readFile(file), std::string("[SetUp \"1\"] \n[FEN \"") + WhiteMatesInOne +
                                   "\"]\n[Result \"1-0\"]\n1. Ra8# 1-0\n");
+    // A check that repeats the position a third time keeps its mark.
+    const char* repeats = "7k/8/8/8/8/8/R7/7K w - - 0 1";
+    EngineResult repetition =
+        runEngine(std::string("setboard ") + repeats +
+                      "\nforce\na2a8\nh8h7\na8a1\nh7h8\na1a8\nh8h7\na8a1\nh7h8\na1a8\nsaveboard\n",
+                  20, directory);
+    EXPECT_EQ(repetition.output, "1/2-1/2 {Draw by repetition}\n");
+    EXPECT_EQ(
+        readFile(file),
+        std::string("[SetUp \"1\"] \n[FEN \"") + repeats +
+            "\"]\n[Result \"1/2-1/2\"]\n1. Ra8+ Kh7\n2. Ra1 Kh8\n3. Ra8+ Kh7\n4. Ra1 Kh8\n5. Ra8+ 1/2-1/2\n");
     unlink(file.c_str());
     rmdir(directory);
 }
