@@ -353,9 +353,15 @@ TEST(GameSession, AnAnalysisLastsUntilExit) {
     ASSERT_TRUE(waitForLineAfter(engine, from, [](const std::string& line) {
         return line.rfind("stat01: ", 0) == 0 && line.substr(line.size() - 6) == " 0 0 0";
     })) << engine.outputSoFar();
+    // The illegal move is answered; the mating one gets no result line.
     std::vector<std::string> lines = linesOf(engine.outputSoFar());
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + long(from), lines.end()),
-              (std::vector<std::string>{"Illegal move: a1a9", lines.back()}));
+    std::vector<std::string> answers;
+    for (std::size_t i = from; i < lines.size(); ++i) {
+        ThinkingLine thinking;
+        if (!parseThinking(lines[i], thinking) && lines[i].rfind("stat01: ", 0) != 0)
+            answers.push_back(lines[i]);
+    }
+    EXPECT_EQ(answers, std::vector<std::string>{"Illegal move: a1a9"});
 
     // Taken back, the mate is analysed again; then the game goes on.
     from = lines.size();
