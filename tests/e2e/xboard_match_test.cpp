@@ -307,20 +307,36 @@ TEST(XboardModes, FixedTimePerMoveIsSpentAndNeverLost) {
     EXPECT_EQ(faultOf(games[0], "morvane"), "") << keptIn(run);
 
     // From the last line sent before each of the engine's moves to the move.
+    // A search that finds a forced mate ends there, by the rules: those
+    // moves are counted apart.
     long sent = -1, total = 0, longest = 0;
-    int moves = 0;
+    int moves = 0, mates = 0;
+    bool mateFound = false;
     for (const EngineLine& line : engineLines(run.debug)) {
-        if (!line.fromEngine && (line.text == "go" || isCoordinateMove(line.text))) sent = line.milliseconds;
+        if (!line.fromEngine && (line.text == "go" || isCoordinateMove(line.text))) {
+            sent = line.milliseconds;
+            mateFound = false;
+        }
+        if (line.fromEngine && thinkingDepth(line.text) > 0) {
+            std::stringstream fields(line.text);
+            long depth = 0, score = 0;
+            fields >> depth >> score;
+            mateFound = score >= 100000 || score <= -100000;
+        }
         if (line.fromEngine && line.text.rfind("move ", 0) == 0 && sent >= 0) {
-            total += line.milliseconds - sent;
-            longest = std::max(longest, line.milliseconds - sent);
-            ++moves;
+            if (mateFound) {
+                ++mates;
+            } else {
+                total += line.milliseconds - sent;
+                longest = std::max(longest, line.milliseconds - sent);
+                ++moves;
+            }
             sent = -1;
         }
     }
     ASSERT_GT(moves, 5) << keptIn(run);
-    std::cout << moves << " moves, mean " << total / moves << " ms, longest " << longest << " ms"
-              << std::endl;
+    std::cout << moves << " moves, mean " << total / moves << " ms, longest " << longest << " ms; " << mates
+              << " moves of a forced mate" << std::endl;
     EXPECT_GE(total / moves, 900) << keptIn(run);
     fs::remove_all(run.dir);
 }
