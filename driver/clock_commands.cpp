@@ -19,14 +19,18 @@ void XboardDriver::handleSetDepth(const Command& command) {
     if (!thinking) clock.setDepth(intParameter(command), player.timeLimit, player.maxDepth);
 }
 
+// The side to move's moves since the position was set: a position set up
+// at move 40 starts a time control of its own.
+int XboardDriver::movesPlayed() const { return player.board.historyCount / 2; }
+
 void XboardDriver::computeTimeLimit() {
-    if (!thinking) clock.computeTimeLimit(player.board.fullmoveNumber, player.timeLimit);
+    if (!thinking) clock.computeTimeLimit(movesPlayed(), player.timeLimit);
 }
 
 int XboardDriver::extraTimeCallback() {
     XboardDriver* driver = driverInstance;
     if (driver == nullptr) return 0;
-    return driver->clock.grantExtraTime(driver->player.board.fullmoveNumber, driver->player.timeLimit);
+    return driver->clock.grantExtraTime(driver->movesPlayed(), driver->player.timeLimit);
 }
 
 }  // namespace morvane

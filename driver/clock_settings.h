@@ -20,22 +20,31 @@ struct ClockSettings {
     int32_t fixedMoveTime = 0;   // milliseconds; 0 or less: none
     int32_t timeExtended = 0;    // the one extension of this search is decided
 
-    // The clock commands, each with the limits it writes.
+    // The clock commands, each with the limits it writes. A fixed depth and
+    // a time (per move or from the clock) limit the search together: "time"
+    // only sets the clock, "st" holds until "level" or another "st", and
+    // "sd" until another "sd" or "new".
     void setTime(int centiseconds, int32_t& maxDepth);
     void setLevel(int moves, int32_t& maxDepth);
     void setMoveTime(int seconds, int32_t& timeLimit, int32_t& maxDepth);
     void setDepth(int plies, int32_t& timeLimit, int32_t& maxDepth);
+    // "new": no fixed depth any more.
+    void clearDepth(int32_t& maxDepth);
 
     // The time limit of the next search; leaves timeLimit alone when the
-    // settings say nothing.
-    void computeTimeLimit(int fullmoveNumber, int32_t& timeLimit) const;
+    // settings say nothing. movesPlayed counts the moves the side to move
+    // has made since the position was set: the time control counts from
+    // there, whatever move number the position carries.
+    void computeTimeLimit(int movesPlayed, int32_t& timeLimit) const;
 
     // The one extra grant a troubled search may get, in milliseconds. The
     // grant never lets the search use more than three quarters of the clock.
-    int32_t grantExtraTime(int fullmoveNumber, int32_t timeLimit);
+    int32_t grantExtraTime(int movesPlayed, int32_t timeLimit);
 
   private:
-    int32_t movesLeft(int fullmoveNumber) const;
+    int32_t movesLeft(int movesPlayed) const;
+    // The depth every search gets: the fixed depth, else the deepest.
+    int64_t depthInForce() const;
 };
 
 }  // namespace morvane

@@ -60,15 +60,26 @@ void XboardDriver::handleMemory(const Command& command) {
 }
 
 void XboardDriver::handleNew(const Command&) {
-    if (thinking)
+    // A new game has no depth limit until the GUI sets one again; a search
+    // running now keeps the depth it has.
+    if (thinking) {
+        clock.fixedDepth = -1;
         player.requestNewGame();
-    else
+    } else {
+        clock.clearDepth(player.maxDepth);
         player.setPosition(nullptr);
+    }
     positionValid = true;
 }
 
 bool XboardDriver::applyUserMove(const Command& command, int& state, bool& whiteMoved) {
     if (thinking || command.type != UserMove) return false;
+    if (!playMoveText(command.text, state, whiteMoved)) return false;
+    computeTimeLimit();
+    return true;
+}
+
+bool XboardDriver::playMoveText(char* text, int& state, bool& whiteMoved) {
     Board& board = player.board;
     // A board being edited, or refused by its set-up, has no game on it.
     if (board.state == Unset) return false;
@@ -80,20 +91,25 @@ bool XboardDriver::applyUserMove(const Command& command, int& state, bool& white
     }
     whiteMoved = board.sideToMove == White;
     Move move;
-    if (!parseCoordinateMove(command.text, board, move)) return false;
+    if (!parseCoordinateMove(text, board, move)) return false;
     if (!board.makeMove(move)) {
         board.unmakeMove();
         return false;
     }
     board.updateGameEnd();
     state = board.state;
-    computeTimeLimit();
     return true;
 }
 
 void XboardDriver::handleUserMove(const Command& command) {
     if (!positionValid) {
         writeLine("Illegal move");
+        return;
+    }
+    // A move during an analysis is the game going on: the search stops, and
+    // the move is tried once the search has left the board.
+    if (thinking && player.analyzing && command.text != nullptr && player.requestMove()) {
+        analysisMove = command.text;
         return;
     }
     int state = Unset;
@@ -242,19 +258,63 @@ void XboardDriver::handleAnalyze(const Command&) {
     // Nothing to analyse on a board that is being edited or was refused.
     if (thinking || player.board.state == Unset) return;
     thinking = true;
+    leavingAnalysis = false;
     player.timeLimit = 0;
     player.setMaxDepth(DeepestSearch);
-    SearchResult result;
     player.setAnalyzing(true);
     player.setExtraTime(nullptr);
-    player.think(result, post ? &out : nullptr);
+    // Only "exit" and "quit" end an analysis; until then every position the
+    // game reaches is analysed, and a finished search waits for the next.
+    bool search = true;
+    for (;;) {
+        if (search) {
+            SearchResult result;
+            player.think(result, post ? &out : nullptr);
+        }
+        if (leavingAnalysis || quitRequested) break;
+        search = true;
+        // A move stopped the search: play it and analyse again.
+        if (!analysisMove.empty()) {
+            playAnalysisMove();
+            continue;
+        }
+        // The search is done: commands arrive as they would during it.
+        if (!readAndHandleLine() || leavingAnalysis) break;
+        player.printFinishedStatus(post ? &out : nullptr);
+        if (player.isPending(PlayerCommand::Move)) {
+            player.serveRequest();
+            search = playAnalysisMove();
+        } else {
+            // A take-back, new game or new position: analyse again.
+            search = player.pendingCommand != 0;
+            player.serveRequest();
+        }
+    }
+    analysisMove.clear();
     player.setAnalyzing(false);
     player.timeLimit = clock.fixedMoveTime;
     player.setMaxDepth(clock.fixedDepth < 0 ? DeepestSearch : clock.fixedDepth);
     thinking = false;
 }
 
-void XboardDriver::handleStop(const Command&) { player.stopRequested = true; }
+bool XboardDriver::playAnalysisMove() {
+    std::string text;
+    text.swap(analysisMove);
+    int state = Unset;
+    bool whiteMoved = false;
+    if (playMoveText(text.data(), state, whiteMoved)) return true;
+    writeLine(("Illegal move: " + text).c_str());
+    return false;
+}
+
+void XboardDriver::handleStop(const Command& command) {
+    if (thinking && player.analyzing) {
+        // An analysis has no move to make now: only "exit" ends it.
+        if (command.type != Exit) return;
+        leavingAnalysis = true;
+    }
+    player.stopRequested = true;
+}
 
 void XboardDriver::handleSaveBoard(const Command&) { saveGame(); }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <iostream>
+#include <string>
 
 #include "driver/command_parser.h"
 #include "driver/console.h"
@@ -65,6 +66,8 @@ class XboardDriver : private GameControl {
     void handleSetBoard(const Command& command);
 
     bool applyUserMove(const Command& command, int& state, bool& whiteMoved);
+    bool playMoveText(char* text, int& state, bool& whiteMoved);
+    bool playAnalysisMove();
     bool thinkAndMove(char* moveLine, int& state, bool& whiteMoved);
     void printResult(int state, bool whiteMoved);
     void saveGame();
@@ -75,6 +78,7 @@ class XboardDriver : private GameControl {
     void handleSetMoveTime(const Command& command);
     void handleSetDepth(const Command& command);
     void computeTimeLimit();
+    int movesPlayed() const;
 
     // input while thinking
     bool inputPending() const;
@@ -85,6 +89,8 @@ class XboardDriver : private GameControl {
     bool quitRequested = false;
     bool forceMode = false;
     bool positionValid = true;
+    bool leavingAnalysis = false;  // "exit" during an analysis
+    std::string analysisMove;      // a move received during an analysis, not yet played
     std::ostream& out = std::cout;
     InputHandle inputHandle;
     bool inputIsPipe = false;

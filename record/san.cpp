@@ -22,6 +22,7 @@ bool formatSan(Board& board, const Move& move, char* buffer) {
     int rivalCount = 0;
     bool found = false;
     int stateAfter = Unset;
+    bool givesCheck = false;
     {
         MovesGenerator generator(board);
         for (;;) {
@@ -35,6 +36,8 @@ bool formatSan(Board& board, const Move& move, char* buffer) {
                 // would then only walk a half-made position.
                 if (accepted) board.updateGameEnd();
                 stateAfter = board.state;
+                // A check that ends the game by a draw rule is still a check.
+                givesCheck = accepted && board.history[board.historyCount - 1].newCheckCount > 0;
             }
             board.unmakeMove();
             if (accepted && m.to == move.to && m.promotion == move.promotion && rivalCount < MaxRivals)
@@ -79,8 +82,10 @@ bool formatSan(Board& board, const Move& move, char* buffer) {
             *out++ = pieceLetter(move.promotion);
         }
     }
-    if (stateAfter == Check) *out++ = '+';
-    if (stateAfter == Checkmate) *out++ = '#';
+    if (stateAfter == Checkmate)
+        *out++ = '#';
+    else if (givesCheck)
+        *out++ = '+';
     *out = '\0';
     return true;
 }

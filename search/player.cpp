@@ -86,6 +86,12 @@ void Player::requestNewGame() {
     if (pendingCommand == 0) pendingCommand = int32_t(PlayerCommand::NewGame);
 }
 
+bool Player::requestMove() {
+    if (pendingCommand != 0) return false;
+    pendingCommand = int32_t(PlayerCommand::Move);
+    return true;
+}
+
 void Player::savePendingFen(const char* text) {
     if (!text) return;
     std::strncpy(pendingFen, text, PendingFenLimit);

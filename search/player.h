@@ -22,6 +22,9 @@ enum class PlayerCommand : int32_t {
     Reserved = 3,
     NewGame = 4,
     SetPosition = 5,
+    // A move for the analysed position: the search stops and think returns
+    // so that the driver plays it and analyses again.
+    Move = 6,
 };
 
 constexpr int64_t PollInterval = 8192;
@@ -79,13 +82,21 @@ class Player {
     void requestUndo();
     void requestStatus();
     void requestNewGame();
+    bool requestMove();
     void savePendingFen(const char* text);
+    // Serves a pending take-back, new game or new position and clears the
+    // slot; true when the position changed.
+    bool serveRequest();
+    // The status line of the search that has finished, for an analysis
+    // waiting for its next command.
+    void printFinishedStatus(std::ostream* out);
 
     // --- search driver ---
     bool searchRoot(SearchResult& result);
     // Whether a stopped iteration in a troubled position asks for more time.
     bool wantsMoreTime(int score, const SearchResult& result) const;
     void printThinking(const SearchResult& result);
+    void copyRootBoard();
     void updatePv(const Move& move, bool givesCheck, int ply);
 
     // --- node search ---

@@ -11,18 +11,18 @@
 namespace morvane {
 
 void Player::callPollInput() {
-    if (!pollInput) return;
-    // A stop set by the driver's handlers ("?", "exit", "quit") is final.
-    const bool wasStopped = stopRequested;
-    stopRequested = false;
+    // A search that is stopping reads no more input: the lines that arrive
+    // meanwhile are handled after it returns, in order, and none can be
+    // taken for a command to the search it no longer is.
+    if (!pollInput || stopRequested) return;
     pollInput();
+    // A stop set by the driver's handlers ("?", "exit", "quit") is final.
     if (stopRequested) stopCauses |= StopByCommand;
-    stopRequested = stopRequested || wasStopped;
 }
 
 void Player::serveStopRequests(int64_t elapsed) {
     if (isPending(PlayerCommand::Undo) || isPending(PlayerCommand::NewGame) ||
-        isPending(PlayerCommand::SetPosition)) {
+        isPending(PlayerCommand::SetPosition) || isPending(PlayerCommand::Move)) {
         stopRequested = true;
         stopCauses |= StopByRequest;
     } else if (pendingCommand != 0) {

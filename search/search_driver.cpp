@@ -19,36 +19,55 @@ namespace {
 constexpr int TroubleDrop = PieceValue[Pawn] / 2;
 constexpr int NegligibleChange = 5;
 
+// The protocol's mate scores: 100000 + N for a mate in N moves, -100000 - N
+// for being mated in N. Other scores are centipawns as they stand.
+long protocolScore(int score) {
+    if (score >= MateThreshold) return 100000L + (MateScore - score + 1) / 2;
+    if (score <= -MateThreshold) return -100000L - (MateScore + score) / 2;
+    return score;
+}
+
 }  // namespace
+
+bool Player::serveRequest() {
+    bool changed = false;
+    switch (PlayerCommand(pendingCommand)) {
+        case PlayerCommand::NewGame:
+            changed = setPosition(nullptr);
+            break;
+        case PlayerCommand::SetPosition:
+            if (pendingFen[0] != 0) {
+                changed = setPosition(pendingFen);
+                pendingFen[0] = 0;
+            }
+            break;
+        case PlayerCommand::Undo:
+            if (board.historyCount > 0) {
+                board.unmakeMove();
+                changed = true;
+            }
+            break;
+        default:
+            break;
+    }
+    pendingCommand = 0;
+    return changed;
+}
 
 bool Player::think(SearchResult& result, std::ostream* out) {
     output = out;
     bool found = searchRoot(result);
     while (pendingCommand != 0) {
+        // The driver plays a move itself, on the position the search left.
+        if (isPending(PlayerCommand::Move)) {
+            pendingCommand = 0;
+            found = false;
+            break;
+        }
         // A stop by "?", "exit" or "quit" ends the thinking: the request is
         // served but nothing is searched again.
         const bool final = (stopCauses & StopByCommand) != 0;
-        bool changed = false;
-        switch (PlayerCommand(pendingCommand)) {
-            case PlayerCommand::NewGame:
-                changed = setPosition(nullptr);
-                break;
-            case PlayerCommand::SetPosition:
-                if (pendingFen[0] != 0) {
-                    changed = setPosition(pendingFen);
-                    pendingFen[0] = 0;
-                }
-                break;
-            case PlayerCommand::Undo:
-                if (board.historyCount > 0) {
-                    board.unmakeMove();
-                    changed = true;
-                }
-                break;
-            default:
-                break;
-        }
-        pendingCommand = 0;
+        const bool changed = serveRequest();
         if (final) {
             // A move found on the old position must not be played on the new.
             if (changed) found = false;
@@ -58,6 +77,21 @@ bool Player::think(SearchResult& result, std::ostream* out) {
     }
     output = nullptr;
     return found;
+}
+
+void Player::printFinishedStatus(std::ostream* out) {
+    if (!isPending(PlayerCommand::Status)) return;
+    // The root copy may hold the moves of the last thinking line.
+    copyRootBoard();
+    output = out;
+    printStatus(lastIterationClock - startClock);
+    output = nullptr;
+}
+
+void Player::copyRootBoard() {
+    // The root copy spells moves for output; it takes the game's history
+    // along for the repetition test of the moves it replays.
+    rootBoard = board;
 }
 
 bool Player::wantsMoreTime(int score, const SearchResult& result) const {
@@ -94,9 +128,7 @@ bool Player::searchRoot(SearchResult& result) {
 
     iterationDepth = 1;
     while (!stopRequested && iterationDepth <= maxDepth) {
-        // The root copy spells moves for output; it takes the game's history
-        // along for the repetition test of the moves it replays.
-        rootBoard = board;
+        copyRootBoard();
 
         bestMove = NullMove;
         bestMoveConfirmed = false;
@@ -106,7 +138,9 @@ bool Player::searchRoot(SearchResult& result) {
 
         const int score = alphaBeta(iterationDepth, 0, -InfiniteScore, InfiniteScore, false);
 
-        bool counts = !bestMove.isEmpty();
+        // A search stopped for a take-back, a new game, a new position or a
+        // move is of a position the game has left: nothing of it is shown.
+        bool counts = !bestMove.isEmpty() && !(stopCauses & StopByRequest);
         // A stopped iteration counts when confirmed, at depth 2, or when it is
         // the only move there is to play.
         if (counts && stopRequested)
@@ -164,7 +198,7 @@ bool Player::searchRoot(SearchResult& result) {
 void Player::printThinking(const SearchResult& result) {
     if (!output) return;
     char line[64 + MaxPly * (SanBufferSize + 1)];
-    int length = std::snprintf(line, sizeof line, "%d %d %d %lld", result.depth, int(result.score),
+    int length = std::snprintf(line, sizeof line, "%d %ld %d %lld", result.depth, protocolScore(result.score),
                                result.elapsed, static_cast<long long>(result.nodes));
     for (int i = 0; i < result.depth && i < MaxPly; ++i) {
         Move move = result.pv[i];

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -211,6 +212,195 @@ TEST(XboardMatch, TwoGamesAgainstFairymaxEndByTheRules) {
                          << pgn << "--- xboard output\n"
                          << readFile(log) << "--- kept in " << dir.string();
     if (fault.empty()) fs::remove_all(dir);
+}
+
+// The xboard modes other than a plain clock game: fixed time and depth, the
+// analysis of a game file, and mate scores in the saved game.
+struct XboardRun {
+    fs::path dir;
+    std::string pgn;    // the saved games
+    std::string debug;  // xboard's debug log: every line to and from the engines
+    int status = 0;
+};
+
+// Runs xboard headless with the engine first, and fairymax second when
+// `opponent` is set; `seconds` bounds the run.
+XboardRun runXboard(const std::string& name, const std::string& arguments, bool opponent, int seconds,
+                    const std::string& files = "") {
+    XboardRun run;
+    std::string dirName = "/tmp/morvane-" + name + "-XXXXXX";
+    std::vector<char> dirTemplate(dirName.begin(), dirName.end());
+    dirTemplate.push_back('\0');
+    if (mkdtemp(dirTemplate.data()) == nullptr) return run;
+    run.dir = dirTemplate.data();
+    if (!files.empty()) std::ofstream(run.dir / "input") << files;
+    const std::string dir = shellQuoted(run.dir.string());
+    std::string command = "cd " + dir + " && HOME=" + dir;
+    if (std::string timeout = findProgram("timeout"); !timeout.empty())
+        command += " " + timeout + " " + std::to_string(seconds);
+    command += " " + shellQuoted(findProgram("xvfb-run")) + " -a " + shellQuoted(findProgram("xboard")) +
+               " -fcp " + shellQuoted(MORVANE_BINARY) + " -fd " + dir + " -fn morvane";
+    if (opponent)
+        command += " -scp " + shellQuoted(findProgram("fairymax")) + " -sd " + dir + " -sn fairymax";
+    command += " -firstComputerString '' -secondComputerString '' -xponder -autoflag " + arguments +
+               " -noGUI -xexit -xpopup -saveSettingsOnExit false -sgf " +
+               shellQuoted((run.dir / "games.pgn").string()) + " -debug -nameOfDebugFile " +
+               shellQuoted((run.dir / "xboard.debug").string()) + " > " +
+               shellQuoted((run.dir / "xboard.log").string()) + " 2>&1";
+    run.status = std::system(command.c_str());
+    run.pgn = readFile(run.dir / "games.pgn");
+    run.debug = readFile(run.dir / "xboard.debug");
+    return run;
+}
+
+bool xboardMissing() {
+    return findProgram("xboard").empty() || findProgram("xvfb-run").empty() || findProgram("Xvfb").empty() ||
+           findProgram("xauth").empty() || findProgram("fairymax").empty();
+}
+
+// What the engine wrote, line by line, with xboard's clock in milliseconds.
+struct EngineLine {
+    long milliseconds;
+    bool fromEngine;
+    std::string text;
+};
+
+std::vector<EngineLine> engineLines(const std::string& debug) {
+    std::vector<EngineLine> lines;
+    std::stringstream in(debug);
+    for (std::string line; std::getline(in, line);) {
+        std::stringstream fields(line);
+        long milliseconds = 0;
+        std::string direction, colon;
+        if (!(fields >> milliseconds >> direction >> colon) || colon != ":") continue;
+        if (direction != ">first" && direction != "<first") continue;
+        std::string text;
+        std::getline(fields, text);
+        if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+        lines.push_back({milliseconds, direction == "<first", text});
+    }
+    return lines;
+}
+
+bool isCoordinateMove(const std::string& text) {
+    return text.size() >= 4 && text[0] >= 'a' && text[0] <= 'h' && text[1] >= '1' && text[1] <= '8' &&
+           text[2] >= 'a' && text[2] <= 'h' && text[3] >= '1' && text[3] <= '8';
+}
+
+// Depth of a thinking line, 0 for any other line.
+int thinkingDepth(const std::string& text) {
+    if (text.empty() || text[0] < '0' || text[0] > '9') return 0;
+    return std::atoi(text.c_str());
+}
+
+std::string keptIn(const XboardRun& run) {
+    return "--- games\n" + run.pgn + "--- kept in " + run.dir.string();
+}
+
+TEST(XboardModes, FixedTimePerMoveIsSpentAndNeverLost) {
+    if (xboardMissing()) GTEST_SKIP() << "needs xboard, xvfb-run with Xvfb and xauth, and fairymax";
+    // One second a move: xboard sends "st 1", then "time 100" before every move.
+    XboardRun run =
+        runXboard("st", "-mg 1 -searchTime 0:01 -adjudicateDrawMoves 20 -checkMates true", true, 300);
+    const std::vector<GameRecord> games = parseGames(run.pgn);
+    ASSERT_EQ(games.size(), 1u) << keptIn(run);
+    EXPECT_EQ(faultOf(games[0], "morvane"), "") << keptIn(run);
+
+    // From the last line sent before each of the engine's moves to the move.
+    // A search that finds a forced mate ends there, by the rules: those
+    // moves are counted apart.
+    long sent = -1, total = 0, longest = 0;
+    int moves = 0, mates = 0;
+    bool mateFound = false;
+    for (const EngineLine& line : engineLines(run.debug)) {
+        if (!line.fromEngine && (line.text == "go" || isCoordinateMove(line.text))) {
+            sent = line.milliseconds;
+            mateFound = false;
+        }
+        if (line.fromEngine && thinkingDepth(line.text) > 0) {
+            std::stringstream fields(line.text);
+            long depth = 0, score = 0;
+            fields >> depth >> score;
+            mateFound = score >= 100000 || score <= -100000;
+        }
+        if (line.fromEngine && line.text.rfind("move ", 0) == 0 && sent >= 0) {
+            if (mateFound) {
+                ++mates;
+            } else {
+                total += line.milliseconds - sent;
+                longest = std::max(longest, line.milliseconds - sent);
+                ++moves;
+            }
+            sent = -1;
+        }
+    }
+    ASSERT_GT(moves, 5) << keptIn(run);
+    std::cout << moves << " moves, mean " << total / moves << " ms, longest " << longest << " ms; " << mates
+              << " moves of a forced mate" << std::endl;
+    EXPECT_GE(total / moves, 900) << keptIn(run);
+    fs::remove_all(run.dir);
+}
+
+TEST(XboardModes, FixedDepthHoldsUnderTheClock) {
+    if (xboardMissing()) GTEST_SKIP() << "needs xboard, xvfb-run with Xvfb and xauth, and fairymax";
+    // "sd 6" once, "level" and "time" as in any clock game.
+    XboardRun run = runXboard("depth", "-mg 1 -depth 6 -tc 1 -mps 40 -adjudicateDrawMoves 20", true, 300);
+    const std::vector<GameRecord> games = parseGames(run.pgn);
+    ASSERT_EQ(games.size(), 1u) << keptIn(run);
+    EXPECT_EQ(faultOf(games[0], "morvane"), "") << keptIn(run);
+    int deepest = 0, atSix = 0;
+    for (const EngineLine& line : engineLines(run.debug)) {
+        if (!line.fromEngine) continue;
+        deepest = std::max(deepest, thinkingDepth(line.text));
+        if (thinkingDepth(line.text) == 6) ++atSix;
+    }
+    EXPECT_EQ(deepest, 6) << keptIn(run);
+    EXPECT_GT(atSix, 5) << keptIn(run);
+    fs::remove_all(run.dir);
+}
+
+TEST(XboardModes, AnalyzeFileFollowsTheGame) {
+    if (xboardMissing()) GTEST_SKIP() << "needs xboard, xvfb-run with Xvfb and xauth, and fairymax";
+    // xboard steps through the game, sending each move during the analysis.
+    XboardRun run =
+        runXboard("analyze", "-initialMode AnalyzeFile -loadGameFile input -timeDelay 0.5", false, 15,
+                  "[Event \"t\"]\n[White \"a\"]\n[Black \"b\"]\n[Result \"*\"]\n\n"
+                  "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 *\n");
+    const std::vector<EngineLine> lines = engineLines(run.debug);
+    EXPECT_EQ(run.debug.find("llegal"), std::string::npos) << run.debug;
+    // Every move of the game reached the engine during the analysis, and
+    // each was analysed: a depth-1 line follows it.
+    int moves = 0, analysed = 0;
+    bool analysing = false, waiting = false;
+    for (const EngineLine& line : lines) {
+        if (!line.fromEngine && line.text == "analyze") analysing = true;
+        if (!line.fromEngine && line.text == "exit") analysing = false;
+        if (analysing && !line.fromEngine && isCoordinateMove(line.text)) {
+            ++moves;
+            waiting = true;
+        }
+        if (waiting && line.fromEngine && thinkingDepth(line.text) == 1) {
+            ++analysed;
+            waiting = false;
+        }
+    }
+    EXPECT_EQ(moves, 7) << run.debug;  // the first is played before "analyze"
+    EXPECT_EQ(analysed, 7) << run.debug;
+    if (!HasFailure()) fs::remove_all(run.dir);
+}
+
+TEST(XboardModes, SavedGameShowsAMateAsAMate) {
+    if (xboardMissing()) GTEST_SKIP() << "needs xboard, xvfb-run with Xvfb and xauth, and fairymax";
+    // White mates in 2: xboard writes the protocol's mate score 100002 as
+    // +1000.02, as it does for fairymax's.
+    XboardRun run = runXboard("mate", "-mg 1 -searchTime 0:01 -checkMates true -lpf input", true, 60,
+                              "r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 10\n");
+    const std::vector<GameRecord> games = parseGames(run.pgn);
+    ASSERT_EQ(games.size(), 1u) << keptIn(run);
+    EXPECT_EQ(games[0].result, "1-0") << keptIn(run);
+    EXPECT_NE(games[0].movetext.find("Nf6+ {+1000.02/"), std::string::npos) << keptIn(run);
+    EXPECT_NE(games[0].movetext.find("Bxf7# {+1000.01/"), std::string::npos) << keptIn(run);
+    fs::remove_all(run.dir);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace morvane;
 
@@ -21,19 +24,19 @@ TEST(ClockSettings, TimeLimitsFollowTheClock) {
         const char* name;
         int level;
         int centiseconds;
-        int fullmove;
+        int movesPlayed;  // by the side to move since the position was set
         int32_t expected;
     };
     const Case cases[] = {
-        {"first move of 40", 40, 30000, 1, 300000 / 43},
-        {"last move of the period", 40, 30000, 40, 75000},
-        {"first move of the next period", 40, 30000, 41, 300000 / 43},
-        {"move 26 leaves 15", 40, 30000, 26, 300000 / 18},
-        {"whole game one period", 0, 30000, 1, 7500},
-        {"whole game, late", 0, 30000, 90, 7500},
+        {"first move of 40", 40, 30000, 0, 300000 / 43},
+        {"last move of the period", 40, 30000, 39, 75000},
+        {"first move of the next period", 40, 30000, 40, 300000 / 43},
+        {"move 26 leaves 15", 40, 30000, 25, 300000 / 18},
+        {"whole game one period", 0, 30000, 0, 7500},
+        {"whole game, late", 0, 30000, 89, 7500},
         // A share that truncates to 0 would mean no limit at all.
-        {"many moves on a nearly empty clock", 200, 5, 1, 1},
-        {"huge period on a huge clock", INT_MAX, INT_MAX, 1, 1},
+        {"many moves on a nearly empty clock", 200, 5, 0, 1},
+        {"huge period on a huge clock", INT_MAX, INT_MAX, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -41,7 +44,7 @@ TEST(ClockSettings, TimeLimitsFollowTheClock) {
         Limits limits;
         clock.setLevel(c.level, limits.maxDepth);
         clock.setTime(c.centiseconds, limits.maxDepth);
-        clock.computeTimeLimit(c.fullmove, limits.timeLimit);
+        clock.computeTimeLimit(c.movesPlayed, limits.timeLimit);
         EXPECT_EQ(limits.timeLimit, c.expected);
         EXPECT_EQ(limits.maxDepth, 32);
     }
@@ -51,28 +54,28 @@ TEST(ClockSettings, TimeLimitsFollowTheClock) {
 TEST(ClockSettings, ExtraTimeShrinksTowardsTheTimeControl) {
     struct Case {
         int level;
-        int fullmove;  // gives movesLeft
+        int movesPlayed;  // gives movesLeft
         int32_t grant;
     };
     const Case cases[] = {
-        {40, 1, 7500},    // movesLeft 40: the whole share
-        {40, 26, 10000},  // movesLeft 15: half of 20000
-        {40, 31, 7500},   // movesLeft 10: a quarter of 30000
-        {40, 36, 7500},   // movesLeft 5: an eighth of 60000
-        {0, 1, 7500},     // one period: a fortieth of the clock
+        {40, 0, 7500},    // movesLeft 40: the whole share
+        {40, 25, 10000},  // movesLeft 15: half of 20000
+        {40, 30, 7500},   // movesLeft 10: a quarter of 30000
+        {40, 35, 7500},   // movesLeft 5: an eighth of 60000
+        {0, 0, 7500},     // one period: a fortieth of the clock
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.fullmove);
+        SCOPED_TRACE(c.movesPlayed);
         ClockSettings clock;
         Limits limits;
         clock.setLevel(c.level, limits.maxDepth);
         clock.setTime(30000, limits.maxDepth);
-        clock.computeTimeLimit(c.fullmove, limits.timeLimit);
-        EXPECT_EQ(clock.grantExtraTime(c.fullmove, limits.timeLimit), c.grant);
+        clock.computeTimeLimit(c.movesPlayed, limits.timeLimit);
+        EXPECT_EQ(clock.grantExtraTime(c.movesPlayed, limits.timeLimit), c.grant);
         // One grant per search, even when it was 0.
-        EXPECT_EQ(clock.grantExtraTime(c.fullmove, limits.timeLimit), 0);
+        EXPECT_EQ(clock.grantExtraTime(c.movesPlayed, limits.timeLimit), 0);
         clock.timeExtended = 0;
-        EXPECT_EQ(clock.grantExtraTime(c.fullmove, limits.timeLimit), c.grant);
+        EXPECT_EQ(clock.grantExtraTime(c.movesPlayed, limits.timeLimit), c.grant);
     }
 }
 
@@ -82,9 +85,9 @@ TEST(ClockSettings, ExtraTimeNeverSpendsTheLastQuarter) {
     Limits limits;
     clock.setLevel(1, limits.maxDepth);
     clock.setTime(1000, limits.maxDepth);
-    clock.computeTimeLimit(7, limits.timeLimit);
+    clock.computeTimeLimit(6, limits.timeLimit);
     EXPECT_EQ(limits.timeLimit, 2500);
-    int32_t grant = clock.grantExtraTime(7, limits.timeLimit);
+    int32_t grant = clock.grantExtraTime(6, limits.timeLimit);
     EXPECT_EQ(grant, 5000);
     EXPECT_LE(limits.timeLimit + grant, 10000 * 3 / 4);
 }
@@ -101,41 +104,65 @@ TEST(ClockSettings, NoExtraTimeWithoutAClock) {
     EXPECT_EQ(nearlyOut.grantExtraTime(1, 0), 0);
 }
 
-TEST(ClockSettings, FixedDepthAndFixedTimeReplaceEachOther) {
-    ClockSettings clock;
+namespace {
+
+// Applies a GUI's clock commands in order, "new" included, and gives the
+// limits of the next search.
+Limits limitsAfter(ClockSettings& clock, const std::vector<std::pair<std::string, int>>& commands) {
     Limits limits;
+    for (const auto& [word, n] : commands) {
+        if (word == "time") clock.setTime(n, limits.maxDepth);
+        if (word == "level") clock.setLevel(n, limits.maxDepth);
+        if (word == "st") clock.setMoveTime(n, limits.timeLimit, limits.maxDepth);
+        if (word == "sd") clock.setDepth(n, limits.timeLimit, limits.maxDepth);
+        if (word == "new") clock.clearDepth(limits.maxDepth);
+    }
+    clock.computeTimeLimit(0, limits.timeLimit);
+    return limits;
+}
 
-    clock.setDepth(1, limits.timeLimit, limits.maxDepth);
+}  // namespace
+
+TEST(ClockSettings, FixedDepthAndTimeLimitTheSearchTogether) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, int>> commands;
+        int32_t timeLimit;
+        int32_t maxDepth;
+    };
+    const Case cases[] = {
+        // xboard's fixed time: "st" once, then the clock before every move.
+        {"st, then its clock", {{"st", 1}, {"time", 100}}, 950, 32},
+        {"st on a larger clock", {{"st", 1}, {"time", 100000}}, 1000, 32},
+        {"st on a nearly empty clock", {{"st", 5}, {"time", 1}}, 80, 32},
+        {"st 0", {{"st", 0}}, 100, 32},
+        {"level ends st", {{"st", 1}, {"level", 40}, {"time", 3000}}, 30000 / 43, 32},
+        {"another st", {{"st", 1}, {"st", 3}, {"time", 100000}}, 3000, 32},
+        // xboard's fixed depth: "sd" once, "level" and "time" as usual.
+        {"sd, level, time", {{"sd", 6}, {"level", 40}, {"time", 30000}}, 300000 / 43, 6},
+        {"level, sd, time", {{"level", 40}, {"sd", 6}, {"time", 30000}}, 300000 / 43, 6},
+        {"sd with st", {{"sd", 6}, {"st", 2}, {"time", 200}}, 1900, 6},
+        {"st with sd", {{"st", 2}, {"sd", 6}}, 2000, 6},
+        {"sd alone", {{"sd", 6}}, -1, 6},
+        {"sd below 2", {{"sd", 1}}, -1, 2},
+        {"sd above 32 leaves the depth", {{"sd", 40}}, -1, 2},
+        {"sd above 32 with a clock", {{"sd", 40}, {"time", 30000}}, 7500, 32},
+        {"another sd", {{"sd", 6}, {"sd", 4}, {"time", 30000}}, 7500, 4},
+        {"new ends sd", {{"sd", 6}, {"time", 30000}, {"new", 0}, {"time", 30000}}, 7500, 32},
+        {"new without sd", {{"new", 0}}, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClockSettings clock;
+        Limits limits = limitsAfter(clock, c.commands);
+        EXPECT_EQ(limits.timeLimit, c.timeLimit);
+        EXPECT_EQ(limits.maxDepth, c.maxDepth);
+    }
+    ClockSettings clock;
+    limitsAfter(clock, {{"sd", 1}, {"st", 0}, {"time", 5}});
     EXPECT_EQ(clock.fixedDepth, 2);
-    EXPECT_EQ(limits.maxDepth, 2);
-    EXPECT_EQ(limits.timeLimit, -1);
-
-    clock.setDepth(40, limits.timeLimit, limits.maxDepth);
-    EXPECT_EQ(clock.fixedDepth, 40);
-    EXPECT_EQ(limits.maxDepth, 2);  // above 32 leaves the depth alone
-    clock.computeTimeLimit(1, limits.timeLimit);
-    EXPECT_EQ(limits.timeLimit, -1);
-
-    clock.setMoveTime(0, limits.timeLimit, limits.maxDepth);
-    EXPECT_EQ(clock.fixedDepth, -1);
     EXPECT_EQ(clock.fixedMoveTime, 100);
-    EXPECT_EQ(limits.timeLimit, 100);
-    EXPECT_EQ(limits.maxDepth, 32);
-    limits.timeLimit = 0;
-    clock.computeTimeLimit(1, limits.timeLimit);
-    EXPECT_EQ(limits.timeLimit, 100);
-
-    clock.setDepth(6, limits.timeLimit, limits.maxDepth);
-    EXPECT_EQ(clock.fixedMoveTime, -1);
-    EXPECT_EQ(limits.maxDepth, 6);
-    EXPECT_EQ(limits.timeLimit, -1);
-
-    // The clock mode clears both.
-    clock.setTime(5, limits.maxDepth);
     EXPECT_EQ(clock.remainingTime, 100);
-    EXPECT_EQ(clock.fixedDepth, -1);
-    EXPECT_EQ(clock.fixedMoveTime, -1);
-    EXPECT_EQ(limits.maxDepth, 32);
 }
 
 TEST(ClockSettings, SettingsWithoutTimeLeaveTheLimitAlone) {
@@ -164,10 +191,10 @@ TEST(ClockSettings, HugeProtocolNumbersClamp) {
     ClockSettings level;
     level.setLevel(INT_MAX, limits.maxDepth);
     level.setTime(INT_MAX, limits.maxDepth);
-    for (int fullmove : {1, 2, INT_MAX}) {
-        level.computeTimeLimit(fullmove, limits.timeLimit);
+    for (int played : {0, 1, INT_MAX}) {
+        level.computeTimeLimit(played, limits.timeLimit);
         EXPECT_GE(limits.timeLimit, 0);
         level.timeExtended = 0;
-        EXPECT_GE(level.grantExtraTime(fullmove, limits.timeLimit), 0);
+        EXPECT_GE(level.grantExtraTime(played, limits.timeLimit), 0);
     }
 }

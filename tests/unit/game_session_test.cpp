@@ -194,8 +194,9 @@ TEST(GameSession, EngineRepliesToEveryMoveOfAGame) {
 }
 
 TEST(GameSession, ThinkingLinesFollowPostAndDepth) {
-    // Depth 3 by "sd"; no thinking output until "post", none after "nopost".
-    EngineResult result = runEngine("new\nsd 3\ngo\npost\nnew\ngo\nnopost\nnew\ngo\n");
+    // Depth 3 by "sd", which "new" ends; no thinking output until "post",
+    // none after "nopost".
+    EngineResult result = runEngine("new\nsd 3\ngo\npost\nnew\nsd 3\ngo\nnopost\nnew\nsd 3\ngo\n");
     std::vector<std::string> lines = linesOf(result.output);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_TRUE(isMoveLine(lines.front()));
@@ -262,26 +263,140 @@ TEST(GameSession, NewPositionDuringASearchIsPlayedForItsSide) {
     EXPECT_EQ(engine.outputSoFar(), "move a8a1\n0-1 {Black}\n");
 }
 
+// The rank digit of the move a status line names: from the start position
+// White's moves go to ranks 3 and 4, Black's to 5 and 6. 0 when none.
+int statusMoveRank(const std::string& line) {
+    if (line.rfind("stat01: ", 0) != 0) return 0;
+    std::istringstream fields(line.substr(8));
+    long long number = 0;
+    for (int i = 0; i < 5; ++i) fields >> number;
+    std::string move;
+    if (!(fields >> move)) return 0;
+    for (auto c = move.rbegin(); c != move.rend(); ++c)
+        if (*c >= '1' && *c <= '8') return *c - '0';
+    return 0;
+}
+
+// Waits for a line after the first `from` lines that passes the test.
+template <typename Test>
+bool waitForLineAfter(EngineSession& engine, std::size_t from, Test test, double seconds = 20) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        std::vector<std::string> lines = linesOf(engine.outputSoFar());
+        for (std::size_t i = from; i < lines.size(); ++i)
+            if (test(lines[i])) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        engine.collect(0.02);
+    }
+}
+
 TEST(GameSession, StatusLineDuringAnalysis) {
+    // Each step waits for what the engine must have done: a status line of
+    // the position after the move, then of the one after the take-back.
     EngineSession engine;
     ASSERT_TRUE(engine.started());
     ASSERT_TRUE(engine.send("new\npost\nanalyze\n"));
     ASSERT_TRUE(engine.waitForLine("3 "));
-    ASSERT_TRUE(engine.send(".\nE2E4\n"));
-    ASSERT_TRUE(engine.waitForLine("stat01: "));
-    ASSERT_TRUE(engine.waitForLine("Illegal move: E2E4"));
-    ASSERT_TRUE(engine.send("exit\nping 5\n"));
-    ASSERT_TRUE(engine.waitForLine("pong 5", 10));
-    // The analysis moved nothing: White is still to move.
-    ASSERT_TRUE(engine.send("force\ne2e4\nquit\n"));
+    auto statusFor = [&](const std::string& command, bool white) {
+        const std::size_t from = linesOf(engine.outputSoFar()).size();
+        EXPECT_TRUE(engine.send(command + "\n.\n"));
+        EXPECT_TRUE(waitForLineAfter(engine, from,
+                                     [&](const std::string& line) {
+                                         const int rank = statusMoveRank(line);
+                                         return white ? (rank == 3 || rank == 4) : (rank == 5 || rank == 6);
+                                     }))
+            << command << "\n"
+            << engine.outputSoFar();
+    };
+    statusFor("ping 1", true);
+    statusFor("e2e4", false);
+    statusFor("undo", true);
+    // Once "exit" is read the search reads nothing more: the lines after it
+    // belong to the game, and Black answers White's e4.
+    ASSERT_TRUE(engine.send("exit\nforce\ne2e4\nsd 2\ngo\n"));
+    ASSERT_TRUE(engine.waitForLine("move ", 10));
+    ASSERT_TRUE(engine.send("quit\n"));
     EngineResult result = engine.finish();
     EXPECT_EQ(result.exitCode, 0);
     for (const std::string& line : linesOf(result.output)) {
         ThinkingLine thinking;
-        EXPECT_TRUE(parseThinking(line, thinking) || line.rfind("stat01: ", 0) == 0 || line == "pong 5" ||
-                    line == "Illegal move: E2E4")
+        if (isMoveLine(line)) {
+            EXPECT_TRUE(line[6] == '7' || line[6] == '8') << line;
+            continue;
+        }
+        EXPECT_TRUE(parseThinking(line, thinking) || line.rfind("stat01: ", 0) == 0 || line == "pong 1")
             << line;
     }
+}
+
+TEST(GameSession, AnAnalysisLastsUntilExit) {
+    // The mate in one is found at once and the search ends, but the analysis
+    // goes on: "." answers a second later, a move is played (no result line),
+    // and the mated position answers "." with no move.
+    EngineSession engine;
+    ASSERT_TRUE(engine.started());
+    ASSERT_TRUE(engine.send(std::string("setboard ") + WhiteMatesInOne + "\npost\nanalyze\n"));
+    ASSERT_TRUE(engine.waitForLine("1 100001 "));
+    pause(1000);
+    std::size_t from = linesOf(engine.outputSoFar()).size();
+    ASSERT_TRUE(engine.send(".\n"));
+    ASSERT_TRUE(waitForLineAfter(engine, from, [](const std::string& line) {
+        return line.rfind("stat01: ", 0) == 0 && line.substr(line.size() - 4) == "Ra8#";
+    })) << engine.outputSoFar();
+
+    from = linesOf(engine.outputSoFar()).size();
+    ASSERT_TRUE(engine.send("a1a9\na1a8\n.\n"));
+    ASSERT_TRUE(waitForLineAfter(engine, from, [](const std::string& line) {
+        return line.rfind("stat01: ", 0) == 0 && line.substr(line.size() - 6) == " 0 0 0";
+    })) << engine.outputSoFar();
+    // The illegal move is answered; the mating one gets no result line.
+    std::vector<std::string> lines = linesOf(engine.outputSoFar());
+    std::vector<std::string> answers;
+    for (std::size_t i = from; i < lines.size(); ++i) {
+        ThinkingLine thinking;
+        if (!parseThinking(lines[i], thinking) && lines[i].rfind("stat01: ", 0) != 0)
+            answers.push_back(lines[i]);
+    }
+    EXPECT_EQ(answers, std::vector<std::string>{"Illegal move: a1a9"});
+
+    // Taken back, the mate is analysed again; then the game goes on.
+    from = lines.size();
+    ASSERT_TRUE(engine.send("undo\n"));
+    ASSERT_TRUE(waitForLineAfter(engine, from, [](const std::string& line) {
+        return line.rfind("1 100001 ", 0) == 0;
+    })) << engine.outputSoFar();
+    ASSERT_TRUE(engine.send("exit\nforce\na1a8\nquit\n"));
+    EngineResult result = engine.finish();
+    EXPECT_EQ(result.exitCode, 0);
+    lines = linesOf(result.output);
+    EXPECT_EQ(lines.back(), "1-0 {White}");
+}
+
+TEST(GameSession, NoThinkingLineOfALeftPosition) {
+    // Once a new position or a new game has been asked for, the lines shown
+    // start again at depth 1: nothing of the position left behind.
+    auto firstLineAfter = [](EngineSession& engine, const std::string& command) {
+        EXPECT_TRUE(engine.waitForLine("7 ", 60));
+        const std::size_t from = linesOf(engine.outputSoFar()).size();
+        EXPECT_TRUE(engine.send(command + "\n"));
+        ThinkingLine first;
+        EXPECT_TRUE(waitForLineAfter(engine, from,
+                                     [&](const std::string& line) { return parseThinking(line, first); }));
+        return first.depth;
+    };
+    EngineSession search;
+    ASSERT_TRUE(search.started());
+    ASSERT_TRUE(search.send("new\npost\nst 60\ngo\n"));
+    EXPECT_EQ(firstLineAfter(search, std::string("setboard ") + BlackMatesInOne), 1) << search.outputSoFar();
+    ASSERT_TRUE(search.waitForLine("0-1", 10));
+    EXPECT_EQ(linesOf(search.outputSoFar()).back(), "0-1 {Black}");
+
+    EngineSession analysis;
+    ASSERT_TRUE(analysis.started());
+    ASSERT_TRUE(analysis.send("new\nforce\ne2e4\npost\nanalyze\n"));
+    EXPECT_EQ(firstLineAfter(analysis, "new"), 1) << analysis.outputSoFar();
+    ASSERT_TRUE(analysis.send("quit\n"));
+    EXPECT_EQ(analysis.finish().exitCode, 0);
 }
 
 TEST(GameSession, AnalysisRestartsOnAChangedPosition) {
@@ -302,7 +417,7 @@ TEST(GameSession, AnalysisRestartsOnAChangedPosition) {
             if (lines.size() >= 2) break;
         }
         ASSERT_GE(lines.size(), 2u) << command;
-        EXPECT_EQ(lines[0].score == 31999, mate) << command;
+        EXPECT_EQ(lines[0].score == 100001, mate) << command;  // mate in 1
         EXPECT_EQ(lines[1].depth, 2) << command;
     };
     restartsWith("undo", false);
@@ -358,6 +473,17 @@ TEST(GameSession, SaveboardWritesTheGameFile) {
     EXPECT_EQ(mate.output, "1-0 {White}\n");
     EXPECT_EQ(readFile(file), std::string("[SetUp \"1\"] \n[FEN \"") + WhiteMatesInOne +
                                   "\"]\n[Result \"1-0\"]\n1. Ra8# 1-0\n");
+    // A check that repeats the position a third time keeps its mark.
+    const char* repeats = "7k/8/8/8/8/8/R7/7K w - - 0 1";
+    EngineResult repetition =
+        runEngine(std::string("setboard ") + repeats +
+                      "\nforce\na2a8\nh8h7\na8a1\nh7h8\na1a8\nh8h7\na8a1\nh7h8\na1a8\nsaveboard\n",
+                  20, directory);
+    EXPECT_EQ(repetition.output, "1/2-1/2 {Draw by repetition}\n");
+    EXPECT_EQ(
+        readFile(file),
+        std::string("[SetUp \"1\"] \n[FEN \"") + repeats +
+            "\"]\n[Result \"1/2-1/2\"]\n1. Ra8+ Kh7\n2. Ra1 Kh8\n3. Ra8+ Kh7\n4. Ra1 Kh8\n5. Ra8+ 1/2-1/2\n");
     unlink(file.c_str());
     rmdir(directory);
 }
@@ -380,6 +506,33 @@ TEST(GameSession, StatusRequestWithoutThinkingOutputKeepsLaterRequests) {
     const std::string line = linesOf(engine.outputSoFar()).front();
     ASSERT_TRUE(isMoveLine(line)) << line;
     EXPECT_TRUE(line[6] == '1' || line[6] == '2') << line;  // White's move on the new board
+    ASSERT_TRUE(engine.send("quit\n"));
+    EXPECT_EQ(engine.finish().exitCode, 0);
+}
+
+TEST(GameSession, FixedDepthSurvivesTheClock) {
+    // xboard sends "sd" once and the clock before every move.
+    EngineResult result = runEngine("new\nsd 3\nlevel 40 5 0\npost\ntime 30000\notim 30000\ngo\n");
+    std::vector<ThinkingLine> thinking = thinkingLines(result.output);
+    ASSERT_FALSE(thinking.empty()) << result.output;
+    EXPECT_EQ(thinking.back().depth, 3) << result.output;
+    EXPECT_TRUE(isMoveLine(linesOf(result.output).back())) << result.output;
+}
+
+TEST(GameSession, TimeControlCountsFromTheSetUpPosition) {
+    // A position at move 40 starts a period of 40 moves: a 12 s clock gives
+    // about 12000 / 43 ms, not the quarter of the last move of a period.
+    EngineSession engine;
+    ASSERT_TRUE(engine.started());
+    ASSERT_TRUE(
+        engine.send("setboard r1bqkb1r/pppp1ppp/2n2n2/4p3/4P3/2N2N2/PPPP1PPP/R1BQKB1R w KQkq - 4 40\n"
+                    "level 40 1 0\ntime 1200\notim 1200\nping 1\n"));
+    ASSERT_TRUE(engine.waitForLine("pong 1"));
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(engine.send("go\n"));
+    ASSERT_TRUE(engine.waitForLine("move ", 20));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 2.0);
     ASSERT_TRUE(engine.send("quit\n"));
     EXPECT_EQ(engine.finish().exitCode, 0);
 }

@@ -46,6 +46,8 @@ const SanCase SanCases[] = {
     {"7k/8/8/6Q1/8/8/8/K7 w - - 0 1", "g5g6", "Qg6"},
     {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "b8c6", "Nc6"},
     {"4k3/8/8/8/8/8/4q3/K7 b - - 0 1", "e2e1", "Qe1+"},
+    // a check that ends the game by a draw rule is still marked
+    {"8/7k/8/8/4n3/8/8/1BK5 w - - 0 1", "b1e4", "Bxe4+"},
 };
 
 TEST(FormatSan, WritesEachCaseAndLeavesTheBoardAsFound) {
@@ -68,6 +70,20 @@ TEST(FormatSan, WritesEachCaseAndLeavesTheBoardAsFound) {
         EXPECT_EQ(game.hashKey, keyBefore);
         EXPECT_EQ(game.historyCount, historyBefore);
     }
+}
+
+TEST(FormatSan, ACheckThatRepeatsThePositionKeepsItsMark) {
+    Board game;
+    load(game, "7k/8/8/8/8/8/R7/7K w - - 0 1");
+    playGame(game, {"a2a8", "h8h7", "a8a1", "h7h8", "a1a8", "h8h7", "a8a1", "h7h8"});
+    ASSERT_FALSE(isGameOver(game.state));
+    const Move check = listedMove(game, "a1a8");
+    char san[SanBufferSize];
+    ASSERT_TRUE(formatSan(game, check, san));
+    EXPECT_STREQ(san, "Ra8+");
+    ASSERT_TRUE(game.makeMove(check));
+    game.updateGameEnd();
+    EXPECT_EQ(game.state, DrawRepetition);
 }
 
 TEST(FormatSan, RefusesUnlistedMovesWithoutWriting) {

@@ -249,6 +249,11 @@ TEST(PlayerSettings, SettersAndRequests) {
     EXPECT_EQ(player.pendingCommand, int(PlayerCommand::SetPosition));
     player.requestUndo();
     EXPECT_EQ(player.pendingCommand, int(PlayerCommand::SetPosition));
+    EXPECT_FALSE(player.requestMove());
+    EXPECT_EQ(player.pendingCommand, int(PlayerCommand::SetPosition));
+    player.pendingCommand = 0;
+    EXPECT_TRUE(player.requestMove());
+    EXPECT_EQ(player.pendingCommand, int(PlayerCommand::Move));
 }
 
 TEST(PlayerSettings, HashSizeExponentRule) {
@@ -460,4 +465,45 @@ TEST(SearchControl, ThinkingLineStopsAtTheFirstMoveItCannotPlay) {
         player->printThinking(result);
         EXPECT_EQ(out.str(), c.expected);
     }
+}
+
+namespace {
+
+Player* positionChanger = nullptr;
+bool positionChanged = false;
+
+// A new position, asked for once iteration 5 has finished its first root
+// move, so that the stopped iteration would count if it were recorded.
+void newPositionMidIteration() {
+    Player& player = *positionChanger;
+    if (positionChanged || player.iterationDepth != 5 || player.rootMovesSearched < 1) return;
+    player.savePendingFen("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
+    positionChanged = true;
+}
+
+}  // namespace
+
+TEST(SearchControl, NoThinkingLineOfAPositionLeftBehind) {
+    auto player = playerAt(Busy, 6);
+    positionChanger = player.get();
+    player->setPollInput(newPositionMidIteration);
+    std::ostringstream out;
+    SearchResult result;
+    ASSERT_TRUE(player->think(result, &out));
+    ASSERT_TRUE(positionChanged);
+    EXPECT_EQ(coordinates(result.bestMove), "a1a8");
+    // Depths 1 to 4 of the old position, then the mate of the new one.
+    std::istringstream lines(out.str());
+    std::vector<int> depths;
+    for (std::string line; std::getline(lines, line);) depths.push_back(std::stoi(line));
+    EXPECT_EQ(depths, (std::vector<int>{1, 2, 3, 4, 1})) << out.str();
+}
+
+TEST(SearchControl, AStoppingSearchReadsNoMoreInput) {
+    // "?" on the third poll: no poll reads input after it, whatever the
+    // node count.
+    auto player = scriptedPlayer(Busy, 32, {.stopAtCall = 3});
+    SearchResult result;
+    EXPECT_TRUE(player->think(result, nullptr));
+    EXPECT_EQ(script.calls, 3);
 }

@@ -108,10 +108,32 @@ TEST(Search, ThinkingLineCarriesDepthScoreTimeNodesAndLine) {
     std::string move;
     line >> depth >> score >> elapsed >> nodes >> move;
     EXPECT_EQ(depth, 1);
-    EXPECT_EQ(score, MateScore - 1);
+    EXPECT_EQ(score, 100001);  // mate in 1, as the protocol writes it
     EXPECT_EQ(nodes, result.nodes);
     EXPECT_EQ(move, "Rd8#");
     EXPECT_EQ(player->output, nullptr);
+}
+
+TEST(Search, ThinkingLinesWriteMatesInMoves) {
+    struct Case {
+        int score;
+        long printed;
+    };
+    const Case cases[] = {
+        {MateScore - 1, 100001},    {MateScore - 3, 100002},      {MateScore - 49, 100025},
+        {-MateScore + 2, -100001},  {-MateScore + 4, -100002},    {MateThreshold, 100025},
+        {MateThreshold - 1, 31949}, {-MateThreshold + 1, -31949}, {0, 0},
+    };
+    auto player = playerAt(nullptr, 1);
+    for (const Case& c : cases) {
+        std::ostringstream out;
+        player->output = &out;
+        SearchResult result;
+        result.score = int16_t(c.score);
+        player->printThinking(result);
+        EXPECT_EQ(out.str(), "0 " + std::to_string(c.printed) + " 0 0\n") << c.score;
+    }
+    player->output = nullptr;
 }
 
 TEST(Search, RepetitionIsScoredAsDraw) {
