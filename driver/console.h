@@ -18,14 +18,15 @@ InputHandle standardInputHandle();
 
 // True when input is not an interactive console. On a console, switches off
 // window and mouse input where the platform has them and throws away input
-// queued before start-up.
+// queued before start-up. Input that the platform cannot test without
+// reading is from then on read ahead by a thread that does nothing else.
 bool setUpConsole(InputHandle handle);
 
 // Blocks until at least one byte arrives; 0 at end of input or on an error.
 std::size_t readInput(InputHandle handle, char* buffer, std::size_t capacity);
 
-// Whether input (or its end) is waiting. Never blocks; a failing call
-// counts as nothing waiting.
+// Whether input (or its end, such as a closed pipe) is waiting. Never
+// blocks; any other failing call counts as nothing waiting.
 bool isInputWaiting(InputHandle handle, bool isPipe);
 
 }  // namespace morvane

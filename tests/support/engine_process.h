@@ -2,6 +2,10 @@
 // tests can compare whole protocol transcripts.
 #pragma once
 
+#ifdef _WIN32
+#include "support/engine_process_windows.h"
+#else
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -200,3 +204,5 @@ inline EngineResult runEngine(const std::string& input, double timeoutSeconds = 
 }
 
 }  // namespace morvane::testing
+
+#endif

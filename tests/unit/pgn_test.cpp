@@ -1,7 +1,9 @@
 #include "record/pgn.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <cstdlib>
@@ -37,6 +39,7 @@ std::string fenOf(const char* fen) {
     return text;
 }
 
+#ifndef _WIN32
 std::string pgnExtract() {
     for (const char* path : {"/usr/bin/pgn-extract", "/usr/games/pgn-extract", "/usr/local/bin/pgn-extract"})
         if (access(path, X_OK) == 0) return path;
@@ -85,6 +88,11 @@ void expectAcceptedByPgnExtract(const std::string& pgn) {
     EXPECT_EQ(sanWords(readFile(dir / "moves")), sanWords(pgn)) << pgn;
     fs::remove_all(dir);
 }
+#else
+// The checker is a Linux program.
+std::string pgnExtract() { return ""; }
+void expectAcceptedByPgnExtract(const std::string&) {}
+#endif
 
 TEST(WritePgn, LaysOutTagsMovesAndResult) {
     struct Case {
