@@ -64,9 +64,16 @@ else()
     install(FILES ${CMAKE_BINARY_DIR}/morvane.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
   endif()
 
-  # xboard offers the engines whose entries it finds here (see its -autoInstall).
+  # xboard offers the engines whose entries it finds here (see its
+  # -autoInstall), those newer than the settings a user last saved: so the
+  # entry takes the time it is installed, and the package's takes the time
+  # the package is installed.
+  set(MORVANE_ENGINE_ENTRY ${CMAKE_INSTALL_DATAROOTDIR}/games/plugins/xboard/morvane.eng)
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/morvane.eng
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/games/plugins/xboard)
+  install(CODE "file(TOUCH \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${MORVANE_ENGINE_ENTRY}\")")
+  set(MORVANE_PACKAGED_ENGINE_ENTRY /usr/${MORVANE_ENGINE_ENTRY})
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/postinst.in ${CMAKE_BINARY_DIR}/debian/postinst @ONLY)
   install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
   if(MORVANE_LICENSE_FILE)
     install(FILES ${MORVANE_LICENSE_FILE} DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -79,13 +86,12 @@ else()
   # The libraries the programs link, with their versions, from dpkg-shlibdeps.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_SUGGESTS xboard)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/debian/postinst)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-  if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "86")
-    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE i386)
-  endif()
-  set(CPACK_STRIP_FILES ON)
 endif()
 
+# Packages hold stripped programs, as Debian's do.
+set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_NAME morvane)
 set(CPACK_PACKAGE_VERSION ${MORVANE_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${MORVANE_SUMMARY})
