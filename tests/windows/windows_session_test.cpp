@@ -48,11 +48,7 @@ TEST(WindowsSession, Handshake) {
 }
 
 TEST(WindowsSession, EngineRepliesToEveryMove) {
-    BoardTables tables;
-    static UndoInfo history[HistorySize];
     Board board;
-    tables.attach(board);
-    board.history = history;
     ASSERT_TRUE(board.setFromFen(nullptr));
 
     EngineSession engine;
