@@ -115,6 +115,9 @@ dpkg-deb -x "$deb" "$scratch/deb"
 man_page="$scratch/deb/usr/share/man/man6/morvane.6.gz"
 warnings=$(MANWIDTH=80 man --warnings -l "$man_page" 2>&1 >"$scratch/man.txt") || fail "man -l failed: $warnings"
 [ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"
+# man shows only some of groff's warnings; groff -ww shows all of them.
+warnings=$(zcat "$man_page" | groff -man -ww -z 2>&1) || fail "groff failed: $warnings"
+[ -z "$warnings" ] || fail "groff warns about the manual page: $warnings"
 for word in SYNOPSIS "PROTOCOL COMMANDS" saveboard morvane-perft morvane-bench FILES; do
     grep -q -- "$word" "$scratch/man.txt" || fail "the rendered manual page lacks '$word'"
 done
