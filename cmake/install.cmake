@@ -1,0 +1,110 @@
+# Installation and packages.
+#
+# On Linux and other Unix systems the programs go where Debian puts its games
+# (games/ under the prefix: /usr/games for the package, /usr/local/games for
+# `cmake --install`), or in the usual bin/ with -DMORVANE_INSTALL_GAMES=OFF.
+# The manual page goes in section 6, the xboard engine entry in the shared
+# plugin directory that xboard reads, the README (and a licence file, when
+# the sources have one) in the documentation directory. `cpack -G DEB` makes
+# the Debian package from the same rules.
+#
+# A Windows build installs its one program with the README as text, flat,
+# and `cpack -G ZIP` makes morvane.x64.zip or morvane.Win32.zip of it.
+include(GNUInstallDirs)
+
+set(MORVANE_VERSION 0.1.0)
+set(MORVANE_SUMMARY "chess engine for xboard and other xboard-protocol GUIs")
+
+set(MORVANE_LICENSE_FILE "")
+foreach(name LICENSE LICENSE.txt LICENSE.md COPYING)
+  if(NOT MORVANE_LICENSE_FILE AND EXISTS ${CMAKE_SOURCE_DIR}/${name})
+    set(MORVANE_LICENSE_FILE ${CMAKE_SOURCE_DIR}/${name})
+  endif()
+endforeach()
+
+if(WIN32)
+  install(TARGETS morvane RUNTIME DESTINATION .)
+  # Notepad and the like want CR LF line ends.
+  file(READ ${CMAKE_SOURCE_DIR}/README.md MORVANE_README)
+  string(REPLACE "\n" "\r\n" MORVANE_README "${MORVANE_README}")
+  file(WRITE ${CMAKE_BINARY_DIR}/README.txt "${MORVANE_README}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/README.md)
+  install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION .)
+  if(MORVANE_LICENSE_FILE)
+    install(FILES ${MORVANE_LICENSE_FILE} DESTINATION . RENAME LICENSE.txt)
+  endif()
+  get_target_property(MORVANE_PROGRAM_NAME morvane OUTPUT_NAME)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME ${MORVANE_PROGRAM_NAME})
+else()
+  option(MORVANE_INSTALL_GAMES "Install the programs in games/ under the prefix, as Debian does for games" ON)
+  if(MORVANE_INSTALL_GAMES)
+    set(MORVANE_INSTALL_PROGRAMDIR games)
+  else()
+    set(MORVANE_INSTALL_PROGRAMDIR ${CMAKE_INSTALL_BINDIR})
+  endif()
+  install(TARGETS morvane RUNTIME DESTINATION ${MORVANE_INSTALL_PROGRAMDIR})
+  foreach(tool perft bench)
+    if(TARGET morvane-${tool})
+      install(TARGETS morvane-${tool} RUNTIME DESTINATION ${MORVANE_INSTALL_PROGRAMDIR})
+    endif()
+  endforeach()
+
+  # The manual page, with the version filled in, compressed as Debian ships them.
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/morvane.6.in ${CMAKE_BINARY_DIR}/morvane.6 @ONLY)
+  find_program(MORVANE_GZIP gzip)
+  if(MORVANE_GZIP)
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/morvane.6.gz
+      COMMAND ${MORVANE_GZIP} -9 -n -c ${CMAKE_BINARY_DIR}/morvane.6 > ${CMAKE_BINARY_DIR}/morvane.6.gz
+      DEPENDS ${CMAKE_BINARY_DIR}/morvane.6
+      VERBATIM)
+    add_custom_target(morvane_manual ALL DEPENDS ${CMAKE_BINARY_DIR}/morvane.6.gz)
+    install(FILES ${CMAKE_BINARY_DIR}/morvane.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  else()
+    install(FILES ${CMAKE_BINARY_DIR}/morvane.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  endif()
+
+  # xboard offers the engines whose entries it finds here (see its
+  # -autoInstall), those newer than the settings a user last saved: so the
+  # entry takes the time it is installed, and the package's takes the time
+  # the package is installed.
+  set(MORVANE_ENGINE_ENTRY ${CMAKE_INSTALL_DATAROOTDIR}/games/plugins/xboard/morvane.eng)
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/morvane.eng
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/games/plugins/xboard)
+  install(CODE "file(TOUCH \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${MORVANE_ENGINE_ENTRY}\")")
+  set(MORVANE_PACKAGED_ENGINE_ENTRY /usr/${MORVANE_ENGINE_ENTRY})
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/postinst.in ${CMAKE_BINARY_DIR}/debian/postinst @ONLY)
+  install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  if(MORVANE_LICENSE_FILE)
+    install(FILES ${MORVANE_LICENSE_FILE} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  endif()
+
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION games)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  # The libraries the programs link, with their versions, from dpkg-shlibdeps.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS xboard)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/debian/postinst)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+endif()
+
+# Packages hold stripped programs, as Debian's do.
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_NAME morvane)
+set(CPACK_PACKAGE_VERSION ${MORVANE_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${MORVANE_SUMMARY})
+set(CPACK_PACKAGE_DESCRIPTION
+  "morvane plays chess through the xboard protocol (version 2): a GUI such as\n"
+  "xboard starts it and talks to it over standard input and output. It keeps\n"
+  "the game, searches, analyses on request and saves the game as PGN.\n"
+  "The package also holds morvane-perft, which counts the legal move tree,\n"
+  "and morvane-bench, which times a fixed search.")
+string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(MORVANE_PACKAGE_CONTACT "morvane developers" CACHE STRING "Maintainer named in the packages")
+set(CPACK_PACKAGE_CONTACT ${MORVANE_PACKAGE_CONTACT})
+if(MORVANE_LICENSE_FILE)
+  set(CPACK_RESOURCE_FILE_LICENSE ${MORVANE_LICENSE_FILE})
+endif()
+include(CPack)

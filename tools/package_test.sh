@@ -1,0 +1,229 @@
+#!/usr/bin/env bash
+# The installation, end to end, as a user gets it:
+#  - `cmake --install` into a scratch root: the files and where they land;
+#  - the Debian package made by `cpack -G DEB`: its contents and computed
+#    dependencies, `dpkg -i`, the installed files, the programs found by
+#    name, the manual page rendered without warnings, a short xboard game
+#    with the engine given by name only, xboard's engine list offering it,
+#    and `dpkg -r` leaving nothing behind;
+#  - the zip of each Windows build (build-win64, build-win32) that exists:
+#    its contents, and the program in it answering under wine.
+#
+# Usage: tools/package_test.sh [--install-missing] [BUILD_DIR]
+# BUILD_DIR is a configured native release build (default: build-package,
+# configured and built here without the tests). Needs root for dpkg; with
+# --install-missing, apt-get installs the Debian packages the test needs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source_dir=$PWD
+
+install_missing=false
+if [ "${1:-}" = --install-missing ]; then
+    install_missing=true
+    shift
+fi
+build_dir=${1:-build-package}
+
+fail() {
+    echo "package test: FAIL: $*" >&2
+    exit 1
+}
+note() { echo "package test: $*"; }
+
+# What the test uses, as command:Debian package.
+needed=(dpkg-shlibdeps:dpkg-dev man:man-db groff:groff-base xboard:xboard xvfb-run:xvfb xauth:xauth
+        fairymax:fairymax)
+missing=()
+for pair in "${needed[@]}"; do
+    PATH="$PATH:/usr/games" command -v "${pair%%:*}" >/dev/null 2>&1 || missing+=("${pair##*:}")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    $install_missing || fail "missing Debian packages: ${missing[*]} (or run with --install-missing)"
+    apt-get update -q
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+[ "$(id -u)" = 0 ] || fail "dpkg -i needs root"
+
+if [ ! -f "$build_dir/CMakeCache.txt" ]; then
+    cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DMORVANE_BUILD_TESTS=OFF >/dev/null
+fi
+cmake --build "$build_dir" -j"$(nproc)" >/dev/null
+build_dir=$(cd "$build_dir" && pwd)
+
+scratch=$(mktemp -d /tmp/morvane-package-XXXXXX)
+installed=false
+cleanup() {
+    if $installed; then dpkg -r morvane >/dev/null 2>&1 || true; fi
+}
+trap cleanup EXIT
+
+# The licence file of the sources, if they have one (as cmake/install.cmake
+# looks for it).
+licence=
+for name in LICENSE LICENSE.txt LICENSE.md COPYING; do
+    if [ -z "$licence" ] && [ -f "$name" ]; then licence=$name; fi
+done
+
+# The files an installation holds below its prefix: the programs, the
+# manual page, xboard's engine entry, the README and the licence if any.
+expected_files() {
+    local prefix=$1
+    {
+        printf '%s\n' "$prefix/games/morvane" "$prefix/games/morvane-perft" "$prefix/games/morvane-bench" \
+            "$prefix/share/man/man6/morvane.6.gz" "$prefix/share/games/plugins/xboard/morvane.eng" \
+            "$prefix/share/doc/morvane/README.md"
+        [ -z "$licence" ] || echo "$prefix/share/doc/morvane/$licence"
+    } | sort
+}
+
+same_lists() {
+    local what=$1 expected=$2 actual=$3
+    if [ "$expected" != "$actual" ]; then
+        diff <(echo "$expected") <(echo "$actual") >&2 || true
+        fail "$what: the files differ from the expected ones (< expected, > found)"
+    fi
+}
+
+# --- cmake --install into a scratch root, with the default prefix layout.
+touch -d '-1 second' "$scratch/before"
+DESTDIR="$scratch/root" cmake --install "$build_dir" --prefix /usr/local >/dev/null
+same_lists "cmake --install" "$(expected_files /usr/local)" \
+    "$(cd "$scratch/root" && find . -type f | sed 's/^\.//' | sort)"
+[ -x "$scratch/root/usr/local/games/morvane" ] || fail "cmake --install: the engine is not executable"
+# xboard lists the entries newer than its saved settings.
+[ "$scratch/root/usr/local/share/games/plugins/xboard/morvane.eng" -nt "$scratch/before" ] ||
+    fail "cmake --install: the engine entry does not take the time of the installation"
+note "cmake --install puts $(expected_files /usr/local | wc -l) files in place under /usr/local"
+
+# --- the Debian package, before it is installed.
+(cd "$build_dir" && rm -f morvane_*.deb && cpack -G DEB >"$scratch/cpack.log" 2>&1) ||
+    fail "cpack -G DEB: $(cat "$scratch/cpack.log")"
+deb=$(ls "$build_dir"/morvane_*.deb)
+[ "$(echo "$deb" | wc -l)" = 1 ] || fail "expected one package, found: $deb"
+same_lists "package contents" "$(expected_files /usr)" \
+    "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's/^\.//' | sort)"
+owners=$(dpkg-deb -c "$deb" | awk '{print $2}' | sort -u)
+[ "$owners" = root/root ] || fail "package files owned by $owners, not root/root"
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libc6 libstdc++6; do
+    [[ ", $depends" == *", $library (>= "[0-9]* ]] || fail "Depends lacks a versioned $library: '$depends'"
+done
+note "package $(basename "$deb"), Depends: $depends"
+
+# The manual page, as packaged: rendered with every warning shown.
+dpkg-deb -x "$deb" "$scratch/deb"
+man_page="$scratch/deb/usr/share/man/man6/morvane.6.gz"
+warnings=$(MANWIDTH=80 man --warnings -l "$man_page" 2>&1 >"$scratch/man.txt") || fail "man -l failed: $warnings"
+[ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"
+# man shows only some of groff's warnings; groff -ww shows all of them.
+warnings=$(zcat "$man_page" | groff -man -ww -z 2>&1) || fail "groff failed: $warnings"
+[ -z "$warnings" ] || fail "groff warns about the manual page: $warnings"
+for word in SYNOPSIS "PROTOCOL COMMANDS" saveboard morvane-perft morvane-bench FILES; do
+    grep -q -- "$word" "$scratch/man.txt" || fail "the rendered manual page lacks '$word'"
+done
+
+# --- installed with dpkg, by a user who has run xboard before: xboard
+# then lists the engine only if its entry is newer than the saved settings.
+game_dir="$scratch/xboard"
+mkdir "$game_dir"
+touch "$game_dir/xboardrc"
+sleep 1
+installed=true
+dpkg -i "$deb" >/dev/null
+[ "$(dpkg-query -W -f='${Status}' morvane)" = "install ok installed" ] || fail "dpkg does not have it installed"
+# Minimal images may tell dpkg to leave out manual pages and documentation
+# (path-exclude, with path-include for exceptions; the last match decides).
+excluded() {
+    local file=$1 verdict=1 line
+    # shellcheck disable=SC2053 # the patterns are globs
+    while read -r line; do
+        case $line in
+            path-exclude[=\ ]*) [[ $file == ${line:13} ]] && verdict=0 ;;
+            path-include[=\ ]*) [[ $file == ${line:13} ]] && verdict=1 ;;
+        esac
+    done < <(cat /etc/dpkg/dpkg.cfg /etc/dpkg/dpkg.cfg.d/* 2>/dev/null)
+    return $verdict
+}
+for file in $(expected_files /usr); do
+    if [ ! -f "$file" ]; then
+        excluded "$file" && note "left out by this machine's dpkg settings: $file" && continue
+        fail "not installed: $file"
+    fi
+done
+
+# A user's PATH on Debian, without the build tree: the programs by name.
+user_path=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games
+[ "$(PATH=$user_path command -v morvane)" = /usr/games/morvane ] || fail "morvane is not found on PATH"
+session=$(printf 'xboard\nprotover 2\nnew\nsd 3\ne2e4\nquit\n' | PATH=$user_path morvane)
+grep -qx 'feature done=1' <<<"$session" || fail "the installed engine did not answer protover: $session"
+grep -qE '^move [a-h][1-8][a-h][1-8]' <<<"$session" || fail "the installed engine did not move: $session"
+[ "$(PATH=$user_path morvane-perft 3 2>/dev/null | tail -1)" = "total 8902" ] || fail "morvane-perft 3 is not 8902"
+PATH=$user_path morvane-bench --depth 2 | tail -1 | grep -qE '^nodes [0-9]+ nps [0-9]+$' ||
+    fail "morvane-bench does not end with its node count"
+if ! excluded /usr/share/man/man6/morvane.6.gz; then
+    [ "$(man -w 6 morvane)" = /usr/share/man/man6/morvane.6.gz ] || fail "man 6 morvane does not find the page"
+fi
+engine_entry=/usr/share/games/plugins/xboard/morvane.eng
+[ "$(sed -n 1p $engine_entry)" = "plugin spec 0.0" ] || fail "$engine_entry: not a plugin file"
+[ "$(sed -n 2p $engine_entry)" = morvane ] || fail "$engine_entry: the command is not 'morvane'"
+grep -qw chess <(sed -n 3p $engine_entry) || fail "$engine_entry: the variants do not name chess"
+
+# xboard, headless, with that settings file: a game of the engine given by
+# name against fairymax, and then, in the settings xboard saves on leaving,
+# its list of engines, to which it adds the new entries it finds installed.
+(
+    cd "$game_dir"
+    HOME=$game_dir PATH=$user_path timeout 180 xvfb-run -a xboard -noGUI -fcp morvane -scp fairymax \
+        -mg 1 -tc 0:10 -mps 40 -firstComputerString '' -secondComputerString '' -xponder \
+        -adjudicateDrawMoves 60 -sgf "$game_dir/game.pgn" -xexit -xpopup \
+        -settingsFile "$game_dir/xboardrc" -saveSettingsFile "$game_dir/xboardrc" -saveSettingsOnExit true \
+        >"$game_dir/xboard.log" 2>&1
+) || fail "xboard failed; see $game_dir"
+grep -qE '^\[(White|Black) "morvane"\]' "$game_dir/game.pgn" 2>/dev/null ||
+    fail "no game of morvane saved; see $game_dir"
+result=$(sed -n 's/^\[Result "\(.*\)"\]$/\1/p' "$game_dir/game.pgn")
+case "$result" in 1-0 | 0-1 | 1/2-1/2) ;; *) fail "the game has no result ('$result'); see $game_dir" ;; esac
+ending=$(grep -o '{[^}]*}' "$game_dir/game.pgn" | tail -1)
+if grep -qiE 'illegal|forfeit|exited|error|connection' <<<"$ending"; then
+    fail "the game ended by a fault: $ending"
+fi
+listed=$(sed -n '/^-firstChessProgramNames {/,/^}/p' "$game_dir/xboardrc")
+grep -qE '^(-firstChessProgramNames \{)?"?morvane"?$' <<<"$listed" ||
+    fail "xboard's engine list does not offer morvane: $listed"
+note "xboard played the installed engine by name ($result $ending) and lists it among its engines"
+
+# --- removed with dpkg: nothing of it stays.
+dpkg -r morvane >/dev/null
+installed=false
+status=$(dpkg-query -W -f='${Status}' morvane 2>/dev/null || true)
+[ -z "$status" ] || [ "$status" = "unknown ok not-installed" ] || [ "$status" = "deinstall ok not-installed" ] ||
+    fail "after dpkg -r the package is '$status'"
+for file in $(expected_files /usr) /usr/share/doc/morvane; do
+    [ ! -e "$file" ] || fail "left after dpkg -r: $file"
+done
+note "dpkg -i and dpkg -r install and remove it cleanly"
+
+# --- the Windows zips, from the Windows builds that exist.
+for pair in build-win64:morvane.x64 build-win32:morvane.Win32; do
+    dir=${pair%%:*} name=${pair##*:}
+    if [ ! -f "$dir/CMakeCache.txt" ] || [ ! -f "$dir/$name.exe" ]; then continue; fi
+    (cd "$dir" && rm -f "$name.zip" && cpack -G ZIP >"$scratch/cpack.log" 2>&1) ||
+        fail "cpack -G ZIP in $dir: $(cat "$scratch/cpack.log")"
+    contents=$(cmake -E tar tf "$dir/$name.zip" | sort)
+    expected=$({
+        printf '%s\n' "$name/$name.exe" "$name/README.txt"
+        [ -z "$licence" ] || echo "$name/LICENSE.txt"
+    } | sort)
+    same_lists "$name.zip" "$expected" "$contents"
+    if command -v wine >/dev/null 2>&1; then
+        mkdir "$scratch/$name"
+        (cd "$scratch/$name" && cmake -E tar xf "$source_dir/$dir/$name.zip")
+        answer=$(printf 'xboard\nprotover 2\nnew\nsd 2\ne2e4\nquit\n' |
+            WINEDEBUG=-all timeout 60 wine "$scratch/$name/$name/$name.exe" | tr -d '\r')
+        grep -qE '^move [a-h][1-8][a-h][1-8]' <<<"$answer" || fail "$name.exe from the zip did not move: $answer"
+    fi
+    note "$dir/$name.zip holds: $(echo "$contents" | tr '\n' ' ')"
+done
+
+rm -rf "$scratch"
+note "passed"
