@@ -11,6 +11,7 @@
 #include "driver/console.h"
 #include "driver/game_control.h"
 #include "driver/line_reader.h"
+#include "driver/xboard_output.h"
 
 namespace morvane {
 
@@ -92,6 +93,7 @@ class XboardDriver : private GameControl {
     bool leavingAnalysis = false;  // "exit" during an analysis
     std::string analysisMove;      // a move received during an analysis, not yet played
     std::ostream& out = std::cout;
+    XboardOutput thinkingOutput{out};
     InputHandle inputHandle;
     bool inputIsPipe = false;
     LineReader reader;
