@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -398,6 +399,122 @@ TEST(UciSession, SameSearchThroughBothFrontEnds) {
         EXPECT_EQ(xboard.iterations, uci.iterations);
         EXPECT_FALSE(xboard.move.empty());
         EXPECT_EQ(xboard.move, uci.move);
+    }
+}
+
+namespace {
+
+// A session of random UCI lines, bad ones among them, sometimes without
+// "quit" or the last newline.
+std::string hostileUciSession(uint32_t seed) {
+    std::mt19937 random(seed);
+    auto pick = [&](const std::vector<std::string>& items) { return items[random() % items.size()]; };
+    static const std::vector<std::string> positions = {
+        "startpos",
+        "fen " + std::string(WhiteMatesInOne),
+        "fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",
+        "fen 8/8/8/4k3/8/8/8/K7 w - - 0 1",
+        "fen 4k3/1P6/8/8/8/8/8/4K3 w - - 99 1",
+        "fen 8/8/8/8/8/8/8/8 w - - 0 1",
+        "fen",
+        "",
+        "fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0",
+        "fen x y z",
+        "moves e2e4"};
+    static const std::vector<std::string> moves = {"e2e4",
+                                                   "e7e5",
+                                                   "g1f3",
+                                                   "b8c6",
+                                                   "f3g1",
+                                                   "c6b8",
+                                                   "e1g1",
+                                                   "b7b8q",
+                                                   "e8d7",
+                                                   "a1a8",
+                                                   "e2e5",
+                                                   "e9e4",
+                                                   "E2E4",
+                                                   "e7e8Q",
+                                                   "b7b8k",
+                                                   "e2e4e5",
+                                                   "0000",
+                                                   "a7a8qq",
+                                                   std::string(300, 'e')};
+    static const std::vector<std::string> limits = {"depth 2",
+                                                    "depth 0",
+                                                    "depth -3",
+                                                    "depth 99999999999999999999",
+                                                    "nodes 1",
+                                                    "nodes -5",
+                                                    "movetime 1",
+                                                    "movetime 0",
+                                                    "movetime -100",
+                                                    "wtime 10 btime 10",
+                                                    "wtime -50 btime -50 movestogo 0",
+                                                    "wtime 99999999999999 btime 5 movestogo 1",
+                                                    "winc 100 binc 100 depth 2",
+                                                    "movestogo -1 depth 2",
+                                                    "infinite",
+                                                    "ponder depth 2",
+                                                    "searchmoves e2e4 depth 2",
+                                                    "mate 2 depth 2",
+                                                    "depth"};
+    static const std::vector<std::string> others = {"isready",
+                                                    "ucinewgame",
+                                                    "stop",
+                                                    "ponderhit",
+                                                    "uci",
+                                                    "debug on",
+                                                    "setoption name Hash value 1",
+                                                    "setoption name Hash value 0",
+                                                    "setoption name Hash value -7",
+                                                    "setoption name Hash",
+                                                    "setoption name Clear Hash",
+                                                    "setoption name",
+                                                    "xboard",
+                                                    "new",
+                                                    "\t",
+                                                    "   ",
+                                                    std::string(5000, 'p')};
+    std::string session = "uci\n";
+    const int lines = 4 + int(random() % 12);
+    for (int i = 0; i < lines; ++i) {
+        switch (random() % 4) {
+            case 0: {
+                std::string line = "position " + pick(positions);
+                if (random() % 2) {
+                    line += " moves";
+                    for (int n = int(random() % 6); n > 0; --n) line += " " + pick(moves);
+                }
+                session += line + "\n";
+                break;
+            }
+            case 1:
+                session += "go " + pick(limits) + (random() % 3 == 0 ? "\nstop\n" : "\n");
+                break;
+            default:
+                session += pick(others) + "\n";
+        }
+    }
+    if (random() % 2) session += "quit\n";
+    if (random() % 4 == 0 && !session.empty()) session.pop_back();
+    return session;
+}
+
+}  // namespace
+
+TEST(UciSession, HostileSessionsEndCleanly) {
+    static const std::regex allowed(
+        "id name morvane|id author .*|option name .*|uciok|readyok|info .*|"
+        "bestmove ([a-h][1-8][a-h][1-8][nbrq]?|0000)");
+    for (uint32_t seed = 1; seed <= 16; ++seed) {
+        const std::string session = hostileUciSession(seed);
+        SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + session.substr(0, 2000));
+        EngineResult result = runEngine(session, 60);
+        EXPECT_EQ(result.exitCode, 0);
+        for (const std::string& line : linesOf(result.output))
+            EXPECT_TRUE(std::regex_match(line, allowed)) << line;
+        EXPECT_LE(countLines(result.output, "bestmove "), countLines(session, "go "));
     }
 }
 
