@@ -11,16 +11,16 @@ namespace morvane {
 
 void formatUciScore(int score, char* buffer) {
     if (score >= MateThreshold)
-        std::snprintf(buffer, 16, "mate %d", (MateScore - score + 1) / 2);
+        std::snprintf(buffer, UciScoreBufferSize, "mate %d", (MateScore - score + 1) / 2);
     else if (score <= -MateThreshold)
-        std::snprintf(buffer, 16, "mate %d", -(MateScore + score) / 2);
+        std::snprintf(buffer, UciScoreBufferSize, "mate %d", -(MateScore + score) / 2);
     else
-        std::snprintf(buffer, 16, "cp %d", score);
+        std::snprintf(buffer, UciScoreBufferSize, "cp %d", score);
 }
 
 void UciOutput::reportIteration(const IterationReport& report) {
     char line[160 + MaxPly * CoordinateBufferSize];
-    char score[16];
+    char score[UciScoreBufferSize];
     formatUciScore(report.score, score);
     const long long time = report.elapsedMilliseconds;
     const long long nps = report.nodes * 1000 / (time > 1 ? time : 1);

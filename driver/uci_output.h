@@ -20,7 +20,8 @@ class UciOutput : public SearchOutput {
 };
 
 // "cp X", or "mate N" with N in moves: positive when the side to move
-// mates, negative when it is mated. Writes at most 16 characters.
+// mates, negative when it is mated.
+constexpr int UciScoreBufferSize = 24;
 void formatUciScore(int score, char* buffer);
 
 }  // namespace morvane

@@ -535,7 +535,7 @@ TEST(UciOutput, ScoresWriteMatesInMoves) {
         {0, "cp 0"},
     };
     for (const Case& c : cases) {
-        char text[16];
+        char text[morvane::UciScoreBufferSize];
         morvane::formatUciScore(c.score, text);
         EXPECT_STREQ(text, c.text) << c.score;
     }
