@@ -195,6 +195,27 @@ TEST(UciSession, InfoLinesCountTheirNodesAndSpeed) {
     EXPECT_EQ(engine.finish().exitCode, 0);
 }
 
+TEST(UciSession, TheGamesMovesCountForRepetitions) {
+    // A queen down, Black draws by going back to g8 a third time; from the
+    // same position without the moves there is no draw to be had.
+    const std::string start = "position fen 4k3/8/7n/8/8/8/8/1N1QK3 b - - 0 1";
+    const std::string moves = " moves h6g8 b1c3 g8f6 c3b1 f6g8 b1c3 g8f6 c3b1";
+    EngineSession engine;
+    ASSERT_TRUE(engine.started());
+    ASSERT_TRUE(engine.send("uci\n" + start + moves + "\ngo depth 5\n"));
+    ASSERT_TRUE(engine.waitForLine("bestmove ", 20)) << engine.outputSoFar();
+    EXPECT_EQ(lastLineStartingWith(engine.outputSoFar(), "bestmove "), "bestmove f6g8")
+        << engine.outputSoFar();
+    EXPECT_NE(lastLineStartingWith(engine.outputSoFar(), "info ").find(" score cp 0 "), std::string::npos)
+        << engine.outputSoFar();
+    ASSERT_TRUE(engine.send("ucinewgame\nposition fen 4k3/8/5n2/8/8/8/8/1N1QK3 b - - 0 1\ngo depth 5\n"));
+    ASSERT_TRUE(waitForAnswers(engine, 2, 20)) << engine.outputSoFar();
+    EXPECT_EQ(engine.outputSoFar().find("info string"), std::string::npos) << engine.outputSoFar();
+    EXPECT_LT(lastField(engine.outputSoFar(), "cp"), -300) << engine.outputSoFar();
+    ASSERT_TRUE(engine.send("quit\n"));
+    EXPECT_EQ(engine.finish().exitCode, 0);
+}
+
 TEST(UciSession, AnswersWhileSearchingAndStopsOnRequest) {
     struct Case {
         const char* name;
