@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "board/board_tables.h"
 #include "driver/coordinate_move.h"
 #include "movegen/moves_generator.h"
 #include "support/engine_process.h"
@@ -47,12 +46,15 @@ TEST(WindowsSession, Handshake) {
     EXPECT_EQ(result.exitCode, 0);
 }
 
+TEST(WindowsSession, UciFirstChoosesUci) {
+    EngineResult result = runEngine("uci\nisready\nposition startpos moves e2e4\ngo depth 2\n");
+    EXPECT_NE(result.output.find("uciok\nreadyok\n"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("\nbestmove "), std::string::npos) << result.output;
+    EXPECT_EQ(result.exitCode, 0);
+}
+
 TEST(WindowsSession, EngineRepliesToEveryMove) {
-    BoardTables tables;
-    static UndoInfo history[HistorySize];
     Board board;
-    tables.attach(board);
-    board.history = history;
     ASSERT_TRUE(board.setFromFen(nullptr));
 
     EngineSession engine;
