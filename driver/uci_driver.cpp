@@ -196,7 +196,7 @@ void UciDriver::handleLineWhileThinking(const char* line) {
     const std::string_view command = firstWord(line);
     if (command == "isready") {
         writeLine("readyok");
-    } else if (command == "stop" || command == "ponderhit") {
+    } else if (command == "stop" || (command == "ponderhit" && untilStopped)) {
         stopReceived = true;
         player.stopRequested = true;
     } else if (command == "quit") {
@@ -347,7 +347,7 @@ void UciDriver::handleGo(WordCursor& words) {
     applyGoLimits(go);
     // Without pondering, "ponder" is "infinite": either answers only once
     // told to, even when the search has gone as deep as it can.
-    const bool untilStopped = go.infinite || go.ponder;
+    untilStopped = go.infinite || go.ponder;
     player.setAnalyzing(untilStopped);
     player.setExtraTime(untilStopped ? nullptr : &UciDriver::extraTimeCallback);
     stopReceived = false;
@@ -362,6 +362,7 @@ void UciDriver::handleGo(WordCursor& words) {
         handleLineWhileThinking(line);
     }
     nodeLimit = 0;
+    untilStopped = false;
     player.setExtraTime(nullptr);
     player.setAnalyzing(false);
     writeBestMove(result, found);

@@ -92,7 +92,8 @@ class UciDriver {
     bool inputIsPipe = false;
     LineReader& reader;
     bool quitRequested = false;
-    bool stopReceived = false;  // "stop" or "ponderhit" during this "go"
+    bool untilStopped = false;  // this "go" is "infinite" or "ponder"
+    bool stopReceived = false;  // "stop", or "ponderhit" to a "go ponder"
     int64_t nodeLimit = 0;      // 0: none
     std::deque<std::string> deferred;
 };

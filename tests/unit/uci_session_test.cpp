@@ -220,13 +220,15 @@ TEST(UciSession, AnswersWhileSearchingAndStopsOnRequest) {
     struct Case {
         const char* name;
         const char* go;
+        const char* ignored;  // sent during the search, which goes on
         const char* stop;
     };
     const Case cases[] = {
-        {"infinite, stop", "go infinite", "stop"},
-        {"ponder, ponderhit", "go ponder wtime 1000 btime 1000", "ponderhit"},
-        {"a long move time, stop", "go movetime 600000", "stop"},
-        {"a long clock, stop", "go wtime 100000000 btime 100000000 movestogo 1", "stop"},
+        {"infinite, stop", "go infinite", "ucinewgame\n", "stop"},
+        {"ponder, ponderhit", "go ponder wtime 1000 btime 1000", "", "ponderhit"},
+        // "ponderhit" means nothing to a search that is not pondering.
+        {"a long move time, stop", "go movetime 600000", "ponderhit\n", "stop"},
+        {"a long clock, stop", "go wtime 100000000 btime 100000000 movestogo 1", "", "stop"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -236,6 +238,7 @@ TEST(UciSession, AnswersWhileSearchingAndStopsOnRequest) {
         ASSERT_TRUE(engine.waitForLine("info depth 5")) << engine.outputSoFar();
         ASSERT_TRUE(engine.send("isready\n"));
         ASSERT_TRUE(engine.waitForLine("readyok", 5)) << engine.outputSoFar();
+        ASSERT_TRUE(engine.send(c.ignored));
         pause(200);
         EXPECT_EQ(countLines(engine.outputSoFar(), "bestmove"), 0) << engine.outputSoFar();
         ASSERT_TRUE(engine.send(std::string(c.stop) + "\n"));
