@@ -164,7 +164,7 @@ bool XboardDriver::thinkAndMove(char* moveLine, int& state, bool& whiteMoved) {
     player.setExtraTime(&XboardDriver::extraTimeCallback);
     thinking = true;
     clock.timeExtended = 0;
-    bool found = player.think(result, post ? &out : nullptr);
+    bool found = player.think(result, post ? &thinkingOutput : nullptr);
 
     Move move = result.bestMove;
     // "force" during the search means the GUI wants no reply; a "new",
@@ -269,7 +269,7 @@ void XboardDriver::handleAnalyze(const Command&) {
     for (;;) {
         if (search) {
             SearchResult result;
-            player.think(result, post ? &out : nullptr);
+            player.think(result, post ? &thinkingOutput : nullptr);
         }
         if (leavingAnalysis || quitRequested) break;
         search = true;
@@ -280,7 +280,7 @@ void XboardDriver::handleAnalyze(const Command&) {
         }
         // The search is done: commands arrive as they would during it.
         if (!readAndHandleLine() || leavingAnalysis) break;
-        player.printFinishedStatus(post ? &out : nullptr);
+        player.printFinishedStatus(post ? &thinkingOutput : nullptr);
         if (player.isPending(PlayerCommand::Move)) {
             player.serveRequest();
             search = playAnalysisMove();

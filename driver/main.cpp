@@ -1,12 +1,54 @@
 #include <iostream>
 
+#include "driver/console.h"
+#include "driver/line_reader.h"
+#include "driver/uci_driver.h"
 #include "driver/xboard_driver.h"
+
+namespace {
+
+using namespace morvane;
+
+bool isBlank(const char* line) {
+    for (; *line != '\0'; ++line)
+        if (*line != ' ' && *line != '\t' && *line != '\r') return false;
+    return true;
+}
+
+// The first line that says anything; false at the end of input.
+bool readFirstCommand(LineReader& reader, char* line, std::size_t capacity) {
+    while (reader.readLine(line, capacity))
+        if (!isBlank(line)) return true;
+    return false;
+}
+
+// Each driver holds a whole engine: only the chosen one is built.
+void runXboard(InputHandle input, bool isPipe, LineReader& reader, char* firstLine) {
+    XboardDriver driver(input, isPipe, reader);
+    driver.run(firstLine);
+}
+
+void runUci(InputHandle input, bool isPipe, LineReader& reader, char* firstLine) {
+    UciDriver driver(input, isPipe, reader);
+    driver.run(firstLine);
+}
+
+}  // namespace
 
 int main() {
     try {
-        morvane::XboardDriver driver;
         std::cout.setf(std::ios::unitbuf);
-        driver.run();
+        // Input typed before the start is thrown away before anything is read.
+        const InputHandle input = standardInputHandle();
+        const bool isPipe = input.present && setUpConsole(input);
+        LineReader reader(input);
+        // The first command chooses the protocol: "uci", or xboard for any other.
+        char line[XboardDriver::LineBufferSize];
+        const bool any = readFirstCommand(reader, line, sizeof line);
+        if (any && isUciCommand(line))
+            runUci(input, isPipe, reader, line);
+        else
+            runXboard(input, isPipe, reader, any ? line : nullptr);
     } catch (...) {
         // The driver's destructor has already shut the engine down.
         return 1;

@@ -4,8 +4,8 @@
 
 namespace morvane {
 
-XboardDriver::XboardDriver() : GameControl(this), inputHandle(standardInputHandle()), reader(inputHandle) {
-    if (inputHandle.present) inputIsPipe = setUpConsole(inputHandle);
+XboardDriver::XboardDriver(InputHandle input, bool isPipe, LineReader& lineReader)
+    : GameControl(this), inputHandle(input), inputIsPipe(isPipe), reader(lineReader) {
     player.setPollInput(&XboardDriver::pollInputCallback);
 }
 
@@ -46,7 +46,8 @@ const std::array<XboardDriver::Handler, CommandTypeCount> XboardDriver::dispatch
     return table;
 }();
 
-void XboardDriver::run() {
+void XboardDriver::run(char* firstLine) {
+    if (firstLine != nullptr && !handleLine(firstLine)) return;
     while (readAndHandleLine()) {
     }
 }
@@ -60,6 +61,10 @@ bool XboardDriver::readAndHandleLine() {
         dispatch(quit);
         return false;
     }
+    return handleLine(line);
+}
+
+bool XboardDriver::handleLine(char* line) {
     Command command = parser.parse(line);
     if (command.type != Unrecognized) dispatch(command);
     return !quitRequested;

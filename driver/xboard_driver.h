@@ -11,6 +11,7 @@
 #include "driver/console.h"
 #include "driver/game_control.h"
 #include "driver/line_reader.h"
+#include "driver/xboard_output.h"
 
 namespace morvane {
 
@@ -18,15 +19,19 @@ class XboardDriver : private GameControl {
   public:
     static constexpr std::size_t LineBufferSize = 4096;
 
-    XboardDriver();
+    // The input is set up and its first line read before the driver exists:
+    // that line chose the protocol.
+    XboardDriver(InputHandle input, bool isPipe, LineReader& lineReader);
     ~XboardDriver();
 
-    // Runs the command loop until "quit" or the end of input.
-    void run();
+    // Handles the first line, if there is one, then runs the command loop
+    // until "quit" or the end of input.
+    void run(char* firstLine);
 
     // Reads, parses and dispatches one line; false once the loop is to end.
     // Re-entered from inside a search, so the line lives on this call's stack.
     bool readAndHandleLine();
+    bool handleLine(char* line);
 
     void dispatch(const Command& command);
 
@@ -92,9 +97,10 @@ class XboardDriver : private GameControl {
     bool leavingAnalysis = false;  // "exit" during an analysis
     std::string analysisMove;      // a move received during an analysis, not yet played
     std::ostream& out = std::cout;
+    XboardOutput thinkingOutput{out};
     InputHandle inputHandle;
     bool inputIsPipe = false;
-    LineReader reader;
+    LineReader& reader;
 };
 
 }  // namespace morvane

@@ -4,13 +4,13 @@
 #pragma once
 
 #include <cstdint>
-#include <iosfwd>
 #include <memory>
 
 #include "board/board.h"
 #include "board/types.h"
 #include "search/hash_table.h"
 #include "search/search_limits.h"
+#include "search/search_output.h"
 
 namespace morvane {
 
@@ -74,7 +74,7 @@ class Player {
     bool setPosition(const char* fen);
     void setHashSize(int megabytes);
     bool createTables(int exponent);
-    bool think(SearchResult& result, std::ostream* output);
+    bool think(SearchResult& result, SearchOutput* output);
     void setPollInput(void (*callback)()) { pollInput = callback; }
     void setExtraTime(int (*callback)()) { extraTime = callback; }
     void setAnalyzing(bool on) { analyzing = on; }
@@ -89,7 +89,7 @@ class Player {
     bool serveRequest();
     // The status line of the search that has finished, for an analysis
     // waiting for its next command.
-    void printFinishedStatus(std::ostream* out);
+    void printFinishedStatus(SearchOutput* out);
 
     // --- search driver ---
     bool searchRoot(SearchResult& result);
@@ -170,7 +170,7 @@ class Player {
     char pendingFen[260] = {};
     void (*pollInput)() = nullptr;
     int (*extraTime)() = nullptr;
-    std::ostream* output = nullptr;
+    SearchOutput* output = nullptr;  // the front-end's, while thinking output is on
     int32_t rootMovesSearched = 0;
     int32_t rootMoveCount = 0;
     Board rootBoard;

@@ -1,10 +1,5 @@
 // What the search does every 8192 nodes: look at the clock, let the driver
 // read input, and serve the request it may have left.
-#include <cstdio>
-#include <cstring>
-#include <ostream>
-
-#include "record/san.h"
 #include "search/clock.h"
 #include "search/player.h"
 
@@ -66,21 +61,15 @@ void Player::printStatus(int64_t elapsed) {
     }
     if (!isPending(PlayerCommand::Status) || !output || iterationDepth <= 0) return;
     pendingCommand = 0;
-    char line[128];
-    int length = std::snprintf(line, sizeof line, "stat01: %lld %lld %d %d %d",
-                               static_cast<long long>(elapsed / 10), static_cast<long long>(nodes),
-                               iterationDepth - 1, rootMoveCount - rootMovesSearched, rootMoveCount);
-    Move move = bestMove.isEmpty() ? previousBestMove : bestMove;
-    move.flags &= uint16_t(~MoveFlagLegal);
-    char san[SanBufferSize];
-    if (!move.isEmpty() && rootBoard.isPseudoLegal(move) && formatSan(rootBoard, move, san)) {
-        const bool legal = rootBoard.makeMove(move);
-        rootBoard.unmakeMove();
-        if (legal) length += std::snprintf(line + length, sizeof line - size_t(length), " %s", san);
-    }
-    line[length++] = '\n';
-    output->write(line, length);
-    output->flush();
+    StatusReport report;
+    report.elapsedMilliseconds = elapsed;
+    report.nodes = nodes;
+    report.depthDone = iterationDepth - 1;
+    report.movesLeft = rootMoveCount - rootMovesSearched;
+    report.moveCount = rootMoveCount;
+    report.move = bestMove.isEmpty() ? previousBestMove : bestMove;
+    report.rootBoard = &rootBoard;
+    output->reportStatus(report);
 }
 
 }  // namespace morvane

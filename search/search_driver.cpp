@@ -1,13 +1,9 @@
 // Iterative deepening at the root, the service of requests left during a
-// search, and the thinking line.
-#include <cstdio>
+// search, and the report of each finished iteration.
 #include <cstdlib>
-#include <cstring>
-#include <ostream>
 
 #include "movegen/move_history.h"
 #include "movegen/moves_generator.h"
-#include "record/san.h"
 #include "search/clock.h"
 #include "search/player.h"
 
@@ -18,14 +14,6 @@ namespace {
 // A score drop of half a pawn in a stopped iteration asks for more time.
 constexpr int TroubleDrop = PieceValue[Pawn] / 2;
 constexpr int NegligibleChange = 5;
-
-// The protocol's mate scores: 100000 + N for a mate in N moves, -100000 - N
-// for being mated in N. Other scores are centipawns as they stand.
-long protocolScore(int score) {
-    if (score >= MateThreshold) return 100000L + (MateScore - score + 1) / 2;
-    if (score <= -MateThreshold) return -100000L - (MateScore + score) / 2;
-    return score;
-}
 
 }  // namespace
 
@@ -54,7 +42,7 @@ bool Player::serveRequest() {
     return changed;
 }
 
-bool Player::think(SearchResult& result, std::ostream* out) {
+bool Player::think(SearchResult& result, SearchOutput* out) {
     output = out;
     bool found = searchRoot(result);
     while (pendingCommand != 0) {
@@ -79,7 +67,7 @@ bool Player::think(SearchResult& result, std::ostream* out) {
     return found;
 }
 
-void Player::printFinishedStatus(std::ostream* out) {
+void Player::printFinishedStatus(SearchOutput* out) {
     if (!isPending(PlayerCommand::Status)) return;
     // The root copy may hold the moves of the last thinking line.
     copyRootBoard();
@@ -197,27 +185,18 @@ bool Player::searchRoot(SearchResult& result) {
 
 void Player::printThinking(const SearchResult& result) {
     if (!output) return;
-    char line[64 + MaxPly * (SanBufferSize + 1)];
-    int length = std::snprintf(line, sizeof line, "%d %ld %d %lld", result.depth, protocolScore(result.score),
-                               result.elapsed, static_cast<long long>(result.nodes));
-    for (int i = 0; i < result.depth && i < MaxPly; ++i) {
-        Move move = result.pv[i];
-        if (move.isEmpty()) break;
-        line[length++] = ' ';
-        move.flags &= uint16_t(~MoveFlagLegal);
-        char san[SanBufferSize];
-        if (!rootBoard.isPseudoLegal(move) || !formatSan(rootBoard, move, san)) break;
-        if (!rootBoard.makeMove(move)) {
-            rootBoard.unmakeMove();
-            break;
-        }
-        const size_t sanLength = std::strlen(san);
-        std::memcpy(line + length, san, sanLength);
-        length += int(sanLength);
-    }
-    line[length++] = '\n';
-    output->write(line, length);
-    output->flush();
+    IterationReport report;
+    report.depth = result.depth;
+    report.selDepth = result.selDepth;
+    report.score = result.score;
+    report.elapsedMilliseconds = lastIterationClock - startClock;
+    report.nodes = result.nodes;
+    report.pv = result.pv;
+    while (report.pvLength < result.depth && report.pvLength < MaxPly &&
+           !result.pv[report.pvLength].isEmpty())
+        ++report.pvLength;
+    report.rootBoard = &rootBoard;
+    output->reportIteration(report);
 }
 
 }  // namespace morvane

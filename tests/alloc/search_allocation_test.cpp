@@ -9,6 +9,7 @@
 #include <streambuf>
 #include <string>
 
+#include "driver/xboard_output.h"
 #include "search/player.h"
 
 namespace {
@@ -60,10 +61,11 @@ TEST(SearchAllocation, ThinkAllocatesNothing) {
     player.setPollInput(requestDuringSearch);
     FixedBuffer buffer;
     std::ostream out(&buffer);
+    XboardOutput lines(out);
     SearchResult result;
 
     counting = true;
-    const bool found = player.think(result, &out);
+    const bool found = player.think(result, &lines);
     player.timeLimit = 60000;
     player.think(result, nullptr);
     counting = false;

@@ -2,6 +2,7 @@
 // games of the engine against fairymax and saves them as PGN. Each game must
 // end by the rules (mate, a draw, or the GUI's adjudication), and never by an
 // illegal move, a crash, a lost connection or a lost flag of the engine.
+// The same match runs again with the engine in UCI mode behind polyglot.
 //
 // MORVANE_MATCH_ENGINE names another engine program to stand in for ours,
 // which proves the harness on its own.
@@ -156,24 +157,16 @@ TEST(XboardMatch, EndingsAreJudgedFromTheSavedComment) {
     }
 }
 
-TEST(XboardMatch, TwoGamesAgainstFairymaxEndByTheRules) {
-    const std::string xboard = findProgram("xboard");
-    const std::string xvfbRun = findProgram("xvfb-run");
-    const std::string fairymax = findProgram("fairymax");
-    if (xboard.empty() || xvfbRun.empty() || fairymax.empty() || findProgram("Xvfb").empty() ||
-        findProgram("xauth").empty())
-        GTEST_SKIP() << "needs xboard, xvfb-run with Xvfb and xauth, and fairymax";
+bool matchProgramsMissing() {
+    return findProgram("xboard").empty() || findProgram("xvfb-run").empty() ||
+           findProgram("fairymax").empty() || findProgram("Xvfb").empty() || findProgram("xauth").empty();
+}
 
-    std::string engine = MORVANE_BINARY;
-    std::string engineName = "morvane";
-    if (const char* other = std::getenv("MORVANE_MATCH_ENGINE"); other && *other) {
-        engine = other;
-        engineName = fs::path(engine).filename().string() + "-tested";
-    }
-
-    char dirTemplate[] = "/tmp/morvane-match-XXXXXX";
-    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-    const fs::path dir = dirTemplate;
+// Two games of 40 moves in 10 seconds against fairymax, in a directory of
+// their own. Empty when both ended by the rules with nothing held against
+// the engine; otherwise what went wrong, with the record kept in `dir`.
+std::string playTwoGames(const fs::path& dir, const std::string& engineCommand,
+                         const std::string& engineName) {
     const fs::path games = dir / "games.pgn";
     const fs::path log = dir / "xboard.log";
     const fs::path debug = dir / "xboard.debug";
@@ -184,9 +177,10 @@ TEST(XboardMatch, TwoGamesAgainstFairymaxEndByTheRules) {
     // the run near a minute. "computer" is not sent: fairymax dies on it.
     std::string command = "cd " + shellQuoted(dir.string()) + " && HOME=" + shellQuoted(dir.string());
     if (std::string timeout = findProgram("timeout"); !timeout.empty()) command += " " + timeout + " 600";
-    command += " " + shellQuoted(xvfbRun) + " -a " + shellQuoted(xboard) + " -fcp " + shellQuoted(engine) +
-               " -fd " + shellQuoted(dir.string()) + " -fn " + shellQuoted(engineName) + " -scp " +
-               shellQuoted(fairymax) + " -sd " + shellQuoted(dir.string()) + " -sn fairymax" +
+    command += " " + shellQuoted(findProgram("xvfb-run")) + " -a " + shellQuoted(findProgram("xboard")) +
+               " -fcp " + shellQuoted(engineCommand) + " -fd " + shellQuoted(dir.string()) + " -fn " +
+               shellQuoted(engineName) + " -scp " + shellQuoted(findProgram("fairymax")) + " -sd " +
+               shellQuoted(dir.string()) + " -sn fairymax" +
                " -firstComputerString '' -secondComputerString ''"
                " -mg 2 -tc 0:10 -mps 40 -xponder -autoflag"
                " -testClaims true -checkMates true -materialDraws true -ruleMoves 51 -repeatsToDraw 3"
@@ -208,10 +202,61 @@ TEST(XboardMatch, TwoGamesAgainstFairymaxEndByTheRules) {
         fault = faultOf(game, engineName);
         if (!fault.empty()) fault = "game " + std::to_string(i + 1) + ": " + fault;
     }
-    EXPECT_EQ(fault, "") << "xboard status " << status << "\n--- games\n"
-                         << pgn << "--- xboard output\n"
-                         << readFile(log) << "--- kept in " << dir.string();
+    if (fault.empty()) return "";
+    return fault + "\nxboard status " + std::to_string(status) + "\n--- games\n" + pgn +
+           "--- xboard output\n" + readFile(log) + "--- kept in " + dir.string();
+}
+
+fs::path makeMatchDirectory() {
+    char dirTemplate[] = "/tmp/morvane-match-XXXXXX";
+    if (mkdtemp(dirTemplate) == nullptr) return {};
+    return dirTemplate;
+}
+
+TEST(XboardMatch, TwoGamesAgainstFairymaxEndByTheRules) {
+    if (matchProgramsMissing()) GTEST_SKIP() << "needs xboard, xvfb-run with Xvfb and xauth, and fairymax";
+
+    std::string engine = MORVANE_BINARY;
+    std::string engineName = "morvane";
+    if (const char* other = std::getenv("MORVANE_MATCH_ENGINE"); other && *other) {
+        engine = other;
+        engineName = fs::path(engine).filename().string() + "-tested";
+    }
+
+    const fs::path dir = makeMatchDirectory();
+    ASSERT_FALSE(dir.empty());
+    const std::string fault = playTwoGames(dir, engine, engineName);
+    EXPECT_EQ(fault, "");
     if (fault.empty()) fs::remove_all(dir);
+}
+
+// The same match with the engine in UCI mode behind polyglot, a real UCI
+// client that speaks xboard to the GUI. Its log holds every UCI line.
+TEST(XboardMatch, TwoGamesThroughPolyglotInUciMode) {
+    const std::string polyglot = findProgram("polyglot");
+    if (matchProgramsMissing() || polyglot.empty())
+        GTEST_SKIP() << "needs polyglot, xboard, xvfb-run with Xvfb and xauth, and fairymax";
+
+    const fs::path dir = makeMatchDirectory();
+    ASSERT_FALSE(dir.empty());
+    const fs::path log = dir / "polyglot.log";
+    const std::string adapter = shellQuoted(polyglot) + " -noini -log true -lf " + shellQuoted(log.string()) +
+                                " -ec " + shellQuoted(MORVANE_BINARY) + " -ed " + shellQuoted(dir.string());
+    std::string fault = playTwoGames(dir, adapter, "morvane");
+
+    // One answer to every "go", and no move or position the engine refused.
+    int searches = 0, answers = 0, refusals = 0;
+    std::stringstream lines(readFile(log));
+    for (std::string line; std::getline(lines, line);) {
+        searches += line.find("Adapter->Engine: go ") != std::string::npos;
+        answers += line.find("Engine->Adapter: bestmove ") != std::string::npos;
+        refusals += line.find("Engine->Adapter: info string") != std::string::npos;
+    }
+    EXPECT_GT(searches, 20) << "--- kept in " << dir.string();
+    EXPECT_EQ(answers, searches) << "--- kept in " << dir.string();
+    EXPECT_EQ(refusals, 0) << "--- kept in " << dir.string();
+    EXPECT_EQ(fault, "");
+    if (fault.empty() && !HasFailure()) fs::remove_all(dir);
 }
 
 // The xboard modes other than a plain clock game: fixed time and depth, the
@@ -251,11 +296,6 @@ XboardRun runXboard(const std::string& name, const std::string& arguments, bool 
     run.pgn = readFile(run.dir / "games.pgn");
     run.debug = readFile(run.dir / "xboard.debug");
     return run;
-}
-
-bool xboardMissing() {
-    return findProgram("xboard").empty() || findProgram("xvfb-run").empty() || findProgram("Xvfb").empty() ||
-           findProgram("xauth").empty() || findProgram("fairymax").empty();
 }
 
 // What the engine wrote, line by line, with xboard's clock in milliseconds.
@@ -298,7 +338,7 @@ std::string keptIn(const XboardRun& run) {
 }
 
 TEST(XboardModes, FixedTimePerMoveIsSpentAndNeverLost) {
-    if (xboardMissing()) GTEST_SKIP() << "needs xboard, xvfb-run with Xvfb and xauth, and fairymax";
+    if (matchProgramsMissing()) GTEST_SKIP() << "needs xboard, xvfb-run with Xvfb and xauth, and fairymax";
     // One second a move: xboard sends "st 1", then "time 100" before every move.
     XboardRun run =
         runXboard("st", "-mg 1 -searchTime 0:01 -adjudicateDrawMoves 20 -checkMates true", true, 300);
@@ -342,7 +382,7 @@ TEST(XboardModes, FixedTimePerMoveIsSpentAndNeverLost) {
 }
 
 TEST(XboardModes, FixedDepthHoldsUnderTheClock) {
-    if (xboardMissing()) GTEST_SKIP() << "needs xboard, xvfb-run with Xvfb and xauth, and fairymax";
+    if (matchProgramsMissing()) GTEST_SKIP() << "needs xboard, xvfb-run with Xvfb and xauth, and fairymax";
     // "sd 6" once, "level" and "time" as in any clock game.
     XboardRun run = runXboard("depth", "-mg 1 -depth 6 -tc 1 -mps 40 -adjudicateDrawMoves 20", true, 300);
     const std::vector<GameRecord> games = parseGames(run.pgn);
@@ -360,7 +400,7 @@ TEST(XboardModes, FixedDepthHoldsUnderTheClock) {
 }
 
 TEST(XboardModes, AnalyzeFileFollowsTheGame) {
-    if (xboardMissing()) GTEST_SKIP() << "needs xboard, xvfb-run with Xvfb and xauth, and fairymax";
+    if (matchProgramsMissing()) GTEST_SKIP() << "needs xboard, xvfb-run with Xvfb and xauth, and fairymax";
     // xboard steps through the game, sending each move during the analysis.
     XboardRun run =
         runXboard("analyze", "-initialMode AnalyzeFile -loadGameFile input -timeDelay 0.5", false, 15,
@@ -390,7 +430,7 @@ TEST(XboardModes, AnalyzeFileFollowsTheGame) {
 }
 
 TEST(XboardModes, SavedGameShowsAMateAsAMate) {
-    if (xboardMissing()) GTEST_SKIP() << "needs xboard, xvfb-run with Xvfb and xauth, and fairymax";
+    if (matchProgramsMissing()) GTEST_SKIP() << "needs xboard, xvfb-run with Xvfb and xauth, and fairymax";
     // White mates in 2: xboard writes the protocol's mate score 100002 as
     // +1000.02, as it does for fairymax's.
     XboardRun run = runXboard("mate", "-mg 1 -searchTime 0:01 -checkMates true -lpf input", true, 60,

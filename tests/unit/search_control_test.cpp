@@ -4,6 +4,7 @@
 #include <sstream>
 #include <thread>
 
+#include "driver/xboard_output.h"
 #include "movegen/move_history.h"
 #include "search_fixture.h"
 
@@ -96,8 +97,9 @@ TEST(SearchControl, StoppedFirstIterationStillGivesAMove) {
 TEST(SearchControl, StatusRequestPrintsOneLineAndTheSearchGoesOn) {
     auto player = scriptedPlayer(Busy, 5, {.statusAtCall = 2});
     std::ostringstream out;
+    XboardOutput lines(out);
     SearchResult result;
-    ASSERT_TRUE(player->think(result, &out));
+    ASSERT_TRUE(player->think(result, &lines));
     EXPECT_EQ(result.depth, 5);
     const std::string text = out.str();
     const size_t at = text.find("stat01: ");
@@ -129,7 +131,8 @@ TEST(SearchControl, StatusLineNumbers) {
     EXPECT_EQ(player->pendingCommand, int(PlayerCommand::Status));  // no output: stays pending
 
     std::ostringstream out;
-    player->output = &out;
+    XboardOutput lines(out);
+    player->output = &lines;
     player->printStatus(4321);
     EXPECT_EQ(out.str(), "stat01: 432 123456 4 12 30 Nf3\n");
     EXPECT_EQ(player->pendingCommand, 0);
@@ -206,8 +209,9 @@ TEST(SearchControl, NoNewIterationAfterTheTimeIsUp) {
     auto player = playerAt(nullptr, 8);
     player->timeLimit = 10;
     SlowStream out;
+    XboardOutput lines(out);
     SearchResult result;
-    ASSERT_TRUE(player->think(result, &out));
+    ASSERT_TRUE(player->think(result, &lines));
     EXPECT_EQ(result.depth, 1);
     EXPECT_LT(result.nodes, PollInterval);
 }
@@ -411,7 +415,8 @@ TEST(SearchControl, ClockStopAfterAScoreDropIsExtendedAndRepeatsTheDepth) {
     player->setPollInput(dropInIterationFive);
     player->setExtraTime(grantTime);
     std::ostringstream out;
-    ASSERT_TRUE(player->think(result, &out));
+    XboardOutput thinking(out);
+    ASSERT_TRUE(player->think(result, &thinking));
     ASSERT_TRUE(drop.dropped);
     EXPECT_EQ(drop.grants, 1);
     EXPECT_EQ(player->timeLimit, 1 + Grant);
@@ -445,8 +450,9 @@ TEST(SearchControl, ThinkingLineStopsAtTheFirstMoveItCannotPlay) {
         SearchResult result;
         result.depth = c.depth;
         result.score = -12;
-        result.elapsed = 345;
         result.nodes = 6789012345LL;
+        player->startClock = 1000;
+        player->lastIterationClock = 4459;
         Board line = player->board;
         // Each move is found after the ones before it; the last is not played.
         bool playable = true;
@@ -461,7 +467,8 @@ TEST(SearchControl, ThinkingLineStopsAtTheFirstMoveItCannotPlay) {
         }
         player->rootBoard = player->board;
         std::ostringstream out;
-        player->output = &out;
+        XboardOutput lines(out);
+        player->output = &lines;
         player->printThinking(result);
         EXPECT_EQ(out.str(), c.expected);
     }
@@ -488,8 +495,9 @@ TEST(SearchControl, NoThinkingLineOfAPositionLeftBehind) {
     positionChanger = player.get();
     player->setPollInput(newPositionMidIteration);
     std::ostringstream out;
+    XboardOutput thinking(out);
     SearchResult result;
-    ASSERT_TRUE(player->think(result, &out));
+    ASSERT_TRUE(player->think(result, &thinking));
     ASSERT_TRUE(positionChanged);
     EXPECT_EQ(coordinates(result.bestMove), "a1a8");
     // Depths 1 to 4 of the old position, then the mate of the new one.

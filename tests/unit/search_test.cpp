@@ -1,5 +1,6 @@
 #include <sstream>
 
+#include "driver/xboard_output.h"
 #include "eval/evaluate.h"
 #include "movegen/move_history.h"
 #include "search/clock.h"
@@ -89,8 +90,9 @@ TEST(Search, SingleLegalMoveIsAnsweredAfterOneIteration) {
 TEST(Search, MaxDepthOneRunsOneIteration) {
     auto player = playerAt(nullptr, 1);
     std::ostringstream out;
+    XboardOutput thinking(out);
     SearchResult result;
-    ASSERT_TRUE(player->think(result, &out));
+    ASSERT_TRUE(player->think(result, &thinking));
     EXPECT_EQ(result.depth, 1);
     const std::string text = out.str();
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
@@ -100,8 +102,9 @@ TEST(Search, MaxDepthOneRunsOneIteration) {
 TEST(Search, ThinkingLineCarriesDepthScoreTimeNodesAndLine) {
     auto player = playerAt("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 3);
     std::ostringstream out;
+    XboardOutput thinking(out);
     SearchResult result;
-    ASSERT_TRUE(player->think(result, &out));
+    ASSERT_TRUE(player->think(result, &thinking));
     std::istringstream line(out.str());
     int depth, score, elapsed;
     long long nodes;
@@ -127,7 +130,8 @@ TEST(Search, ThinkingLinesWriteMatesInMoves) {
     auto player = playerAt(nullptr, 1);
     for (const Case& c : cases) {
         std::ostringstream out;
-        player->output = &out;
+        XboardOutput thinking(out);
+        player->output = &thinking;
         SearchResult result;
         result.score = int16_t(c.score);
         player->printThinking(result);

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "board/board_tables.h"
 #include "driver/coordinate_move.h"
 #include "movegen/moves_generator.h"
 #include "support/engine_process.h"
@@ -44,6 +43,13 @@ void startLongSearch(EngineSession& engine, const char* command) {
 TEST(WindowsSession, Handshake) {
     EngineResult result = runEngine("xboard\nprotover 2\nping 7\nquit\n");
     EXPECT_EQ(result.output, std::string(Features) + "pong 7\n");
+    EXPECT_EQ(result.exitCode, 0);
+}
+
+TEST(WindowsSession, UciFirstChoosesUci) {
+    EngineResult result = runEngine("uci\nisready\nposition startpos moves e2e4\ngo depth 2\n");
+    EXPECT_NE(result.output.find("uciok\nreadyok\n"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("\nbestmove "), std::string::npos) << result.output;
     EXPECT_EQ(result.exitCode, 0);
 }
 

@@ -1,0 +1,417 @@
+#include "driver/uci_driver.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "driver/coordinate_move.h"
+#include "movegen/moves_generator.h"
+
+namespace morvane {
+
+namespace {
+
+UciDriver* uciInstance = nullptr;
+
+constexpr int FenBufferSize = 128;
+// The positions tried here make at most one move.
+constexpr int ScratchHistorySize = 16;
+// Lines a GUI sends during a search, kept for after it; more are dropped.
+constexpr std::size_t DeferredLimit = 64;
+
+bool isSeparator(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::string_view firstWord(const char* line) {
+    while (isSeparator(*line)) ++line;
+    const char* end = line;
+    while (*end != '\0' && !isSeparator(*end)) ++end;
+    return std::string_view(line, std::size_t(end - line));
+}
+
+char lowerCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Option names are not case-sensitive.
+bool sameName(const std::string& a, const char* b) {
+    const std::size_t length = std::strlen(b);
+    if (a.size() != length) return false;
+    for (std::size_t i = 0; i < length; ++i)
+        if (lowerCase(a[i]) != lowerCase(b[i])) return false;
+    return true;
+}
+
+// A decimal number read in 64 bits, saturating; 0 when there is none.
+int64_t numberOf(const char* word) {
+    if (word == nullptr) return 0;
+    char* end = nullptr;
+    const long long value = std::strtoll(word, &end, 10);
+    return end == word ? 0 : value;
+}
+
+int clampToInt(int64_t value) { return int(std::clamp<int64_t>(value, INT_MIN, INT_MAX)); }
+
+// Four square characters and an optional promotion letter, nothing else.
+bool isMoveText(const char* text) {
+    const std::size_t length = std::strlen(text);
+    return length == 4 || (length == 5 && std::strchr("nbrqNBRQ", text[4]) != nullptr);
+}
+
+// Any legal move, or an empty one when there is none. The copy ignores the
+// draw rules, which would refuse every move of a game they have ended.
+Move anyLegalMove(const Board& board) {
+    char fen[FenBufferSize];
+    UndoInfo history[ScratchHistorySize];
+    Board scratch(history);
+    scratch.ruleDrawsDisabled = true;
+    if (!board.toFen(fen) || !scratch.setFromFen(fen) || isGameOver(scratch.state)) return NullMove;
+    MovesGenerator generator(scratch);
+    for (;;) {
+        Move move = generator.nextMove();
+        if (move.to < 0) return NullMove;
+        const bool legal = scratch.makeMove(move);
+        scratch.unmakeMove();
+        if (legal) return move;
+    }
+}
+
+bool isLegalHere(Board& board, Move move) {
+    move.flags &= uint16_t(~MoveFlagLegal);
+    if (move.isEmpty() || isGameOver(board.state) || !board.isPseudoLegal(move)) return false;
+    const bool legal = board.makeMove(move);
+    board.unmakeMove();
+    return legal;
+}
+
+}  // namespace
+
+bool isUciCommand(const char* line) { return line != nullptr && firstWord(line) == "uci"; }
+
+char* WordCursor::next() {
+    while (isSeparator(*cursor)) ++cursor;
+    if (*cursor == '\0') return nullptr;
+    char* word = cursor;
+    while (*cursor != '\0' && !isSeparator(*cursor)) ++cursor;
+    if (*cursor != '\0') *cursor++ = '\0';
+    return word;
+}
+
+GoLimits parseGoLimits(WordCursor& words) {
+    GoLimits go;
+    for (char* word = words.next(); word != nullptr; word = words.next()) {
+        const std::string_view name(word);
+        if (name == "infinite") {
+            go.infinite = true;
+        } else if (name == "ponder") {
+            go.ponder = true;
+        } else if (name == "wtime") {
+            go.time[White] = numberOf(words.next());
+        } else if (name == "btime") {
+            go.time[Black] = numberOf(words.next());
+        } else if (name == "winc") {
+            go.increment[White] = numberOf(words.next());
+        } else if (name == "binc") {
+            go.increment[Black] = numberOf(words.next());
+        } else if (name == "movestogo") {
+            go.movesToGo = numberOf(words.next());
+        } else if (name == "movetime") {
+            go.moveTime = numberOf(words.next());
+        } else if (name == "depth") {
+            go.depth = numberOf(words.next());
+        } else if (name == "nodes") {
+            go.nodes = numberOf(words.next());
+        }
+        // Anything else ("searchmoves" and its moves, "mate") is not used.
+    }
+    return go;
+}
+
+UciDriver::UciDriver(InputHandle input, bool isPipe, LineReader& lineReader)
+    : inputHandle(input), inputIsPipe(isPipe), reader(lineReader) {
+    uciInstance = this;
+    // A GUI may say "go" before any "position".
+    player.setPosition(nullptr);
+    player.setPollInput(&UciDriver::pollInputCallback);
+}
+
+UciDriver::~UciDriver() {
+    player.setPollInput(nullptr);
+    uciInstance = nullptr;
+}
+
+void UciDriver::run(char* firstLine) {
+    if (firstLine != nullptr) handleLine(firstLine);
+    while (!quitRequested && readAndHandleLine()) {
+    }
+}
+
+bool UciDriver::readAndHandleLine() {
+    char line[LineBufferSize];
+    if (!deferred.empty()) {
+        const std::size_t length = std::min(deferred.front().size(), sizeof line - 1);
+        std::memcpy(line, deferred.front().data(), length);
+        line[length] = '\0';
+        deferred.pop_front();
+    } else if (!reader.readLine(line, sizeof line)) {
+        // The GUI has gone: end as if it had said "quit".
+        quitRequested = true;
+        return false;
+    }
+    handleLine(line);
+    return !quitRequested;
+}
+
+void UciDriver::writeLine(const char* text) {
+    std::string line(text);
+    line += '\n';
+    // One write per line, so a line never arrives in pieces.
+    out << line << std::flush;
+}
+
+void UciDriver::handleLine(char* line) {
+    WordCursor words(line);
+    const char* word = words.next();
+    if (word == nullptr) return;
+    const std::string_view command(word);
+    if (command == "uci") {
+        handleUci();
+    } else if (command == "isready") {
+        writeLine("readyok");
+    } else if (command == "setoption") {
+        handleSetOption(words);
+    } else if (command == "ucinewgame") {
+        player.setPosition(nullptr);
+    } else if (command == "position") {
+        handlePosition(words);
+    } else if (command == "go") {
+        handleGo(words);
+    } else if (command == "quit") {
+        quitRequested = true;
+    }
+    // "stop" and "ponderhit" without a search, "debug", "register" and
+    // unknown commands: nothing.
+}
+
+void UciDriver::handleLineWhileThinking(const char* line) {
+    const std::string_view command = firstWord(line);
+    if (command == "isready") {
+        writeLine("readyok");
+    } else if (command == "stop" || (command == "ponderhit" && untilStopped)) {
+        stopReceived = true;
+        player.stopRequested = true;
+    } else if (command == "quit") {
+        quitRequested = true;
+        player.stopRequested = true;
+    } else if (!command.empty() && deferred.size() < DeferredLimit) {
+        // A GUI sends these only after "bestmove"; they wait for it here.
+        deferred.emplace_back(line);
+    }
+}
+
+void UciDriver::handleUci() {
+    writeLine("id name morvane");
+    writeLine("id author the morvane developers");
+    // The hash takes what "memory" takes; 64 MB is the size it starts with.
+    writeLine("option name Hash type spin default 64 min 1 max 2047");
+    writeLine("option name Clear Hash type button");
+    writeLine("uciok");
+}
+
+void UciDriver::handleSetOption(WordCursor& words) {
+    const char* word = words.next();
+    if (word == nullptr || std::string_view(word) != "name") return;
+    // Names and values may hold blanks: "Clear Hash".
+    std::string name, value;
+    std::string* part = &name;
+    for (word = words.next(); word != nullptr; word = words.next()) {
+        if (part == &name && std::string_view(word) == "value") {
+            part = &value;
+            continue;
+        }
+        if (!part->empty()) *part += ' ';
+        *part += word;
+    }
+    if (sameName(name, "Hash")) {
+        player.setHashSize(clampToInt(numberOf(value.c_str())));
+    } else if (sameName(name, "Clear Hash")) {
+        if (player.mainHash.log2Size > 0) player.mainHash.create(player.mainHash.log2Size);
+        if (player.quiesceHash.log2Size > 0) player.quiesceHash.create(player.quiesceHash.log2Size);
+    }
+}
+
+void UciDriver::handlePosition(WordCursor& words) {
+    std::string fen;
+    char* word = words.next();
+    if (word != nullptr && std::string_view(word) == "startpos") {
+        fen = InitialFen;
+        word = words.next();
+    } else if (word != nullptr && std::string_view(word) == "fen") {
+        for (word = words.next(); word != nullptr && std::string_view(word) != "moves"; word = words.next()) {
+            if (!fen.empty()) fen += ' ';
+            fen += word;
+        }
+    }
+    // A text the board refuses leaves the game as it was.
+    UndoInfo history[ScratchHistorySize];
+    Board scratch(history);
+    if (fen.empty() || !scratch.setFromFen(fen.c_str())) {
+        writeLine("info string illegal position, the previous one is kept");
+        return;
+    }
+    // The hash tables stay: the next position is mostly the last one and a
+    // move or two. "ucinewgame" clears them.
+    player.board.setFromFen(fen.c_str());
+    if (word == nullptr || std::string_view(word) != "moves") return;
+    for (word = words.next(); word != nullptr; word = words.next()) {
+        if (!playPositionMove(word)) {
+            writeLine(
+                (std::string("info string illegal move ") + word + ", the moves from there are not played")
+                    .c_str());
+            return;
+        }
+    }
+}
+
+bool UciDriver::playPositionMove(char* text) {
+    if (!isMoveText(text)) return false;
+    Board& board = player.board;
+    if (!isGameOver(board.state)) {
+        Move move;
+        if (!parseCoordinateMove(text, board, move)) return false;
+        if (!board.makeMove(move)) {
+            board.unmakeMove();
+            return false;
+        }
+        if (!isGameOver(board.state)) return true;
+        // A draw by the rules: the board keeps the turn and takes no more moves.
+        board.unmakeMove();
+    }
+    return playPastRuleDraw(text);
+}
+
+// In UCI the GUI judges the game, and it may play on after a repetition,
+// fifty moves or bare kings. The move is then made on a copy that ignores
+// the draw rules, and the game goes on from the position it reaches; the
+// moves before it no longer count for repetitions.
+bool UciDriver::playPastRuleDraw(char* text) {
+    char before[FenBufferSize], after[FenBufferSize];
+    UndoInfo history[ScratchHistorySize];
+    Board scratch(history);
+    scratch.ruleDrawsDisabled = true;
+    Move move;
+    if (!player.board.toFen(before) || !scratch.setFromFen(before) || isGameOver(scratch.state) ||
+        !parseCoordinateMove(text, scratch, move))
+        return false;
+    const bool legal = scratch.makeMove(move);
+    if (!legal || !scratch.toFen(after)) {
+        scratch.unmakeMove();
+        return false;
+    }
+    if (player.board.setFromFen(after)) return true;
+    player.board.setFromFen(before);
+    return false;
+}
+
+void UciDriver::applyGoLimits(const GoLimits& go) {
+    // Each "go" brings all its limits: nothing of the last one holds.
+    clock = ClockSettings{};
+    player.timeLimit = 0;
+    player.setMaxDepth(DeepestSearch);
+    nodeLimit = std::max<int64_t>(go.nodes, 0);
+    if (go.infinite || go.ponder) return;
+    // "depth" is "sd", "movetime" is "st", and the side to move's clock is
+    // "time" with "movestogo" as the moves of the period.
+    if (go.depth > 0) clock.setDepth(clampToInt(go.depth), player.timeLimit, player.maxDepth);
+    const int side = player.board.sideToMove;
+    if (go.moveTime > 0) {
+        clock.setMoveTime(0, player.timeLimit, player.maxDepth);
+        // "st" counts whole seconds; the GUI's milliseconds are kept as they are.
+        clock.fixedMoveTime = int32_t(std::clamp<int64_t>(go.moveTime, 1, INT32_MAX));
+    } else if (go.time[side]) {
+        clock.setLevel(clampToInt(std::max<int64_t>(go.movesToGo, 0)), player.maxDepth);
+        clock.setTime(clampToInt(*go.time[side] / 10), player.maxDepth);
+        // The increment (winc, binc) is not counted yet.
+    }
+    // "movestogo" counts the moves left from now: none of the period is played.
+    clock.computeTimeLimit(0, player.timeLimit);
+}
+
+int UciDriver::extraTimeCallback() {
+    UciDriver* driver = uciInstance;
+    if (driver == nullptr) return 0;
+    return driver->clock.grantExtraTime(0, driver->player.timeLimit);
+}
+
+void UciDriver::handleGo(WordCursor& words) {
+    const GoLimits go = parseGoLimits(words);
+    applyGoLimits(go);
+    // Without pondering, "ponder" is "infinite": either answers only once
+    // told to, even when the search has gone as deep as it can.
+    untilStopped = go.infinite || go.ponder;
+    player.setAnalyzing(untilStopped);
+    player.setExtraTime(untilStopped ? nullptr : &UciDriver::extraTimeCallback);
+    stopReceived = false;
+    SearchResult result;
+    const bool found = player.think(result, &infoOutput);
+    while (untilStopped && !stopReceived && !quitRequested) {
+        char line[LineBufferSize];
+        if (!reader.readLine(line, sizeof line)) {
+            quitRequested = true;
+            break;
+        }
+        handleLineWhileThinking(line);
+    }
+    nodeLimit = 0;
+    untilStopped = false;
+    player.setExtraTime(nullptr);
+    player.setAnalyzing(false);
+    writeBestMove(result, found);
+}
+
+void UciDriver::writeBestMove(const SearchResult& result, bool found) {
+    Board& board = player.board;
+    Move move = found ? result.bestMove : NullMove;
+    // A search stopped before its first move, or a game the rules have
+    // drawn, still gets a legal move.
+    if (!isLegalHere(board, move)) move = anyLegalMove(board);
+    char text[CoordinateBufferSize];
+    if (!formatCoordinateMove(move, text, false)) {
+        // Mated or stalemated: no move, and the score says which.
+        writeLine(board.checkCount > 0 ? "info depth 0 score mate 0" : "info depth 0 score cp 0");
+        writeLine("bestmove 0000");
+        return;
+    }
+    writeLine((std::string("bestmove ") + text).c_str());
+}
+
+bool UciDriver::inputPending() const {
+    // Lines already in the reader's buffer are invisible to the platform test.
+    return reader.hasCompleteLine() || isInputWaiting(inputHandle, inputIsPipe);
+}
+
+void UciDriver::pollInput() {
+    // "go nodes": the first poll past the count stops the search (polls
+    // come every 8192 nodes), once it has a move to play.
+    if (nodeLimit > 0 && player.nodes >= nodeLimit &&
+        (player.iterationDepth > 1 || !player.bestMove.isEmpty()))
+        player.stopRequested = true;
+    if (!inputHandle.present) return;
+    // After a stop the lines that follow wait for the search to end, so
+    // that "bestmove" comes first.
+    while (!player.stopRequested && inputPending()) {
+        char line[LineBufferSize];
+        if (!reader.readLine(line, sizeof line)) {
+            quitRequested = true;
+            player.stopRequested = true;
+            return;
+        }
+        handleLineWhileThinking(line);
+    }
+}
+
+void UciDriver::pollInputCallback() {
+    UciDriver* driver = uciInstance;
+    if (driver != nullptr) driver->pollInput();
+}
+
+}  // namespace morvane

@@ -1,0 +1,101 @@
+// The UCI front-end: the engine of the xboard driver, its board, search and
+// clock code, spoken to in UCI. The GUI chooses it with "uci" as its first
+// command.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "driver/clock_settings.h"
+#include "driver/console.h"
+#include "driver/line_reader.h"
+#include "driver/uci_output.h"
+#include "search/player.h"
+
+namespace morvane {
+
+// True when the line's first word is "uci".
+bool isUciCommand(const char* line);
+
+// Hands out the words of a line one by one, ending each in place.
+class WordCursor {
+  public:
+    explicit WordCursor(char* line) : cursor(line) {}
+    // Null after the last word.
+    char* next();
+
+  private:
+    char* cursor;
+};
+
+// What one "go" asks for. Times are milliseconds; a missing clock is empty.
+struct GoLimits {
+    std::optional<int64_t> time[2];  // btime, wtime: by Colour
+    int64_t increment[2] = {0, 0};
+    int64_t movesToGo = 0;
+    int64_t moveTime = 0;
+    int64_t depth = 0;
+    int64_t nodes = 0;
+    bool infinite = false;
+    bool ponder = false;
+};
+
+GoLimits parseGoLimits(WordCursor& words);
+
+class UciDriver {
+  public:
+    static constexpr std::size_t LineBufferSize = 4096;
+
+    UciDriver(InputHandle input, bool isPipe, LineReader& lineReader);
+    ~UciDriver();
+    UciDriver(const UciDriver&) = delete;
+    UciDriver& operator=(const UciDriver&) = delete;
+
+    // Answers the line that chose UCI, then every other until "quit" or
+    // the end of input.
+    void run(char* firstLine);
+
+  private:
+    // The engine's callbacks reach the one driver through a static pointer.
+    static void pollInputCallback();
+    static int extraTimeCallback();
+
+    bool readAndHandleLine();
+    void handleLine(char* line);
+    // During "go": answers "isready" at once, stops on "stop", "ponderhit"
+    // and "quit", and keeps every other line for after the search.
+    void handleLineWhileThinking(const char* line);
+    void writeLine(const char* text);
+
+    void handleUci();
+    void handleSetOption(WordCursor& words);
+    void handlePosition(WordCursor& words);
+    bool playPositionMove(char* text);
+    bool playPastRuleDraw(char* text);
+    void handleGo(WordCursor& words);
+    // The one place where "go" meets the clock settings.
+    void applyGoLimits(const GoLimits& go);
+    void writeBestMove(const SearchResult& result, bool found);
+
+    bool inputPending() const;
+    void pollInput();
+
+    Player player;
+    ClockSettings clock;
+    std::ostream& out = std::cout;
+    UciOutput infoOutput{out};
+    InputHandle inputHandle;
+    bool inputIsPipe = false;
+    LineReader& reader;
+    bool quitRequested = false;
+    bool untilStopped = false;  // this "go" is "infinite" or "ponder"
+    bool stopReceived = false;  // "stop", or "ponderhit" to a "go ponder"
+    int64_t nodeLimit = 0;      // 0: none
+    std::deque<std::string> deferred;
+};
+
+}  // namespace morvane

@@ -1,0 +1,50 @@
+// What a search tells the front-end that started it: plain numbers and
+// moves, no protocol text. Each front-end installs its own output and
+// writes the lines its GUI reads.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+
+namespace morvane {
+
+// One finished iteration.
+struct IterationReport {
+    int32_t depth = 0;
+    int32_t selDepth = 0;
+    int16_t score = 0;  // centipawns for the side to move; mates from +-31950 on
+    int64_t elapsedMilliseconds = 0;
+    int64_t nodes = 0;
+    // The principal variation: pvLength moves, none of them empty.
+    const Move* pv = nullptr;
+    int32_t pvLength = 0;
+    // The searched position. The output may play the moves of pv on it to
+    // spell them; the next iteration copies it afresh.
+    Board* rootBoard = nullptr;
+};
+
+// Where a running search stands, for a status request.
+struct StatusReport {
+    int64_t elapsedMilliseconds = 0;
+    int64_t nodes = 0;
+    int32_t depthDone = 0;  // the last finished iteration
+    int32_t movesLeft = 0;  // root moves this iteration has still to search
+    int32_t moveCount = 0;  // legal root moves
+    Move move;              // the best move so far, or empty
+    // The searched position: the output checks move on it before naming
+    // it, and leaves it as it found it.
+    Board* rootBoard = nullptr;
+};
+
+class SearchOutput {
+  public:
+    virtual void reportIteration(const IterationReport& report) = 0;
+    // A front-end without status requests never gets one.
+    virtual void reportStatus(const StatusReport&) {}
+
+  protected:
+    ~SearchOutput() = default;
+};
+
+}  // namespace morvane
