@@ -47,9 +47,8 @@ void ClockSettings::setTime(int centiseconds, int32_t& maxDepth) {
 void ClockSettings::setLevel(int moves, int64_t baseMilliseconds, int64_t incrementMilliseconds,
                              int32_t& maxDepth) {
     movesPerPeriod = moves;
-    baseTime = clamped(std::max<int64_t>(baseMilliseconds, 0));
     increment = clamped(std::max<int64_t>(incrementMilliseconds, 0));
-    if (baseTime > 0) remainingTime = std::max(baseTime, 100);
+    if (baseMilliseconds > 0) remainingTime = std::max(clamped(baseMilliseconds), 100);
     fixedMoveTime = -1;
     limitDepth(maxDepth, depthInForce());
 }
@@ -57,7 +56,6 @@ void ClockSettings::setLevel(int moves, int64_t baseMilliseconds, int64_t increm
 void ClockSettings::setMoveTime(int seconds, int32_t& timeLimit, int32_t& maxDepth) {
     remainingTime = 0;
     movesPerPeriod = 0;
-    baseTime = 0;
     increment = 0;
     fixedMoveTime = std::max(scaled(seconds, 1000), 100);
     timeLimit = fixedMoveTime;

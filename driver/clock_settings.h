@@ -15,7 +15,6 @@ inline void limitDepth(int32_t& maxDepth, int64_t depth) {
 
 struct ClockSettings {
     int32_t movesPerPeriod = 0;  // 0 or less: the whole game is one period
-    int32_t baseTime = 0;        // milliseconds a period brings; 0: none given
     int32_t increment = 0;       // milliseconds added after every move
     int32_t remainingTime = 0;   // milliseconds; 0 or less: unknown
     int32_t fixedDepth = -1;     // -1: none
