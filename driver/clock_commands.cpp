@@ -7,8 +7,14 @@ void XboardDriver::handleTime(const Command& command) {
     if (!thinking) clock.setTime(intParameter(command), player.maxDepth);
 }
 
+// "level MPS BASE INC": BASE in minutes or minutes:seconds, INC in seconds,
+// either with a fraction.
 void XboardDriver::handleLevel(const Command& command) {
-    if (!thinking) clock.setLevel(intParameter(command), player.maxDepth);
+    if (thinking) return;
+    const auto& words = command.params;
+    const int64_t base = words.size() > 1 ? timeField(words[1], 60000) : 0;
+    const int64_t increment = words.size() > 2 ? timeField(words[2], 1000) : 0;
+    clock.setLevel(intParameter(command), base, increment, player.maxDepth);
 }
 
 void XboardDriver::handleSetMoveTime(const Command& command) {

@@ -13,9 +13,25 @@ int32_t scaled(int value, int64_t factor) {
     return static_cast<int32_t>(std::clamp<int64_t>(product, INT32_MIN, INT32_MAX));
 }
 
+int32_t clamped(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+
 // Time a move with a fixed time per move leaves on the clock: the GUI's
 // own reading of the clock must never find it spent.
 int32_t clockReserve(int32_t remainingTime) { return std::max(remainingTime / 20, 20); }
+
+// How a clock is spent. A period of N moves: the clock over the moves left
+// plus 3, so that its end still finds a reserve. Sudden death: the clock
+// over SuddenDeathMoves at every move, which leaves a small reserve after
+// the usual 40 to 80 moves. With an increment, three quarters of it on top:
+// the clock then settles where a move spends a little more than the
+// increment brings, instead of running down to the margin. No plan, the
+// extra grant included, ever reaches the last MoveOverhead of the clock,
+// kept for the reply's way through the pipes and the GUI and the overrun
+// of the last poll, on a busy machine.
+constexpr int64_t SuddenDeathMoves = 30;
+constexpr int64_t MoveOverhead = 50;
+
+int64_t incrementShare(int32_t increment) { return static_cast<int64_t>(increment) * 3 / 4; }
 
 }  // namespace
 
@@ -28,8 +44,11 @@ void ClockSettings::setTime(int centiseconds, int32_t& maxDepth) {
     limitDepth(maxDepth, depthInForce());
 }
 
-void ClockSettings::setLevel(int moves, int32_t& maxDepth) {
+void ClockSettings::setLevel(int moves, int64_t baseMilliseconds, int64_t incrementMilliseconds,
+                             int32_t& maxDepth) {
     movesPerPeriod = moves;
+    increment = clamped(std::max<int64_t>(incrementMilliseconds, 0));
+    if (baseMilliseconds > 0) remainingTime = std::max(clamped(baseMilliseconds), 100);
     fixedMoveTime = -1;
     limitDepth(maxDepth, depthInForce());
 }
@@ -37,6 +56,7 @@ void ClockSettings::setLevel(int moves, int32_t& maxDepth) {
 void ClockSettings::setMoveTime(int seconds, int32_t& timeLimit, int32_t& maxDepth) {
     remainingTime = 0;
     movesPerPeriod = 0;
+    increment = 0;
     fixedMoveTime = std::max(scaled(seconds, 1000), 100);
     timeLimit = fixedMoveTime;
     limitDepth(maxDepth, depthInForce());
@@ -61,6 +81,11 @@ int32_t ClockSettings::movesLeft(int movesPlayed) const {
     return static_cast<int32_t>(movesPerPeriod - played);
 }
 
+int64_t ClockSettings::plannedShare(int movesPlayed) const {
+    const int64_t moves = movesPerPeriod > 0 ? static_cast<int64_t>(movesLeft(movesPlayed)) + 3 : SuddenDeathMoves;
+    return remainingTime / moves + incrementShare(increment);
+}
+
 void ClockSettings::computeTimeLimit(int movesPlayed, int32_t& timeLimit) const {
     if (fixedMoveTime > 0) {
         timeLimit = fixedMoveTime;
@@ -72,13 +97,9 @@ void ClockSettings::computeTimeLimit(int movesPlayed, int32_t& timeLimit) const 
         if (fixedDepth > 0) timeLimit = -1;
         return;
     }
-    if (movesPerPeriod <= 0) {
-        timeLimit = remainingTime / 40;
-        return;
-    }
-    const int64_t share = remainingTime / (static_cast<int64_t>(movesLeft(movesPlayed)) + 3);
     // A share below a millisecond must still limit: 0 would mean no limit.
-    timeLimit = static_cast<int32_t>(std::max<int64_t>(share, 1));
+    const int64_t payable = std::max<int64_t>(remainingTime - MoveOverhead, 1);
+    timeLimit = static_cast<int32_t>(std::clamp<int64_t>(plannedShare(movesPlayed), 1, payable));
 }
 
 int32_t ClockSettings::grantExtraTime(int movesPlayed, int32_t timeLimit) {
@@ -86,9 +107,9 @@ int32_t ClockSettings::grantExtraTime(int movesPlayed, int32_t timeLimit) {
     if (remainingTime <= 0 || timeExtended) return 0;
     timeExtended = 1;
 
-    int32_t grant = 0;
+    int64_t grant = 0;
     if (movesPerPeriod <= 0) {
-        grant = remainingTime > 30 ? remainingTime / 40 : 0;
+        grant = plannedShare(movesPlayed);
     } else {
         int32_t left = movesLeft(movesPlayed);
         int32_t share = remainingTime / left;
@@ -101,9 +122,12 @@ int32_t ClockSettings::grantExtraTime(int movesPlayed, int32_t timeLimit) {
             grant = share / 4;
         else
             grant = share / 8;
+        grant += incrementShare(increment);
     }
     // With one move per period the share is the whole clock: keep a quarter.
-    int64_t room = static_cast<int64_t>(remainingTime) * 3 / 4 - std::max(timeLimit, 0);
+    const int64_t ceiling =
+        std::min<int64_t>(static_cast<int64_t>(remainingTime) * 3 / 4, remainingTime - MoveOverhead);
+    const int64_t room = ceiling - std::max(timeLimit, 0);
     return static_cast<int32_t>(std::clamp<int64_t>(grant, 0, std::max<int64_t>(room, 0)));
 }
 

@@ -15,6 +15,7 @@ inline void limitDepth(int32_t& maxDepth, int64_t depth) {
 
 struct ClockSettings {
     int32_t movesPerPeriod = 0;  // 0 or less: the whole game is one period
+    int32_t increment = 0;       // milliseconds added after every move
     int32_t remainingTime = 0;   // milliseconds; 0 or less: unknown
     int32_t fixedDepth = -1;     // -1: none
     int32_t fixedMoveTime = 0;   // milliseconds; 0 or less: none
@@ -23,9 +24,10 @@ struct ClockSettings {
     // The clock commands, each with the limits it writes. A fixed depth and
     // a time (per move or from the clock) limit the search together: "time"
     // only sets the clock, "st" holds until "level" or another "st", and
-    // "sd" until another "sd" or "new".
+    // "sd" until another "sd" or "new". A period's base is the clock until
+    // the first "time" says otherwise.
     void setTime(int centiseconds, int32_t& maxDepth);
-    void setLevel(int moves, int32_t& maxDepth);
+    void setLevel(int moves, int64_t baseMilliseconds, int64_t incrementMilliseconds, int32_t& maxDepth);
     void setMoveTime(int seconds, int32_t& timeLimit, int32_t& maxDepth);
     void setDepth(int plies, int32_t& timeLimit, int32_t& maxDepth);
     // "new": no fixed depth any more.
@@ -43,6 +45,8 @@ struct ClockSettings {
 
   private:
     int32_t movesLeft(int movesPlayed) const;
+    // The clock's share for one move, before the caps.
+    int64_t plannedShare(int movesPlayed) const;
     // The depth every search gets: the fixed depth, else the deepest.
     int64_t depthInForce() const;
 };

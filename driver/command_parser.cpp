@@ -1,5 +1,6 @@
 #include "driver/command_parser.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -78,6 +79,46 @@ int intParameter(const Command& command) {
     if (value > INT_MAX) return INT_MAX;
     if (value < INT_MIN) return INT_MIN;
     return static_cast<int>(value);
+}
+
+namespace {
+
+// Reads digits and one decimal point from text, as a number of units, in
+// milliseconds rounded down. Stops at the first other character.
+int64_t decimalTime(const char*& text, int64_t unitMilliseconds) {
+    constexpr int64_t Ceiling = INT32_MAX;
+    int64_t whole = 0;
+    while (*text >= '0' && *text <= '9') {
+        whole = std::min<int64_t>(whole * 10 + (*text - '0'), Ceiling);
+        ++text;
+    }
+    int64_t fraction = 0, scale = 1;
+    if (*text == '.') {
+        ++text;
+        for (; *text >= '0' && *text <= '9'; ++text) {
+            // Digits past the sixth are below a millisecond of any unit here.
+            if (scale < 1000000) {
+                fraction = fraction * 10 + (*text - '0');
+                scale *= 10;
+            }
+        }
+    }
+    return std::min(whole * unitMilliseconds + fraction * unitMilliseconds / scale, Ceiling);
+}
+
+}  // namespace
+
+int64_t timeField(const std::string& word, int64_t unitMilliseconds) {
+    const char* start = word.c_str();
+    if (*start == '-') return 0;
+    if (*start == '+') ++start;
+    const char* text = start;
+    const int64_t value = decimalTime(text, unitMilliseconds);
+    if (*text != ':') return value;
+    text = start;
+    const int64_t minutes = decimalTime(text, 60000);
+    ++text;
+    return std::min<int64_t>(minutes + decimalTime(text, 1000), INT32_MAX);
 }
 
 }  // namespace morvane

@@ -2,6 +2,7 @@
 // text, and the words that follow a command word.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -105,5 +106,11 @@ class CommandParser {
 // The first parameter read as a decimal int; 0 when missing or not a
 // number. Values beyond the int range are clamped to it.
 int intParameter(const Command& command);
+
+// A time field of "level" in milliseconds: a decimal number of units
+// ("5", "0.5") or minutes:seconds ("1:30", "0:07.5"). Read up to the first
+// character that does not fit; 0 when nothing fits or the field is
+// negative; at most INT32_MAX.
+int64_t timeField(const std::string& text, int64_t unitMilliseconds);
 
 }  // namespace morvane

@@ -328,9 +328,8 @@ void UciDriver::applyGoLimits(const GoLimits& go) {
         // "st" counts whole seconds; the GUI's milliseconds are kept as they are.
         clock.fixedMoveTime = int32_t(std::clamp<int64_t>(go.moveTime, 1, INT32_MAX));
     } else if (go.time[side]) {
-        clock.setLevel(clampToInt(std::max<int64_t>(go.movesToGo, 0)), player.maxDepth);
+        clock.setLevel(clampToInt(std::max<int64_t>(go.movesToGo, 0)), 0, go.increment[side], player.maxDepth);
         clock.setTime(clampToInt(*go.time[side] / 10), player.maxDepth);
-        // The increment (winc, binc) is not counted yet.
     }
     // "movestogo" counts the moves left from now: none of the period is played.
     clock.computeTimeLimit(0, player.timeLimit);

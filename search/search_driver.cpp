@@ -1,6 +1,5 @@
 // Iterative deepening at the root, the service of requests left during a
 // search, and the report of each finished iteration.
-#include <cstdlib>
 
 #include "movegen/move_history.h"
 #include "movegen/moves_generator.h"
@@ -86,8 +85,11 @@ bool Player::wantsMoreTime(int score, const SearchResult& result) const {
     if (!stopRequested || iterationDepth <= 2) return false;
     // Only the clock's stop may be lifted; a command or a request stays.
     if (stopCauses != StopByClock) return false;
-    const int diff = std::abs(score - result.score);
-    const bool steady = diff < TroubleDrop && (bestMove.sameAs(result.bestMove) || diff < NegligibleChange);
+    // Only a drop asks: time spent on a rise, a mate just found above all,
+    // re-runs the depth and may throw the better line away.
+    const int drop = result.score - score;
+    if (drop <= 0) return false;
+    const bool steady = drop < TroubleDrop && (bestMove.sameAs(result.bestMove) || drop < NegligibleChange);
     return !steady;
 }
 

@@ -32,8 +32,8 @@ TEST(ClockSettings, TimeLimitsFollowTheClock) {
         {"last move of the period", 40, 30000, 39, 75000},
         {"first move of the next period", 40, 30000, 40, 300000 / 43},
         {"move 26 leaves 15", 40, 30000, 25, 300000 / 18},
-        {"whole game one period", 0, 30000, 0, 7500},
-        {"whole game, late", 0, 30000, 89, 7500},
+        {"whole game one period: a thirtieth", 0, 30000, 0, 10000},
+        {"whole game, late", 0, 30000, 89, 10000},
         // A share that truncates to 0 would mean no limit at all.
         {"many moves on a nearly empty clock", 200, 5, 0, 1},
         {"huge period on a huge clock", INT_MAX, INT_MAX, 0, 1},
@@ -42,7 +42,7 @@ TEST(ClockSettings, TimeLimitsFollowTheClock) {
         SCOPED_TRACE(c.name);
         ClockSettings clock;
         Limits limits;
-        clock.setLevel(c.level, limits.maxDepth);
+        clock.setLevel(c.level, 0, 0, limits.maxDepth);
         clock.setTime(c.centiseconds, limits.maxDepth);
         clock.computeTimeLimit(c.movesPlayed, limits.timeLimit);
         EXPECT_EQ(limits.timeLimit, c.expected);
@@ -62,13 +62,13 @@ TEST(ClockSettings, ExtraTimeShrinksTowardsTheTimeControl) {
         {40, 25, 10000},  // movesLeft 15: half of 20000
         {40, 30, 7500},   // movesLeft 10: a quarter of 30000
         {40, 35, 7500},   // movesLeft 5: an eighth of 60000
-        {0, 0, 7500},     // one period: a fortieth of the clock
+        {0, 0, 10000},    // one period: a thirtieth of the clock
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.movesPlayed);
         ClockSettings clock;
         Limits limits;
-        clock.setLevel(c.level, limits.maxDepth);
+        clock.setLevel(c.level, 0, 0, limits.maxDepth);
         clock.setTime(30000, limits.maxDepth);
         clock.computeTimeLimit(c.movesPlayed, limits.timeLimit);
         EXPECT_EQ(clock.grantExtraTime(c.movesPlayed, limits.timeLimit), c.grant);
@@ -83,13 +83,52 @@ TEST(ClockSettings, ExtraTimeNeverSpendsTheLastQuarter) {
     // One move per period: the share is the whole clock.
     ClockSettings clock;
     Limits limits;
-    clock.setLevel(1, limits.maxDepth);
+    clock.setLevel(1, 0, 0, limits.maxDepth);
     clock.setTime(1000, limits.maxDepth);
     clock.computeTimeLimit(6, limits.timeLimit);
     EXPECT_EQ(limits.timeLimit, 2500);
     int32_t grant = clock.grantExtraTime(6, limits.timeLimit);
     EXPECT_EQ(grant, 5000);
     EXPECT_LE(limits.timeLimit + grant, 10000 * 3 / 4);
+}
+
+// Clock states of "level" and "time" and the plan they give: the limit and
+// the extra grant on top of it. The last 50 ms of the clock are never planned.
+TEST(ClockSettings, IncrementsAndSuddenDeathPlanWithinTheClock) {
+    struct Case {
+        const char* name;
+        int moves;
+        int64_t base, increment;  // milliseconds, as "level" gives them
+        int centiseconds;         // "time"; -1: none sent
+        int movesPlayed;
+        int32_t timeLimit, grant;
+    };
+    const Case cases[] = {
+        {"10 s + 0.1 s, first move", 0, 10000, 100, 1000, 0, 333 + 75, 333 + 75},
+        {"2 min + 12 s, clock grown to 394 s", 0, 120000, 12000, 39400, 44, 13133 + 9000, 13133 + 9000},
+        {"sudden death, 60 s left", 0, 60000, 0, 6000, 10, 2000, 2000},
+        {"sudden death, a few hundred ms", 0, 60000, 0, 30, 70, 10, 10},
+        {"a few hundred ms with an increment", 0, 10000, 100, 30, 70, 10 + 75, 10 + 75},
+        {"increment larger than the base", 0, 5000, 10000, 500, 0, 4950, 0},
+        {"clock below the increment", 0, 60000, 2000, 150, 30, 1450, 0},
+        {"the minimum clock with an increment", 0, 1000, 5000, 1, 30, 50, 0},
+        {"fractional base and increment", 0, 30000, 250, 3000, 5, 1000 + 187, 1000 + 187},
+        {"the base before any time", 0, 90000, 0, -1, 0, 3000, 3000},
+        {"40 moves, no increment: as before", 40, 300000, 0, 30000, 0, 6976, 7500},
+        {"40 moves with an increment", 40, 300000, 2000, 30000, 25, 300000 / 18 + 1500, 10000 + 1500},
+        {"last move of a period with an increment", 40, 300000, 2000, 30000, 39, 75000 + 1500, 37500 + 1500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClockSettings clock;
+        Limits limits;
+        clock.setLevel(c.moves, c.base, c.increment, limits.maxDepth);
+        if (c.centiseconds >= 0) clock.setTime(c.centiseconds, limits.maxDepth);
+        clock.computeTimeLimit(c.movesPlayed, limits.timeLimit);
+        EXPECT_EQ(limits.timeLimit, c.timeLimit);
+        EXPECT_EQ(clock.grantExtraTime(c.movesPlayed, limits.timeLimit), c.grant);
+        EXPECT_LE(int64_t(limits.timeLimit) + c.grant, int64_t(clock.remainingTime) - 50);
+    }
 }
 
 TEST(ClockSettings, NoExtraTimeWithoutAClock) {
@@ -112,7 +151,7 @@ Limits limitsAfter(ClockSettings& clock, const std::vector<std::pair<std::string
     Limits limits;
     for (const auto& [word, n] : commands) {
         if (word == "time") clock.setTime(n, limits.maxDepth);
-        if (word == "level") clock.setLevel(n, limits.maxDepth);
+        if (word == "level") clock.setLevel(n, 0, 0, limits.maxDepth);
         if (word == "st") clock.setMoveTime(n, limits.timeLimit, limits.maxDepth);
         if (word == "sd") clock.setDepth(n, limits.timeLimit, limits.maxDepth);
         if (word == "new") clock.clearDepth(limits.maxDepth);
@@ -146,9 +185,9 @@ TEST(ClockSettings, FixedDepthAndTimeLimitTheSearchTogether) {
         {"sd alone", {{"sd", 6}}, -1, 6},
         {"sd below 2", {{"sd", 1}}, -1, 2},
         {"sd above 32 leaves the depth", {{"sd", 40}}, -1, 2},
-        {"sd above 32 with a clock", {{"sd", 40}, {"time", 30000}}, 7500, 32},
-        {"another sd", {{"sd", 6}, {"sd", 4}, {"time", 30000}}, 7500, 4},
-        {"new ends sd", {{"sd", 6}, {"time", 30000}, {"new", 0}, {"time", 30000}}, 7500, 32},
+        {"sd above 32 with a clock", {{"sd", 40}, {"time", 30000}}, 10000, 32},
+        {"another sd", {{"sd", 6}, {"sd", 4}, {"time", 30000}}, 10000, 4},
+        {"new ends sd", {{"sd", 6}, {"time", 30000}, {"new", 0}, {"time", 30000}}, 10000, 32},
         {"new without sd", {{"new", 0}}, 0, 2},
     };
     for (const Case& c : cases) {
@@ -189,7 +228,7 @@ TEST(ClockSettings, HugeProtocolNumbersClamp) {
     EXPECT_EQ(clock.fixedMoveTime, 100);
 
     ClockSettings level;
-    level.setLevel(INT_MAX, limits.maxDepth);
+    level.setLevel(INT_MAX, INT64_MAX, INT64_MAX, limits.maxDepth);
     level.setTime(INT_MAX, limits.maxDepth);
     for (int played : {0, 1, INT_MAX}) {
         level.computeTimeLimit(played, limits.timeLimit);

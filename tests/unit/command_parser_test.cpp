@@ -122,3 +122,36 @@ TEST(CommandParser, IntParameterReadsTheFirstNumberOnly) {
         EXPECT_EQ(intParameter(command), c.value) << (c.params.empty() ? "(none)" : c.params.front());
     }
 }
+
+TEST(CommandParser, TimeFieldReadsLevelsBaseAndIncrement) {
+    struct Case {
+        const char* text;
+        int64_t unit;  // milliseconds
+        int64_t value;
+    };
+    const Case cases[] = {
+        {"5", 60000, 300000},
+        {"0.5", 60000, 30000},
+        {"1:30", 60000, 90000},
+        {"0:07.5", 60000, 7500},
+        {"+2", 60000, 120000},
+        {"0.1", 1000, 100},
+        {"12", 1000, 12000},
+        {"0.0004", 1000, 0},
+        {".25", 1000, 250},
+        {"1.23456789", 1000, 1234},
+        {"5:xx", 60000, 300000},
+        {"xx", 1000, 0},
+        {"", 1000, 0},
+        {"-3", 1000, 0},
+        {"-0:30", 60000, 0},
+        {"nan", 1000, 0},
+        {"inf", 1000, 0},
+        {"1e3", 1000, 1000},
+        {"99999999999999999999", 60000, INT32_MAX},
+        {"99999999999999999999:99999999999999999999", 60000, INT32_MAX},
+        {"0:99999999999999999999", 60000, INT32_MAX},
+        {"0.99999999999999999999", 60000, 59999},
+    };
+    for (const Case& c : cases) EXPECT_EQ(timeField(c.text, c.unit), c.value) << c.text;
+}

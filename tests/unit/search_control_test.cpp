@@ -152,7 +152,7 @@ TEST(SearchControl, StatusLineNumbers) {
     EXPECT_EQ(player->pendingCommand, 0);
 }
 
-TEST(SearchControl, OnlyAClockStopAsksForMoreTime) {
+TEST(SearchControl, OnlyAClockStopAfterADropAsksForMoreTime) {
     auto player = playerAt(nullptr, 6);
     const Move previous = findMove(player->board, "e2e4");
     const Move other = findMove(player->board, "d2d4");
@@ -170,6 +170,10 @@ TEST(SearchControl, OnlyAClockStopAsksForMoreTime) {
         {"clock, new best move", StopByClock, 5, 35, other, true},
         {"clock, steady", StopByClock, 5, 10, previous, false},
         {"clock, new move, tiny change", StopByClock, 5, 37, other, false},
+        {"clock, score rose", StopByClock, 5, 140, previous, false},
+        {"clock, rose with a new best move", StopByClock, 5, 100, other, false},
+        {"clock, found a mate", StopByClock, 5, MateScore - 15, previous, false},
+        {"clock, being mated", StopByClock, 5, -MateScore + 15, previous, true},
         {"clock, depth 2", StopByClock, 2, -200, previous, false},
         {"move now", StopByCommand, 5, -200, previous, false},
         {"clock then quit", StopByClock | StopByCommand, 5, -200, previous, false},

@@ -335,6 +335,25 @@ TEST(UciSession, DepthAndMoveTimeLimitTheSearch) {
     EXPECT_EQ(engine.finish().exitCode, 0);
 }
 
+// The side to move's increment counts: with a minute on the clock and a
+// minute a move, the move gets far more than the 2 s the clock alone gives.
+TEST(UciSession, TheIncrementOfTheSideToMoveCounts) {
+    EngineSession engine;
+    ASSERT_TRUE(engine.started());
+    ASSERT_TRUE(engine.send("uci\nposition startpos moves e2e4\n"
+                            "go wtime 1000 btime 60000 winc 0 binc 60000\n"));
+    // Without it: 2 s, and at most as much again when the score drops.
+    engine.collect(6.0);
+    EXPECT_EQ(countLines(engine.outputSoFar(), "bestmove "), 0) << engine.outputSoFar();
+    ASSERT_TRUE(engine.send("stop\n"));
+    ASSERT_TRUE(waitForAnswers(engine, 1)) << engine.outputSoFar();
+    // White's clock alone: a short move, whatever Black's increment.
+    ASSERT_TRUE(engine.send("position startpos\ngo wtime 60000 btime 60000 winc 0 binc 60000\n"));
+    ASSERT_TRUE(waitForAnswers(engine, 2, 30)) << engine.outputSoFar();
+    ASSERT_TRUE(engine.send("quit\n"));
+    EXPECT_EQ(engine.finish().exitCode, 0);
+}
+
 namespace {
 
 struct Iteration {
