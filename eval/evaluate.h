@@ -26,6 +26,10 @@ int16_t mobility(const Board& board, int colour, MobilityTally& tally);
 int16_t kingSafety(const Board& board, int colour, const MobilityTally& opponentTally);
 int16_t lateKingActivity(const Board& board, int colour);
 int16_t pawnStructure(const Board& board, int colour);
+// The same two terms built for the bit-count instruction: call them only when
+// hasBitCountInstruction() says it is there.
+int16_t mobilityFast(const Board& board, int colour, MobilityTally& tally);
+int16_t pawnStructureFast(const Board& board, int colour);
 
 // Rook-file term of one colour's rooks against the enemy king, rooks taken
 // in ascending square order (a1 first).

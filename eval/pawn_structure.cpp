@@ -11,7 +11,8 @@ constexpr uint64_t FileByteLowBits = 0x0101010101010101ULL;
 
 }  // namespace
 
-int16_t pawnStructure(const Board& board, int colour) {
+template <bool Hardware>
+MORVANE_EVAL_INLINE int16_t scorePawnStructure(const Board& board, int colour) {
     const int enemy = opposite(colour);
     const PawnMasks& masks = *board.pawnMasks;
     const uint64_t ownPawns = board.sides[colour].pawnsByFile;
@@ -36,8 +37,14 @@ int16_t pawnStructure(const Board& board, int colour) {
     uint64_t files = ownPawns | (ownPawns >> 4);
     files |= files >> 2;
     files |= files >> 1;
-    score += DoubledPawnValue * (popCount(ownPawns) - popCount(files & FileByteLowBits));
+    score += DoubledPawnValue * (popCount<Hardware>(ownPawns) - popCount<Hardware>(files & FileByteLowBits));
     return int16_t(score);
+}
+
+int16_t pawnStructure(const Board& board, int colour) { return scorePawnStructure<false>(board, colour); }
+
+MORVANE_TARGET_POPCNT int16_t pawnStructureFast(const Board& board, int colour) {
+    return scorePawnStructure<true>(board, colour);
 }
 
 }  // namespace morvane

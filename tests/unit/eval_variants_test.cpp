@@ -1,0 +1,107 @@
+// The evaluation's faster forms against the plain ones, over every position of
+// the perft trees and of random games: the bit-count builds of the terms.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "eval/eval_helpers.h"
+#include "eval/eval_tables.h"
+#include "eval/evaluate.h"
+#include "movegen/moves_generator.h"
+#include "unit/eval_fixture.h"
+
+using namespace morvane;
+using morvane::testing::load;
+
+namespace {
+
+std::vector<std::string> perftPositions() {
+    std::vector<std::string> fens;
+    std::ifstream in(std::string(MORVANE_TEST_DATA) + "/perft.epd");
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        fens.push_back(line.substr(0, line.find(';')));
+    }
+    return fens;
+}
+
+std::string fenOf(const Board& board) {
+    char text[128];
+    board.toFen(text);
+    return text;
+}
+
+// Both forms of each term, for both colours; returns the positions compared.
+int expectVariantsAgree(const Board& board) {
+    if (!hasBitCountInstruction()) return 0;
+    for (int colour : {Black, White}) {
+        MobilityTally plain, fast;
+        EXPECT_EQ(mobility(board, colour, plain), mobilityFast(board, colour, fast)) << fenOf(board);
+        for (int kind = 0; kind < MobilityKinds; ++kind) {
+            EXPECT_EQ(plain.mobility[kind], fast.mobility[kind]) << fenOf(board);
+            EXPECT_EQ(plain.tropism[kind], fast.tropism[kind]) << fenOf(board);
+        }
+        EXPECT_EQ(pawnStructure(board, colour), pawnStructureFast(board, colour)) << fenOf(board);
+    }
+    return 1;
+}
+
+template <class Visit>
+void walk(Board& board, int depth, Visit& visit) {
+    visit(board);
+    if (depth == 0) return;
+    MovesGenerator moves(board);
+    for (Move* m = &moves.nextMove(); !m->isEmpty(); m = &moves.nextMove()) {
+        const Move move = *m;
+        if (board.makeMove(move)) walk(board, depth - 1, visit);
+        board.unmakeMove();
+    }
+}
+
+bool playRandomMove(Board& board, std::mt19937& random) {
+    if (isGameOver(board.state)) return false;
+    std::vector<Move> list;
+    MovesGenerator moves(board);
+    for (Move* m = &moves.nextMove(); !m->isEmpty(); m = &moves.nextMove()) list.push_back(*m);
+    std::shuffle(list.begin(), list.end(), random);
+    for (const Move& move : list) {
+        if (board.makeMove(move)) return true;
+        board.unmakeMove();
+    }
+    return false;
+}
+
+TEST(EvaluationVariants, PerftTreesAgree) {
+    if (!hasBitCountInstruction()) GTEST_SKIP() << "no bit-count instruction on this processor";
+    int compared = 0;
+    auto visit = [&](Board& board) { compared += expectVariantsAgree(board); };
+    for (const std::string& fen : perftPositions()) {
+        Board root;
+        ASSERT_TRUE(root.setFromFen(fen.c_str())) << fen;
+        root.ruleDrawsDisabled = true;
+        walk(root, 2, visit);
+        if (::testing::Test::HasFailure()) return;
+    }
+    EXPECT_GT(compared, 10000);
+}
+
+TEST(EvaluationVariants, RandomGamesAgree) {
+    if (!hasBitCountInstruction()) GTEST_SKIP() << "no bit-count instruction on this processor";
+    std::mt19937 random(20261222);
+    int compared = 0;
+    for (int game = 0; game < 100; ++game) {
+        Board play;
+        load(play, InitialFen);
+        for (int ply = 0; ply < 300 && playRandomMove(play, random); ++ply) {
+            compared += expectVariantsAgree(play);
+            if (::testing::Test::HasFailure()) return;
+        }
+    }
+    EXPECT_GT(compared, 5000);
+}
+
+}  // namespace
