@@ -51,6 +51,7 @@ void Board::initialise() {
 
 void Board::clear() {
     hashKey = 0;
+    pawnKey = 0;
     occupancy[0] = occupancy[1] = 0;
     std::memset(sides, 0, sizeof(sides));
     hasMatingMaterial[0] = hasMatingMaterial[1] = 1;

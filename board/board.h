@@ -35,6 +35,8 @@ struct BoardPosition {
     uint64_t occupancy[2];
     SideInfo sides[2];
     uint64_t hashKey;
+    // The pawns' share of the keys alone: the pawn-structure table's index.
+    uint64_t pawnKey;
     PieceEntry pieces[2][16];
     uint8_t squares[64];
     int32_t halfmoveClock;

@@ -3,11 +3,13 @@
 #include <cstring>
 
 #include "board/placement_tables.h"
+#include "board/zobrist.h"
 
 namespace morvane {
 
 bool isBoardConsistent(const Board& board) {
     uint8_t expectedSquares[64] = {};
+    uint64_t pawnKey = 0;
     for (int colour = Black; colour <= White; ++colour) {
         SideInfo side{};
         uint64_t occupancy = 0;
@@ -24,7 +26,10 @@ bool isBoardConsistent(const Board& board) {
             side.typeCounts[type == Bishop ? 2 * Bishop + squareShade[square] : 2 * type]++;
             if (type != King) side.pieceCount++;
             side.byType[type] |= squareBit(square);
-            if (type == Pawn) side.pawnsByFile |= squareBit(fileMajor[square]);
+            if (type == Pawn) {
+                side.pawnsByFile |= squareBit(fileMajor[square]);
+                pawnKey ^= pieceKey(square, colour, Pawn);
+            }
             side.material = int16_t(side.material + PieceValue[type]);
             const int s = colour == White ? squareMirror[square] : square;
             side.placement[0] = int16_t(side.placement[0] + PlacementTables[0][type][s]);
@@ -42,6 +47,7 @@ bool isBoardConsistent(const Board& board) {
         if (occupancy != board.occupancy[colour]) return false;
     }
     if (board.occupancy[0] & board.occupancy[1]) return false;
+    if (pawnKey != board.pawnKey) return false;
     return std::memcmp(expectedSquares, board.squares, sizeof(expectedSquares)) == 0;
 }
 

@@ -79,9 +79,7 @@ MORVANE_EVAL_INLINE int16_t evaluateMainWith(const Board& board) {
     if (board.lateGame[Black]) score -= lateKingActivity(board, Black);
 
     score += fianchetto(board);
-    const auto pawnStructureOf = Hardware ? pawnStructureFast : pawnStructure;
-    if (white.byType[Pawn]) score += pawnStructureOf(board, White);
-    if (black.byType[Pawn]) score -= pawnStructureOf(board, Black);
+    score += Hardware ? pawnStructureBalanceFast(board) : pawnStructureBalance(board);
 
     if (!board.lateGame[White]) score -= rookFiles(board, Black);
     if (!board.lateGame[Black]) score += rookFiles(board, White);

@@ -30,6 +30,10 @@ int16_t pawnStructure(const Board& board, int colour);
 // hasBitCountInstruction() says it is there.
 int16_t mobilityFast(const Board& board, int colour, MobilityTally& tally);
 int16_t pawnStructureFast(const Board& board, int colour);
+// White's pawn structure minus Black's, through a small table of recent pawn
+// structures (process-wide, a fixed size); Fast as above.
+int16_t pawnStructureBalance(const Board& board);
+int16_t pawnStructureBalanceFast(const Board& board);
 
 // Rook-file term of one colour's rooks against the enemy king, rooks taken
 // in ascending square order (a1 first).

@@ -1,3 +1,6 @@
+#include <cstdio>
+#include <cstdlib>
+
 #include "eval/eval_helpers.h"
 #include "eval/eval_tables.h"
 #include "eval/evaluate.h"
@@ -8,6 +11,16 @@ namespace {
 
 // The lowest bit of each file's byte in a file-major bitboard.
 constexpr uint64_t FileByteLowBits = 0x0101010101010101ULL;
+
+// Pawn structures repeat far more often than positions, so their score is
+// kept by the pawns that make it. The two pawn sets are the whole key: an item
+// never answers for other pawns. The empty item (no pawns, 0) is right as it is.
+struct PawnItem {
+    uint64_t pawns[2];
+    int32_t balance;
+};
+constexpr int PawnItemCount = 1 << 14;
+PawnItem PawnItems[PawnItemCount];
 
 }  // namespace
 
@@ -41,7 +54,32 @@ MORVANE_EVAL_INLINE int16_t scorePawnStructure(const Board& board, int colour) {
     return int16_t(score);
 }
 
+template <bool Hardware>
+MORVANE_EVAL_INLINE int16_t lookUpPawnBalance(const Board& board) {
+    const uint64_t white = board.sides[White].byType[Pawn];
+    const uint64_t black = board.sides[Black].byType[Pawn];
+    PawnItem& item = PawnItems[board.pawnKey & (PawnItemCount - 1)];
+    if (item.pawns[White] != white || item.pawns[Black] != black) {
+        item.pawns[White] = white;
+        item.pawns[Black] = black;
+        item.balance = scorePawnStructure<Hardware>(board, White) - scorePawnStructure<Hardware>(board, Black);
+    }
+#ifdef MORVANE_CHECK_BOARD
+    if (item.balance != scorePawnStructure<Hardware>(board, White) - scorePawnStructure<Hardware>(board, Black)) {
+        std::fprintf(stderr, "pawn item disagrees with the pawns\n");
+        std::abort();
+    }
+#endif
+    return int16_t(item.balance);
+}
+
 int16_t pawnStructure(const Board& board, int colour) { return scorePawnStructure<false>(board, colour); }
+
+int16_t pawnStructureBalance(const Board& board) { return lookUpPawnBalance<false>(board); }
+
+MORVANE_TARGET_POPCNT int16_t pawnStructureBalanceFast(const Board& board) {
+    return lookUpPawnBalance<true>(board);
+}
 
 MORVANE_TARGET_POPCNT int16_t pawnStructureFast(const Board& board, int colour) {
     return scorePawnStructure<true>(board, colour);

@@ -1,5 +1,6 @@
 // The evaluation's faster forms against the plain ones, over every position of
-// the perft trees and of random games: the bit-count builds of the terms.
+// the perft trees and of random games: the bit-count builds of the terms and
+// the pawn-structure table (whose items the walks hit and replace often).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,9 +36,12 @@ std::string fenOf(const Board& board) {
     return text;
 }
 
-// Both forms of each term, for both colours; returns the positions compared.
-int expectVariantsAgree(const Board& board) {
-    if (!hasBitCountInstruction()) return 0;
+// Both forms of each term, for both colours.
+void expectVariantsAgree(const Board& board) {
+    const int balance = pawnStructure(board, White) - pawnStructure(board, Black);
+    EXPECT_EQ(pawnStructureBalance(board), balance) << fenOf(board);
+    if (!hasBitCountInstruction()) return;
+    EXPECT_EQ(pawnStructureBalanceFast(board), balance) << fenOf(board);
     for (int colour : {Black, White}) {
         MobilityTally plain, fast;
         EXPECT_EQ(mobility(board, colour, plain), mobilityFast(board, colour, fast)) << fenOf(board);
@@ -47,7 +51,6 @@ int expectVariantsAgree(const Board& board) {
         }
         EXPECT_EQ(pawnStructure(board, colour), pawnStructureFast(board, colour)) << fenOf(board);
     }
-    return 1;
 }
 
 template <class Visit>
@@ -76,9 +79,11 @@ bool playRandomMove(Board& board, std::mt19937& random) {
 }
 
 TEST(EvaluationVariants, PerftTreesAgree) {
-    if (!hasBitCountInstruction()) GTEST_SKIP() << "no bit-count instruction on this processor";
     int compared = 0;
-    auto visit = [&](Board& board) { compared += expectVariantsAgree(board); };
+    auto visit = [&](Board& board) {
+        expectVariantsAgree(board);
+        ++compared;
+    };
     for (const std::string& fen : perftPositions()) {
         Board root;
         ASSERT_TRUE(root.setFromFen(fen.c_str())) << fen;
@@ -90,14 +95,14 @@ TEST(EvaluationVariants, PerftTreesAgree) {
 }
 
 TEST(EvaluationVariants, RandomGamesAgree) {
-    if (!hasBitCountInstruction()) GTEST_SKIP() << "no bit-count instruction on this processor";
     std::mt19937 random(20261222);
     int compared = 0;
     for (int game = 0; game < 100; ++game) {
         Board play;
         load(play, InitialFen);
         for (int ply = 0; ply < 300 && playRandomMove(play, random); ++ply) {
-            compared += expectVariantsAgree(play);
+            expectVariantsAgree(play);
+            ++compared;
             if (::testing::Test::HasFailure()) return;
         }
     }
