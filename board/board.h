@@ -90,7 +90,9 @@ struct Board : BoardPosition {
     void unmakeMove();
     void makeNullMove(UndoInfo& undo);
     void unmakeNullMove(const UndoInfo& undo);
-    bool checkRuleDraws();
+    // A move that takes and promotes nothing leaves the material, and with it
+    // the mating material, as it was: materialChanged false skips the recount.
+    bool checkRuleDraws(bool materialChanged = true);
     void updateGameEnd();
     bool castlingRightAvailable(int colour, int side) const;
     void addPiece(const PieceEntry& entry);
