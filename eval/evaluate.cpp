@@ -71,15 +71,18 @@ MORVANE_EVAL_INLINE int16_t evaluateMainWith(const Board& board) {
     const int whiteMobility = mobilityOf(board, White, whiteTally);
     score += whiteMobility - blackMobility;
 
+    const PawnTerms& pawns = Hardware ? pawnTermsFast(board) : pawnTerms(board);
     if (!board.lateGame[White])
-        score += int32_t(kingSafety(board, White, blackTally)) * nonPawnMaterial(black) / FullNonPawnMaterial;
+        score += int32_t(kingSafetyWithShelter(board, White, blackTally, pawns.shelter[White])) *
+                 nonPawnMaterial(black) / FullNonPawnMaterial;
     if (!board.lateGame[Black])
-        score -= int32_t(kingSafety(board, Black, whiteTally)) * nonPawnMaterial(white) / FullNonPawnMaterial;
+        score -= int32_t(kingSafetyWithShelter(board, Black, whiteTally, pawns.shelter[Black])) *
+                 nonPawnMaterial(white) / FullNonPawnMaterial;
     if (board.lateGame[White]) score += lateKingActivity(board, White);
     if (board.lateGame[Black]) score -= lateKingActivity(board, Black);
 
     score += fianchetto(board);
-    score += Hardware ? pawnStructureBalanceFast(board) : pawnStructureBalance(board);
+    score += pawns.balance;
 
     if (!board.lateGame[White]) score -= rookFiles(board, Black);
     if (!board.lateGame[Black]) score += rookFiles(board, White);

@@ -12,16 +12,6 @@ namespace {
 // The lowest bit of each file's byte in a file-major bitboard.
 constexpr uint64_t FileByteLowBits = 0x0101010101010101ULL;
 
-// Pawn structures repeat far more often than positions, so their score is
-// kept by the pawns that make it. The two pawn sets are the whole key: an item
-// never answers for other pawns. The empty item (no pawns, 0) is right as it is.
-struct PawnItem {
-    uint64_t pawns[2];
-    int32_t balance;
-};
-constexpr int PawnItemCount = 1 << 14;
-PawnItem PawnItems[PawnItemCount];
-
 }  // namespace
 
 template <bool Hardware>
@@ -54,32 +44,65 @@ MORVANE_EVAL_INLINE int16_t scorePawnStructure(const Board& board, int colour) {
     return int16_t(score);
 }
 
+namespace {
+
+// Pawn structures repeat far more often than positions, so the terms they
+// decide are kept by the pawns that make them. The two pawn sets are the whole
+// key: an item never answers for other pawns. Items start with no pawns and
+// no terms filled, so the first look-up of each fills it.
+struct PawnItem {
+    uint64_t pawns[2];
+    bool filled;
+    PawnTerms terms;
+};
+constexpr int PawnItemCount = 1 << 14;
+PawnItem PawnItems[PawnItemCount];
+
 template <bool Hardware>
-MORVANE_EVAL_INLINE int16_t lookUpPawnBalance(const Board& board) {
+PawnTerms termsFromScratch(const Board& board) {
+    PawnTerms terms;
+    terms.balance =
+        int16_t(scorePawnStructure<Hardware>(board, White) - scorePawnStructure<Hardware>(board, Black));
+    for (int colour : {Black, White})
+        for (int kingSide = 0; kingSide < 2; ++kingSide)
+            terms.shelter[colour][kingSide] = kingShelter(board, colour, kingSide == 1);
+    return terms;
+}
+
+#ifdef MORVANE_CHECK_BOARD
+bool sameTerms(const PawnTerms& a, const PawnTerms& b) {
+    return a.balance == b.balance && a.shelter[0][0] == b.shelter[0][0] && a.shelter[0][1] == b.shelter[0][1] &&
+           a.shelter[1][0] == b.shelter[1][0] && a.shelter[1][1] == b.shelter[1][1];
+}
+#endif
+
+}  // namespace
+
+template <bool Hardware>
+MORVANE_EVAL_INLINE const PawnTerms& lookUpPawnTerms(const Board& board) {
     const uint64_t white = board.sides[White].byType[Pawn];
     const uint64_t black = board.sides[Black].byType[Pawn];
     PawnItem& item = PawnItems[board.pawnKey & (PawnItemCount - 1)];
-    if (item.pawns[White] != white || item.pawns[Black] != black) {
+    if (!item.filled || item.pawns[White] != white || item.pawns[Black] != black) {
         item.pawns[White] = white;
         item.pawns[Black] = black;
-        item.balance = scorePawnStructure<Hardware>(board, White) - scorePawnStructure<Hardware>(board, Black);
+        item.filled = true;
+        item.terms = termsFromScratch<Hardware>(board);
     }
 #ifdef MORVANE_CHECK_BOARD
-    if (item.balance != scorePawnStructure<Hardware>(board, White) - scorePawnStructure<Hardware>(board, Black)) {
+    if (!sameTerms(item.terms, termsFromScratch<Hardware>(board))) {
         std::fprintf(stderr, "pawn item disagrees with the pawns\n");
         std::abort();
     }
 #endif
-    return int16_t(item.balance);
+    return item.terms;
 }
 
 int16_t pawnStructure(const Board& board, int colour) { return scorePawnStructure<false>(board, colour); }
 
-int16_t pawnStructureBalance(const Board& board) { return lookUpPawnBalance<false>(board); }
+const PawnTerms& pawnTerms(const Board& board) { return lookUpPawnTerms<false>(board); }
 
-MORVANE_TARGET_POPCNT int16_t pawnStructureBalanceFast(const Board& board) {
-    return lookUpPawnBalance<true>(board);
-}
+MORVANE_TARGET_POPCNT const PawnTerms& pawnTermsFast(const Board& board) { return lookUpPawnTerms<true>(board); }
 
 MORVANE_TARGET_POPCNT int16_t pawnStructureFast(const Board& board, int colour) {
     return scorePawnStructure<true>(board, colour);

@@ -39,9 +39,16 @@ std::string fenOf(const Board& board) {
 // Both forms of each term, for both colours.
 void expectVariantsAgree(const Board& board) {
     const int balance = pawnStructure(board, White) - pawnStructure(board, Black);
-    EXPECT_EQ(pawnStructureBalance(board), balance) << fenOf(board);
+    auto expectTerms = [&](const PawnTerms& terms) {
+        EXPECT_EQ(terms.balance, balance) << fenOf(board);
+        for (int colour : {Black, White})
+            for (int kingSide = 0; kingSide < 2; ++kingSide)
+                EXPECT_EQ(terms.shelter[colour][kingSide], kingShelter(board, colour, kingSide == 1))
+                    << fenOf(board);
+    };
+    expectTerms(pawnTerms(board));
     if (!hasBitCountInstruction()) return;
-    EXPECT_EQ(pawnStructureBalanceFast(board), balance) << fenOf(board);
+    expectTerms(pawnTermsFast(board));
     for (int colour : {Black, White}) {
         MobilityTally plain, fast;
         EXPECT_EQ(mobility(board, colour, plain), mobilityFast(board, colour, fast)) << fenOf(board);
