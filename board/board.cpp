@@ -65,6 +65,7 @@ void Board::clear() {
     fullmoveNumber = 1;
     historyCount = 0;
     repetitionPeak = 0;
+    strayPawnSlots = 0;
     std::memset(squares, 0, sizeof(squares));
     for (auto& list : pieces)
         for (PieceEntry& entry : list) entry.type = 0;

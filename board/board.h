@@ -43,6 +43,9 @@ struct BoardPosition {
     int32_t historyCount;
     int32_t fullmoveNumber;
     uint8_t repetitionPeak;
+    // Set up with a pawn outside the pawn slots 0-7 (moves never change a
+    // pawn's slot): the pawn-slot walks then see other pawns than the pawn sets.
+    uint8_t strayPawnSlots;
     // The process-wide tables unless a Board is pointed at others.
     const AttackTables* attackTables;
     const DirectionIndex* directionIndex;

@@ -19,6 +19,7 @@ bool isBoardConsistent(const Board& board) {
             if (entry.type < Pawn || entry.type > King || entry.square < 0 || entry.square > 63) return false;
             if (entry.index != slot || (entry.flags & 1) != colour) return false;
             if ((entry.type == King) != (slot == KingSlot)) return false;
+            if (entry.type == Pawn && slot >= 8 && !board.strayPawnSlots) return false;
             const int square = entry.square;
             if (expectedSquares[square]) return false;  // two pieces on one square
             expectedSquares[square] = uint8_t(squareCode(slot, entry.type, colour));

@@ -82,6 +82,13 @@ template <bool Hardware>
 MORVANE_EVAL_INLINE const PawnTerms& lookUpPawnTerms(const Board& board) {
     const uint64_t white = board.sides[White].byType[Pawn];
     const uint64_t black = board.sides[Black].byType[Pawn];
+    // The structure term walks the pawn slots, so pawns set up elsewhere are
+    // scored afresh and kept out of the table.
+    if (board.strayPawnSlots) {
+        static PawnTerms scratch;
+        scratch = termsFromScratch<Hardware>(board);
+        return scratch;
+    }
     PawnItem& item = PawnItems[board.pawnKey & (PawnItemCount - 1)];
     if (!item.filled || item.pawns[White] != white || item.pawns[Black] != black) {
         item.pawns[White] = white;
