@@ -41,8 +41,8 @@ int16_t kingSafetyWithShelter(const Board& board, int colour, const MobilityTall
 // small process-wide table of a fixed size. The reference holds until the
 // next look-up; Fast as above.
 struct PawnTerms {
-    int16_t balance;         // White's pawn structure minus Black's
-    int16_t shelter[2][2];   // kingShelter by colour and king side
+    int16_t balance;        // White's pawn structure minus Black's
+    int16_t shelter[2][2];  // kingShelter by colour and king side
 };
 const PawnTerms& pawnTerms(const Board& board);
 const PawnTerms& pawnTermsFast(const Board& board);

@@ -40,7 +40,8 @@ int16_t kingShelter(const Board& board, int colour, bool kingSide) {
     auto storm = [&](int file) {
         return StormValue[colour][(fileByte(enemyPawns, file) & ranks.stormMask) >> ranks.stormShift];
     };
-    return int16_t(-(2 * shield(middle) + 2 * shield(far) + shield(near) + storm(near) + storm(middle) + storm(far)));
+    return int16_t(
+        -(2 * shield(middle) + 2 * shield(far) + shield(near) + storm(near) + storm(middle) + storm(far)));
 }
 
 int16_t kingSafetyWithShelter(const Board& board, int colour, const MobilityTally& opponentTally,

@@ -71,8 +71,9 @@ PawnTerms termsFromScratch(const Board& board) {
 
 #ifdef MORVANE_CHECK_BOARD
 bool sameTerms(const PawnTerms& a, const PawnTerms& b) {
-    return a.balance == b.balance && a.shelter[0][0] == b.shelter[0][0] && a.shelter[0][1] == b.shelter[0][1] &&
-           a.shelter[1][0] == b.shelter[1][0] && a.shelter[1][1] == b.shelter[1][1];
+    return a.balance == b.balance && a.shelter[0][0] == b.shelter[0][0] &&
+           a.shelter[0][1] == b.shelter[0][1] && a.shelter[1][0] == b.shelter[1][0] &&
+           a.shelter[1][1] == b.shelter[1][1];
 }
 #endif
 
@@ -109,7 +110,9 @@ int16_t pawnStructure(const Board& board, int colour) { return scorePawnStructur
 
 const PawnTerms& pawnTerms(const Board& board) { return lookUpPawnTerms<false>(board); }
 
-MORVANE_TARGET_POPCNT const PawnTerms& pawnTermsFast(const Board& board) { return lookUpPawnTerms<true>(board); }
+MORVANE_TARGET_POPCNT const PawnTerms& pawnTermsFast(const Board& board) {
+    return lookUpPawnTerms<true>(board);
+}
 
 MORVANE_TARGET_POPCNT int16_t pawnStructureFast(const Board& board, int colour) {
     return scorePawnStructure<true>(board, colour);

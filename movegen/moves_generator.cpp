@@ -19,7 +19,9 @@ constexpr int ScannedPicks = 1;
 
 // Higher score first and, among equal scores, the later move first: the
 // order of selectBestMove.
-uint64_t sortKey(const Move& move, int index) { return (uint64_t(uint32_t(move.score)) << 8) | uint64_t(index); }
+uint64_t sortKey(const Move& move, int index) {
+    return (uint64_t(uint32_t(move.score)) << 8) | uint64_t(index);
+}
 
 }  // namespace
 

@@ -66,9 +66,7 @@ bool HashTable<Item>::create(int exponent) {
     // the cache leaves the memory only the writing to do.
     static_assert(std::is_trivially_copyable_v<Item>);
     constexpr int64_t BlockItems = 4096 / sizeof(Item);
-    static const struct BlankBlock {
-        Item items[BlockItems];
-    } blank{};
+    static const struct BlankBlock { Item items[BlockItems]; } blank{};
     Item* first = items.get();
     for (int64_t done = 0; done < count; done += BlockItems)
         std::memcpy(first + done, blank.items, size_t(std::min(BlockItems, count - done)) * sizeof(Item));

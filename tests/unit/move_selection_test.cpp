@@ -148,8 +148,8 @@ std::vector<uint32_t> scannedOrder(const Board& board, const MovesGenerator& gen
         Move& candidate = selectBestMove(list, generator.count);
         if (candidate.to < 0) break;
         int value = 0;
-        if ((candidate.captured >= 0 || candidate.promotion > 0) && !(candidate.flags & MoveFlagExchangeTested) &&
-            !isSafeExchange(board, candidate, value)) {
+        if ((candidate.captured >= 0 || candidate.promotion > 0) &&
+            !(candidate.flags & MoveFlagExchangeTested) && !isSafeExchange(board, candidate, value)) {
             candidate.flags |= MoveFlagExchangeTested;
             candidate.score = int32_t(uint32_t(value) + (candidate.captured >= 0 ? 3000u : 2000u));
             continue;
