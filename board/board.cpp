@@ -51,6 +51,7 @@ void Board::initialise() {
 
 void Board::clear() {
     hashKey = 0;
+    pawnKey = 0;
     occupancy[0] = occupancy[1] = 0;
     std::memset(sides, 0, sizeof(sides));
     hasMatingMaterial[0] = hasMatingMaterial[1] = 1;
@@ -64,6 +65,7 @@ void Board::clear() {
     fullmoveNumber = 1;
     historyCount = 0;
     repetitionPeak = 0;
+    strayPawnSlots = 0;
     std::memset(squares, 0, sizeof(squares));
     for (auto& list : pieces)
         for (PieceEntry& entry : list) entry.type = 0;

@@ -35,12 +35,17 @@ struct BoardPosition {
     uint64_t occupancy[2];
     SideInfo sides[2];
     uint64_t hashKey;
+    // The pawns' share of the keys alone: the pawn-structure table's index.
+    uint64_t pawnKey;
     PieceEntry pieces[2][16];
     uint8_t squares[64];
     int32_t halfmoveClock;
     int32_t historyCount;
     int32_t fullmoveNumber;
     uint8_t repetitionPeak;
+    // Set up with a pawn outside the pawn slots 0-7 (moves never change a
+    // pawn's slot): the pawn-slot walks then see other pawns than the pawn sets.
+    uint8_t strayPawnSlots;
     // The process-wide tables unless a Board is pointed at others.
     const AttackTables* attackTables;
     const DirectionIndex* directionIndex;
@@ -88,7 +93,9 @@ struct Board : BoardPosition {
     void unmakeMove();
     void makeNullMove(UndoInfo& undo);
     void unmakeNullMove(const UndoInfo& undo);
-    bool checkRuleDraws();
+    // A move that takes and promotes nothing leaves the material, and with it
+    // the mating material, as it was: materialChanged false skips the recount.
+    bool checkRuleDraws(bool materialChanged = true);
     void updateGameEnd();
     bool castlingRightAvailable(int colour, int side) const;
     void addPiece(const PieceEntry& entry);

@@ -75,6 +75,7 @@ bool Board::placePiece(PieceEntry entry) {
             if (list[i].type == NoPiece) slot = i;
     }
     if (slot < 0) return false;
+    if (entry.type == Pawn && slot >= 8) strayPawnSlots = 1;
     entry.index = int8_t(slot);
     list[slot] = entry;
     squares[entry.square] = uint8_t(squareCode(slot, entry.type, colour));

@@ -164,7 +164,7 @@ bool Board::makeMove(const Move& m) {
 
     u.matingMaterialBefore[0] = hasMatingMaterial[0];
     u.matingMaterialBefore[1] = hasMatingMaterial[1];
-    if (checkRuleDraws()) {
+    if (checkRuleDraws(m.captured >= 0 || m.promotion > 0)) {
         // The game is over and the turn does not pass.
         hasMatingMaterial[0] = u.matingMaterialBefore[0];
         hasMatingMaterial[1] = u.matingMaterialBefore[1];
@@ -263,14 +263,16 @@ void Board::unmakeNullMove(const UndoInfo& u) {
     state = u.stateAfter;
 }
 
-bool Board::checkRuleDraws() {
+bool Board::checkRuleDraws(bool materialChanged) {
     if (ruleDrawsDisabled) return false;
     if (halfmoveClock > 100 || (halfmoveClock == 100 && state != Check)) {
         state = DrawFiftyMoves;
         return true;
     }
-    hasMatingMaterial[Black] = hasMatingMaterialFor(sides[Black]) ? 1 : 0;
-    hasMatingMaterial[White] = hasMatingMaterialFor(sides[White]) ? 1 : 0;
+    if (materialChanged) {
+        hasMatingMaterial[Black] = hasMatingMaterialFor(sides[Black]) ? 1 : 0;
+        hasMatingMaterial[White] = hasMatingMaterialFor(sides[White]) ? 1 : 0;
+    }
     // Only a bare king against a bare king or a lone minor piece ends the game;
     // other armies without mating material can still be mated into a corner.
     if (!hasMatingMaterial[Black] && !hasMatingMaterial[White] &&

@@ -1,5 +1,6 @@
-// The SideInfo half of adding, removing and moving a piece. unmakeMove uses
-// these alone, since it restores occupancy and the hash key by copying.
+// The SideInfo half of adding, removing and moving a piece, with the pawn key.
+// unmakeMove uses these alone, since it restores occupancy and the hash key by
+// copying.
 // Inline: they sit on the innermost path of make and unmake.
 #pragma once
 
@@ -34,7 +35,10 @@ MORVANE_HOT_INLINE void addToSide(Board& board, int colour, int type, int square
     side.typeCounts[countIndex(type, square)]++;
     if (type != King) side.pieceCount++;
     side.byType[type] |= squareBit(square);
-    if (type == Pawn) side.pawnsByFile |= squareBit(fileMajor[square]);
+    if (type == Pawn) {
+        side.pawnsByFile |= squareBit(fileMajor[square]);
+        board.pawnKey ^= pieceKey(square, colour, Pawn);
+    }
     side.material = int16_t(side.material + PieceValue[type]);
     const int s = placementSquare(colour, square);
     side.placement[0] = int16_t(side.placement[0] + PlacementTables[0][type][s]);
@@ -47,7 +51,10 @@ MORVANE_HOT_INLINE void removeFromSide(Board& board, int colour, int type, int s
     side.typeCounts[countIndex(type, square)]--;
     if (type != King) side.pieceCount--;
     side.byType[type] &= ~squareBit(square);
-    if (type == Pawn) side.pawnsByFile &= ~squareBit(fileMajor[square]);
+    if (type == Pawn) {
+        side.pawnsByFile &= ~squareBit(fileMajor[square]);
+        board.pawnKey ^= pieceKey(square, colour, Pawn);
+    }
     side.material = int16_t(side.material - PieceValue[type]);
     const int s = placementSquare(colour, square);
     side.placement[0] = int16_t(side.placement[0] - PlacementTables[0][type][s]);
@@ -60,7 +67,10 @@ MORVANE_HOT_INLINE void moveInSide(Board& board, int colour, int type, int from,
     // No count changes: a bishop never changes the shade of its square.
     side.byType[type] ^= squareBit(from) | squareBit(to);
     // Most moves are piece moves: a branch is cheaper than two file-major reads.
-    if (type == Pawn) side.pawnsByFile ^= squareBit(fileMajor[from]) | squareBit(fileMajor[to]);
+    if (type == Pawn) {
+        side.pawnsByFile ^= squareBit(fileMajor[from]) | squareBit(fileMajor[to]);
+        board.pawnKey ^= pieceKey(from, colour, Pawn) ^ pieceKey(to, colour, Pawn);
+    }
     const int s = placementSquare(colour, from), t = placementSquare(colour, to);
     const int16_t* normal = PlacementTables[0][type];
     const int16_t* late = PlacementTables[1][type];

@@ -44,33 +44,59 @@ int16_t rookFiles(const Board& board, int colour) {
     return int16_t(sum);
 }
 
-int16_t evaluateMain(const Board& board) {
+bool hasBitCountInstruction() {
+#if defined(MORVANE_BIT_COUNT_DISPATCH)
+    // Also right when called before the run-time library has looked at the processor.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("popcnt");
+#else
+    return true;
+#endif
+}
+
+namespace {
+
+const bool BitCountInstruction = hasBitCountInstruction();
+
+template <bool Hardware>
+MORVANE_EVAL_INLINE int16_t evaluateMainWith(const Board& board) {
     const SideInfo& white = board.sides[White];
     const SideInfo& black = board.sides[Black];
     int score = white.material - black.material;
     score += white.placement[board.lateGame[White]] - black.placement[board.lateGame[Black]];
 
     MobilityTally blackTally, whiteTally;
-    const int blackMobility = mobility(board, Black, blackTally);
-    const int whiteMobility = mobility(board, White, whiteTally);
+    const auto mobilityOf = Hardware ? mobilityFast : mobility;
+    const int blackMobility = mobilityOf(board, Black, blackTally);
+    const int whiteMobility = mobilityOf(board, White, whiteTally);
     score += whiteMobility - blackMobility;
 
+    const PawnTerms& pawns = Hardware ? pawnTermsFast(board) : pawnTerms(board);
     if (!board.lateGame[White])
-        score += int32_t(kingSafety(board, White, blackTally)) * nonPawnMaterial(black) / FullNonPawnMaterial;
+        score += int32_t(kingSafetyWithShelter(board, White, blackTally, pawns.shelter[White])) *
+                 nonPawnMaterial(black) / FullNonPawnMaterial;
     if (!board.lateGame[Black])
-        score -= int32_t(kingSafety(board, Black, whiteTally)) * nonPawnMaterial(white) / FullNonPawnMaterial;
+        score -= int32_t(kingSafetyWithShelter(board, Black, whiteTally, pawns.shelter[Black])) *
+                 nonPawnMaterial(white) / FullNonPawnMaterial;
     if (board.lateGame[White]) score += lateKingActivity(board, White);
     if (board.lateGame[Black]) score -= lateKingActivity(board, Black);
 
     score += fianchetto(board);
-    if (white.byType[Pawn]) score += pawnStructure(board, White);
-    if (black.byType[Pawn]) score -= pawnStructure(board, Black);
+    score += pawns.balance;
 
     if (!board.lateGame[White]) score -= rookFiles(board, Black);
     if (!board.lateGame[Black]) score += rookFiles(board, White);
 
     score += board.sideToMove == White ? TempoValue : -TempoValue;
     return int16_t(score);
+}
+
+MORVANE_TARGET_POPCNT int16_t evaluateMainFast(const Board& board) { return evaluateMainWith<true>(board); }
+
+}  // namespace
+
+int16_t evaluateMain(const Board& board) {
+    return BitCountInstruction ? evaluateMainFast(board) : evaluateMainWith<false>(board);
 }
 
 int16_t evaluate(const Board& board) {

@@ -26,6 +26,26 @@ int16_t mobility(const Board& board, int colour, MobilityTally& tally);
 int16_t kingSafety(const Board& board, int colour, const MobilityTally& opponentTally);
 int16_t lateKingActivity(const Board& board, int colour);
 int16_t pawnStructure(const Board& board, int colour);
+// The same two terms built for the bit-count instruction: call them only when
+// hasBitCountInstruction() says it is there.
+int16_t mobilityFast(const Board& board, int colour, MobilityTally& tally);
+int16_t pawnStructureFast(const Board& board, int colour);
+// The shield and storm part of kingSafety around a king on the king side
+// (files f to h) or the queen side (a to c): pawns alone decide it.
+int16_t kingShelter(const Board& board, int colour, bool kingSide);
+// kingSafety with that part given, by king side ([1] for the king side).
+int16_t kingSafetyWithShelter(const Board& board, int colour, const MobilityTally& opponentTally,
+                              const int16_t shelter[2]);
+
+// The terms that pawns alone decide, kept for recent pawn structures in a
+// small process-wide table of a fixed size. The reference holds until the
+// next look-up; Fast as above.
+struct PawnTerms {
+    int16_t balance;        // White's pawn structure minus Black's
+    int16_t shelter[2][2];  // kingShelter by colour and king side
+};
+const PawnTerms& pawnTerms(const Board& board);
+const PawnTerms& pawnTermsFast(const Board& board);
 
 // Rook-file term of one colour's rooks against the enemy king, rooks taken
 // in ascending square order (a1 first).

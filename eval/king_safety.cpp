@@ -27,7 +27,25 @@ constexpr uint64_t EnemyBishopSquares[2][2] = {
 
 }  // namespace
 
-int16_t kingSafety(const Board& board, int colour, const MobilityTally& opponentTally) {
+int16_t kingShelter(const Board& board, int colour, bool kingSide) {
+    const int near = kingSide ? 5 : 2;
+    const int middle = kingSide ? 6 : 1;
+    const int far = kingSide ? 7 : 0;
+    const ShelterRanks& ranks = Shelter[colour];
+    const uint64_t ownPawns = board.sides[colour].pawnsByFile;
+    const uint64_t enemyPawns = board.sides[opposite(colour)].pawnsByFile;
+    auto shield = [&](int file) {
+        return ShieldValue[colour][(fileByte(ownPawns, file) & ranks.shieldMask) >> ranks.shieldShift];
+    };
+    auto storm = [&](int file) {
+        return StormValue[colour][(fileByte(enemyPawns, file) & ranks.stormMask) >> ranks.stormShift];
+    };
+    return int16_t(
+        -(2 * shield(middle) + 2 * shield(far) + shield(near) + storm(near) + storm(middle) + storm(far)));
+}
+
+int16_t kingSafetyWithShelter(const Board& board, int colour, const MobilityTally& opponentTally,
+                              const int16_t shelter[2]) {
     const int enemy = opposite(colour);
     const int king = board.kingSquare(colour);
     int score = 0;
@@ -40,21 +58,11 @@ int16_t kingSafety(const Board& board, int colour, const MobilityTally& opponent
     if (!kingSide && !queenSide) return int16_t(score);
     if (relativeRank(colour, king) > 1) return int16_t(score);
 
-    const int near = kingSide ? 5 : 2;
-    const int middle = kingSide ? 6 : 1;
-    const int far = kingSide ? 7 : 0;
-    const ShelterRanks& ranks = Shelter[colour];
-    const uint64_t ownPawns = board.sides[colour].pawnsByFile;
-    const uint64_t enemyPawns = board.sides[enemy].pawnsByFile;
-    auto shield = [&](int file) {
-        return ShieldValue[colour][(fileByte(ownPawns, file) & ranks.shieldMask) >> ranks.shieldShift];
-    };
-    auto storm = [&](int file) {
-        return StormValue[colour][(fileByte(enemyPawns, file) & ranks.stormMask) >> ranks.stormShift];
-    };
-    score -= 2 * shield(middle) + 2 * shield(far) + shield(near) + storm(near) + storm(middle) + storm(far);
+    score += shelter[kingSide];
 
     // A rook of either colour shut in the corner beside the king.
+    const int middle = kingSide ? 6 : 1;
+    const int far = kingSide ? 7 : 0;
     const int backRank = colour == White ? 0 : 7;
     const uint8_t farCode = board.squares[makeSquare(far, backRank)];
     const uint8_t middleCode = board.squares[makeSquare(middle, backRank)];
@@ -65,6 +73,11 @@ int16_t kingSafety(const Board& board, int colour, const MobilityTally& opponent
 
     for (int kind = 0; kind < MobilityKinds; ++kind) score -= opponentTally.tropism[kind];
     return int16_t(score);
+}
+
+int16_t kingSafety(const Board& board, int colour, const MobilityTally& opponentTally) {
+    const int16_t shelter[2] = {kingShelter(board, colour, false), kingShelter(board, colour, true)};
+    return kingSafetyWithShelter(board, colour, opponentTally, shelter);
 }
 
 }  // namespace morvane

@@ -20,7 +20,8 @@ uint64_t nearTargets(const AttackTables& attacks, int kind, int square) {
 
 }  // namespace
 
-int16_t mobility(const Board& board, int colour, MobilityTally& tally) {
+template <bool Hardware>
+MORVANE_EVAL_INLINE int16_t countMobility(const Board& board, int colour, MobilityTally& tally) {
     const int enemy = opposite(colour);
     const uint64_t safe = ~board.allOccupancy() & ~pawnAttackSpan(board.sides[enemy].byType[Pawn], enemy);
     const int enemyKing = board.kingSquare(enemy);
@@ -32,12 +33,20 @@ int16_t mobility(const Board& board, int colour, MobilityTally& tally) {
         // A piece outside its type's slots (a promoted extra) is not counted.
         if (piece.type != type) continue;
         const int kind = type - Knight;
-        const int count = popCount(nearTargets(attacks, kind, piece.square) & safe);
+        const int count = popCount<Hardware>(nearTargets(attacks, kind, piece.square) & safe);
         sums.mobility[kind] += MobilityValue[kind][count];
         sums.tropism[kind] += TropismValue[kind][distance(board, piece.square, enemyKing)];
     }
     tally = sums;
     return int16_t(sums.mobility[0] + sums.mobility[1] + sums.mobility[2] + sums.mobility[3]);
+}
+
+int16_t mobility(const Board& board, int colour, MobilityTally& tally) {
+    return countMobility<false>(board, colour, tally);
+}
+
+MORVANE_TARGET_POPCNT int16_t mobilityFast(const Board& board, int colour, MobilityTally& tally) {
+    return countMobility<true>(board, colour, tally);
 }
 
 }  // namespace morvane

@@ -1,5 +1,8 @@
 #include "movegen/moves_generator.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "movegen/exchange.h"
 #include "movegen/move_history.h"
 
@@ -9,6 +12,16 @@ namespace {
 
 constexpr int32_t HashMoveScore = 3000000;
 constexpr int32_t QuietBand = 100000;
+
+// Many nodes end after their first move, so the first pick scans the list; a
+// node that goes on sorts the rest once and then reads them in order.
+constexpr int ScannedPicks = 1;
+
+// Higher score first and, among equal scores, the later move first: the
+// order of selectBestMove.
+uint64_t sortKey(const Move& move, int index) {
+    return (uint64_t(uint32_t(move.score)) << 8) | uint64_t(index);
+}
 
 }  // namespace
 
@@ -93,6 +106,8 @@ class Appender {
 
 void MovesGenerator::generate() {
     count = 0;
+    picks = 0;
+    sortedCount = -1;
     const Board& b = board;
     const int s = b.sideToMove, o = opposite(s);
     const AttackTables& at = *b.attackTables;
@@ -203,14 +218,42 @@ bool MovesGenerator::demoteLosingExchange(Move& move) {
     return true;
 }
 
+void MovesGenerator::sortUnpicked() {
+    sortedCount = 0;
+    nextSorted = 0;
+    for (int i = 0; i < count; ++i)
+        if (!(moves[i].flags & MoveFlagPicked)) sortKeys[sortedCount++] = sortKey(moves[i], i);
+    std::sort(sortKeys, sortKeys + sortedCount, std::greater<uint64_t>());
+}
+
+// The head move's score changed: move it to its new place among the rest.
+void MovesGenerator::resortHead() {
+    const int index = int(sortKeys[nextSorted] & 0xFF);
+    const uint64_t key = sortKey(moves[index], index);
+    int at = nextSorted;
+    for (; at + 1 < sortedCount && sortKeys[at + 1] > key; ++at) sortKeys[at] = sortKeys[at + 1];
+    sortKeys[at] = key;
+}
+
+Move& MovesGenerator::selectNext() {
+    if (picks < ScannedPicks) return selectBestMove(moves, count);
+    if (sortedCount < 0) sortUnpicked();
+    if (nextSorted == sortedCount) return moves[count];
+    return moves[sortKeys[nextSorted] & 0xFF];
+}
+
 Move& MovesGenerator::nextMove() {
     for (;;) {
-        Move& candidate = selectBestMove(moves, count);
+        Move& candidate = selectNext();
         if (candidate.to < 0) return candidate;
         if ((candidate.captured >= 0 || candidate.promotion > 0) &&
-            !(candidate.flags & MoveFlagExchangeTested) && demoteLosingExchange(candidate))
+            !(candidate.flags & MoveFlagExchangeTested) && demoteLosingExchange(candidate)) {
+            if (sortedCount >= 0) resortHead();
             continue;
+        }
         candidate.flags |= MoveFlagPicked;
+        ++picks;
+        if (sortedCount >= 0) ++nextSorted;
         return candidate;
     }
 }

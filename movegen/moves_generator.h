@@ -30,6 +30,18 @@ class MovesGenerator {
     int count = 0;
 
   private:
+    // The same choice as selectBestMove: a scan for the first pick, then the
+    // unpicked moves sorted once by that rule.
+    Move& selectNext();
+    void sortUnpicked();
+    void resortHead();
+
+    int picks = 0;
+    int nextSorted = 0;
+    int sortedCount = -1;  // -1: not sorted yet
+    // Score above the list index; filled only when sorted.
+    uint64_t sortKeys[MoveListSize];
+
     // The exchange test of captures and promotions before they are handed out:
     // true when it demoted the move (new score, tested flag), so selection
     // starts again.

@@ -61,13 +61,15 @@ bool HashTable<Item>::create(int exponent) {
         }
         items.reset(static_cast<Item*>(memory));
     }
-    // One blank item, then copies of the blank part in doubling blocks: block
-    // copies clear millions of items far faster than one store per field.
+    // Copies of a small block of blank items: block copies clear millions of
+    // items far faster than one store per field, and a source that stays in
+    // the cache leaves the memory only the writing to do.
     static_assert(std::is_trivially_copyable_v<Item>);
+    constexpr int64_t BlockItems = 4096 / sizeof(Item);
+    static const struct BlankBlock { Item items[BlockItems]; } blank{};
     Item* first = items.get();
-    new (first) Item{};
-    for (int64_t done = 1; done < count; done *= 2)
-        std::memcpy(first + done, first, size_t(std::min(done, count - done)) * sizeof(Item));
+    for (int64_t done = 0; done < count; done += BlockItems)
+        std::memcpy(first + done, blank.items, size_t(std::min(BlockItems, count - done)) * sizeof(Item));
     log2Size = exponent;
     mask = int32_t(count - 1);
     return true;

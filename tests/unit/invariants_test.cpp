@@ -135,6 +135,10 @@ TEST(Invariants, RandomGamesKeepEveryFormConsistent) {
                             EXPECT_TRUE(copy.checkers[0] == b.checkers[k] ||
                                         copy.checkers[1] == b.checkers[k]);
                         EXPECT_EQ(b.state == Check, b.checkCount > 0);
+                        if (!b.ruleDrawsDisabled) {
+                            for (int c = 0; c < 2; ++c)
+                                EXPECT_EQ(b.hasMatingMaterial[c], hasMatingMaterialFor(b.sides[c]) ? 1 : 0);
+                        }
                     }
                 }
                 b.unmakeMove();

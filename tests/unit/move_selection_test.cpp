@@ -135,3 +135,51 @@ TEST(MoveSelection, StagedGeneratorsScoreByTheirOwnBands) {
     EXPECT_EQ(checks.nextMove().to, -1);
     clearMoveHistory();
 }
+
+namespace {
+
+// One full scan per pick: the selection rule as written, with the same
+// exchange demotion. The generator sorts instead once a node goes on.
+std::vector<uint32_t> scannedOrder(const Board& board, const MovesGenerator& generator) {
+    Move list[MoveListSize];
+    std::copy(generator.moves, generator.moves + generator.count + 1, list);
+    std::vector<uint32_t> order;
+    for (;;) {
+        Move& candidate = selectBestMove(list, generator.count);
+        if (candidate.to < 0) break;
+        int value = 0;
+        if ((candidate.captured >= 0 || candidate.promotion > 0) &&
+            !(candidate.flags & MoveFlagExchangeTested) && !isSafeExchange(board, candidate, value)) {
+            candidate.flags |= MoveFlagExchangeTested;
+            candidate.score = int32_t(uint32_t(value) + (candidate.captured >= 0 ? 3000u : 2000u));
+            continue;
+        }
+        candidate.flags |= MoveFlagPicked;
+        order.push_back(candidate.identity());
+    }
+    return order;
+}
+
+}  // namespace
+
+TEST(MoveSelection, SortedPicksFollowTheScanningRule) {
+    clearMoveHistory();
+    int compared = 0;
+    walkPerftSuite(LightWalk, [&](Board& board, const std::string& fen) {
+        // Every fourth node with a hash move: the last quiet move listed.
+        Move candidate = NullMove;
+        if (compared % 4 == 0) {
+            MovesGenerator plain(board);
+            for (int j = 0; j < plain.count; ++j)
+                if (plain.moves[j].captured < 0 && plain.moves[j].promotion == 0) candidate = plain.moves[j];
+        }
+        MovesGenerator generator(board, 1, 1, candidate);
+        const std::vector<uint32_t> expected = scannedOrder(board, generator);
+        std::vector<uint32_t> handed;
+        for (Move* move = &generator.nextMove(); move->to >= 0; move = &generator.nextMove())
+            handed.push_back(move->identity());
+        ASSERT_EQ(handed, expected) << fen;
+        ++compared;
+    });
+    EXPECT_GT(compared, 10000);
+}
