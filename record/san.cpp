@@ -22,6 +22,8 @@ bool formatSan(Board& board, const Move& move, char* buffer) {
     int rivalCount = 0;
     bool found = false;
     int stateAfter = Unset;
+    bool checks = false;
+    const int side = board.sideToMove;
     {
         MovesGenerator generator(board);
         for (;;) {
@@ -35,6 +37,9 @@ bool formatSan(Board& board, const Move& move, char* buffer) {
                 // would then only walk a half-made position.
                 if (accepted) board.updateGameEnd();
                 stateAfter = board.state;
+                // A draw by rule keeps the state from saying Check, yet the
+                // move still checks.
+                checks = accepted && board.isAttacked(side, board.kingSquare(opposite(side)));
             }
             board.unmakeMove();
             if (accepted && m.to == move.to && m.promotion == move.promotion && rivalCount < MaxRivals)
@@ -79,8 +84,10 @@ bool formatSan(Board& board, const Move& move, char* buffer) {
             *out++ = pieceLetter(move.promotion);
         }
     }
-    if (stateAfter == Check) *out++ = '+';
-    if (stateAfter == Checkmate) *out++ = '#';
+    if (stateAfter == Checkmate)
+        *out++ = '#';
+    else if (checks)
+        *out++ = '+';
     *out = '\0';
     return true;
 }

@@ -46,6 +46,9 @@ const SanCase SanCases[] = {
     {"7k/8/8/6Q1/8/8/8/K7 w - - 0 1", "g5g6", "Qg6"},
     {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "b8c6", "Nc6"},
     {"4k3/8/8/8/8/8/4q3/K7 b - - 0 1", "e2e1", "Qe1+"},
+    // a check that also ends the game by lack of material is still marked
+    {"8/k1P5/8/7K/8/8/8/8 w - - 0 1", "c7c8n", "c8=N+"},
+    {"k7/1r6/8/8/4B3/8/8/7K w - - 0 1", "e4b7", "Bxb7+"},
 };
 
 TEST(FormatSan, WritesEachCaseAndLeavesTheBoardAsFound) {
