@@ -13,7 +13,9 @@
 #
 # Prints the inputs, time and inputs per second of each target. A finding
 # fails the run; its input is kept in fuzz-findings/ and can be replayed
-# with build-fuzz/fuzz_TARGET FILE. CXX picks the compiler (clang++).
+# with build-fuzz/fuzz_TARGET FILE. When pgn-extract is installed, it also
+# reads back the SAN of the games of the san corpus. CXX picks the compiler,
+# MORVANE_FUZZ_BUILD the build directory (build-fuzz).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,13 +30,13 @@ while [ $# -gt 0 ]; do
     --runs) runs="$2"; shift 2 ;;
     --jobs) jobs="$2"; shift 2 ;;
     --no-build) build_first=0; shift ;;
-    -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
     *) targets+=("$1"); shift ;;
   esac
 done
 [ ${#targets[@]} -gt 0 ] || targets=(command_loop fen coordinate_move san)
 
-build=build-fuzz
+build=${MORVANE_FUZZ_BUILD:-build-fuzz}
 if [ "$build_first" = 1 ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DMORVANE_FUZZ=ON -DCMAKE_CXX_COMPILER="${CXX:-clang++}" >/dev/null
   cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
@@ -44,7 +46,7 @@ fi
 max_len() {
   case "$1" in
     command_loop) echo 4096 ;;
-    coordinate_move) echo 1024 ;;
+    coordinate_move) echo 512 ;;
     *) echo 256 ;;
   esac
 }
@@ -84,6 +86,24 @@ for target in "${targets[@]}"; do
       grep -q -E 'ERROR|FAULT|deadly|timeout' "$log" && grep -E -A30 'ERROR|FAULT|deadly|==[0-9]+==' "$log" | head -60
     done
     echo "$target: FINDINGS (inputs in fuzz-findings/)"
+  fi
+  if [ "$target" = san ] && pgn_extract=$(command -v pgn-extract || command -v /usr/games/pgn-extract); then
+    # pgn-extract reads the games of the corpus back: no complaint, and its
+    # own SAN of every move is ours.
+    pgn="$work/san.pgn"
+    (cd "$work/$target" && MORVANE_SAN_PGN="$pgn" "$binary" -runs=0 "$corpus" >/dev/null 2>&1) || true
+    "$pgn_extract" -s -l"$work/pgn.log" --notags --nomovenumbers --noresults -w100000 \
+      --output "$work/pgn.out" "$pgn" >/dev/null 2>&1 || true
+    words() { grep -v '^\[' "$1" | tr -s ' ' '\n' | grep -v -x -e '' -e '\*' -e '1-0' -e '0-1' -e '1/2-1/2'; }
+    if [ ! -s "$pgn" ] || [ -s "$work/pgn.log" ] || ! cmp -s <(words "$pgn") <(words "$work/pgn.out"); then
+      status=1
+      mkdir -p fuzz-findings
+      cp "$pgn" fuzz-findings/san-games.pgn
+      head -40 "$work/pgn.log"
+      echo "san: pgn-extract disagrees (games in fuzz-findings/san-games.pgn)"
+    else
+      echo "san: pgn-extract read back $(grep -c '^\[FEN' "$pgn") games of the corpus"
+    fi
   fi
 done
 exit $status

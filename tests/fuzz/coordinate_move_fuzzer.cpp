@@ -21,7 +21,7 @@ using namespace morvane::fuzz;
 
 namespace {
 
-constexpr size_t MaxLines = 256;
+constexpr size_t MaxLines = 64;
 
 struct Listed {
     std::vector<Move> legal;

@@ -119,19 +119,17 @@ inline int findKing(const uint8_t* squares, int colour) {
     return -1;
 }
 
-// Whether a move the generator lists leaves the mover's king safe: played on
-// a copy of the square array. Castling also needs the king's start and the
-// square it crosses unattacked.
-inline bool keepsKingSafe(const Board& board, const Move& move) {
-    uint8_t squares[64];
-    std::memcpy(squares, board.squares, sizeof squares);
+// The square array after a move the generator lists; false for a castling
+// the rules do not allow (the generator lists candidates). Castling also
+// needs the king's start and the square it crosses unattacked.
+inline bool squaresAfter(const Board& board, const Move& move, uint8_t* squares) {
+    std::memcpy(squares, board.squares, 64);
     const int side = board.sideToMove, other = opposite(side);
     const uint8_t mover = squares[move.from];
     const int type = codeType(mover);
     if (type == Pawn && (move.from & 7) != (move.to & 7) && isEmptyCode(squares[move.to]))
         squares[(move.from & ~7) | (move.to & 7)] = 0;  // en passant
     if (type == King && (move.to - move.from == 2 || move.to - move.from == -2)) {
-        // The generator lists castling candidates; the right is tested here.
         const int corner = move.to > move.from ? (move.from | 7) : (move.from & ~7);
         const uint8_t rook = squares[corner];
         if (!(board.pieces[side][KingSlot].flags & UnmovedFlag) || isEmptyCode(rook) ||
@@ -147,8 +145,23 @@ inline bool keepsKingSafe(const Board& board, const Move& move) {
     }
     squares[move.to] = move.promotion > 0 ? uint8_t(squareCode(0, move.promotion, side)) : mover;
     squares[move.from] = 0;
-    const int king = type == King ? move.to : findKing(squares, side);
-    return king >= 0 && !attackedBy(squares, king, other);
+    return true;
+}
+
+// Whether a listed move leaves the mover's king safe.
+inline bool keepsKingSafe(const Board& board, const Move& move) {
+    uint8_t squares[64];
+    if (!squaresAfter(board, move, squares)) return false;
+    const int king = findKing(squares, board.sideToMove);
+    return king >= 0 && !attackedBy(squares, king, opposite(board.sideToMove));
+}
+
+// Whether a legal move attacks the other king.
+inline bool givesCheck(const Board& board, const Move& move) {
+    uint8_t squares[64];
+    squaresAfter(board, move, squares);
+    const int king = findKing(squares, opposite(board.sideToMove));
+    return king >= 0 && attackedBy(squares, king, board.sideToMove);
 }
 
 inline bool inCheckFromScratch(const Board& board) {

@@ -5,7 +5,13 @@
 // with "x", "+" and "#" right and no more disambiguation than it needs), and
 // leave the Board as it was. Moves the generator does not list are refused
 // without a write.
+//
+// With MORVANE_SAN_PGN set to a file name, each game so far with each last
+// move is also appended to that file as PGN, for pgn-extract to read back
+// (tools/run_fuzzers.sh does so over the corpus).
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -145,12 +151,47 @@ void checkSan(Board& board, const std::vector<Move>& legal, const Move& move, co
         neededDisambiguation(board, legal, move, file, rank);
         if (file != (san.fromFile >= 0) || rank != (san.fromRank >= 0)) fail("disambiguation not minimal", where);
     }
+    // A game ended by a draw rule keeps the turn: only a passed turn can be mate.
+    const bool check = givesCheck(board, move);
+    const int mover = board.sideToMove;
     board.makeMove(move);
-    const bool check = inCheckFromScratch(board);
-    const bool noReply = check && legalMoves(board).empty();
+    const bool mate = check && board.sideToMove != mover && legalMoves(board).empty();
     board.unmakeMove();
-    const char expected = check ? (noReply ? '#' : '+') : 0;
+    const char expected = check ? (mate ? '#' : '+') : 0;
     if (san.suffix != expected) fail("check mark wrong", where);
+}
+
+FILE* pgnFile() {
+    static FILE* file = [] {
+        const char* name = std::getenv("MORVANE_SAN_PGN");
+        return name ? std::fopen(name, "a") : nullptr;
+    }();
+    return file;
+}
+
+// Positions a PGN reader takes: pawns only between the second and seventh
+// ranks, at most eight a side. The engine plays on others too.
+bool readableByPgnTools(const Board& board) {
+    for (int colour = 0; colour < 2; ++colour) {
+        const uint64_t pawns = board.sides[colour].byType[Pawn];
+        if ((pawns & 0xFF000000000000FFull) != 0 || __builtin_popcountll(pawns) > 8) return false;
+    }
+    return true;
+}
+
+// The game so far, then the last move with the result it gives.
+void writeGame(Board& board, const std::string& fen, const std::vector<std::string>& played, const Move& move,
+               const char* last) {
+    const int mover = board.sideToMove;
+    const bool check = givesCheck(board, move);
+    board.makeMove(move);
+    const bool noReply = board.sideToMove != mover && legalMoves(board).empty();
+    board.unmakeMove();
+    const char* result = !noReply ? "*" : !check ? "1/2-1/2" : mover == White ? "1-0" : "0-1";
+    std::string text = "[SetUp \"1\"]\n[FEN \"" + fen + "\"]\n\n";
+    for (const std::string& san : played) text += san + " ";
+    text += std::string(last) + " " + result + "\n\n";
+    std::fputs(text.c_str(), pgnFile());
 }
 
 }  // namespace
@@ -166,6 +207,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string fen(reinterpret_cast<const char*>(data), newline);
     if (!board.setFromFen(newline == 0 ? nullptr : fen.c_str())) return 0;
     std::string difference;
+    const std::string startFen = fenOf(board);
+    const bool writePgn = pgnFile() != nullptr && readableByPgnTools(board);
+    std::vector<std::string> played;
 
     for (size_t i = newline + 1, plies = 0; plies < MaxPlies; ++i, ++plies) {
         if (isGameOver(board.state)) break;
@@ -182,6 +226,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!formatSan(board, move, buffer.get())) fail("a legal move has no SAN", context);
             if (!samePosition(board, before, difference)) fail("formatSan changed the board", context + "\n" + difference);
             checkSan(board, legal, move, buffer.get(), context);
+            if (writePgn && last) writeGame(board, startFen, played, move, buffer.get());
+            if (!last) played.push_back(buffer.get());
         }
 
         // A move the generator does not list: from and to taken from the byte.
