@@ -1,8 +1,8 @@
 // The whole command loop on arbitrary input lines. Each input is one session:
 // its lines and a closing "ping" go down a pipe that then closes, as when a
 // GUI sends them and exits. The engine must answer the ping (unless the
-// session said "quit" first) and leave a consistent game position. The
-// board check of Debug builds also runs after every make and unmake.
+// session said "quit" first) and leave a consistent game position (the
+// board check of Debug builds, run once the session is over).
 //
 // As the GUI, the target asks for small hash tables ("memory" above 1 MB
 // becomes "memory 1": a table of gigabytes per session would only measure
