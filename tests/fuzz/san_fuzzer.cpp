@@ -185,9 +185,11 @@ void writeGame(Board& board, const std::string& fen, const std::vector<std::stri
     const int mover = board.sideToMove;
     const bool check = givesCheck(board, move);
     board.makeMove(move);
-    const bool noReply = board.sideToMove != mover && legalMoves(board).empty();
+    // A draw by rule keeps the turn, and may also be a stalemate.
+    const bool drawn = board.sideToMove == mover;
+    const bool noReply = !drawn && legalMoves(board).empty();
     board.unmakeMove();
-    const char* result = !noReply ? "*" : !check ? "1/2-1/2" : mover == White ? "1-0" : "0-1";
+    const char* result = drawn ? "1/2-1/2" : !noReply ? "*" : !check ? "1/2-1/2" : mover == White ? "1-0" : "0-1";
     std::string text = "[SetUp \"1\"]\n[FEN \"" + fen + "\"]\n\n";
     for (const std::string& san : played) text += san + " ";
     text += std::string(last) + " " + result + "\n\n";
