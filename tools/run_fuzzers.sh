@@ -12,7 +12,7 @@
 # TARGET       command_loop, fen, coordinate_move, san (default: all four)
 #
 # Prints the inputs, time and inputs per second of each target. A finding
-# fails the run; its input is kept in fuzz-findings/ and can be replayed
+# fails the run; its input and log are kept in fuzz-findings/ and can be replayed
 # with build-fuzz/fuzz_TARGET FILE. When pgn-extract is installed, it also
 # reads back the SAN of the games of the san corpus. CXX picks the compiler,
 # MORVANE_FUZZ_BUILD the build directory (build-fuzz).
@@ -83,7 +83,8 @@ for target in "${targets[@]}"; do
     mkdir -p fuzz-findings
     for file in $findings; do cp "$file" "fuzz-findings/$target-$(basename "$file")"; done
     for log in "$work/$target"/fuzz-*.log; do
-      grep -q -E 'ERROR|FAULT|deadly|timeout' "$log" && grep -E -A30 'ERROR|FAULT|deadly|==[0-9]+==' "$log" | head -60
+      cp "$log" "fuzz-findings/$target-$(basename "$log")"
+      grep -a -E -B5 -A30 'ERROR|FAULT|deadly' "$log" | head -60 || tail -20 "$log"
     done
     echo "$target: FINDINGS (inputs in fuzz-findings/)"
   fi
