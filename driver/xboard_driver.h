@@ -15,7 +15,13 @@
 
 namespace morvane {
 
+// Lets the fuzz target put a driver back to its start-up state between
+// sessions and keep its searches shallow.
+struct DriverTestAccess;
+
 class XboardDriver : private GameControl {
+    friend struct DriverTestAccess;
+
   public:
     static constexpr std::size_t LineBufferSize = 4096;
 

@@ -131,7 +131,8 @@ int pawnRace(const Ending& e, int d, bool& pawnTerms) {
     const int drawn = 2 * (rel + 15);
 
     if (e.s.material == PieceValue[Pawn] && e.w.material == 0) {
-        if (!isDrawnPawnEnding(e, pawn)) return d + race;
+        // A set-up may leave a pawn on its last rank: it has no square ahead.
+        if (togo == 0 || !isDrawnPawnEnding(e, pawn)) return d + race;
         pawnTerms = false;
         return drawn + race;
     }

@@ -48,6 +48,8 @@ const SanCase SanCases[] = {
     {"4k3/8/8/8/8/8/4q3/K7 b - - 0 1", "e2e1", "Qe1+"},
     // a check that ends the game by a draw rule is still marked
     {"8/7k/8/8/4n3/8/8/1BK5 w - - 0 1", "b1e4", "Bxe4+"},
+    {"8/k1P5/8/7K/8/8/8/8 w - - 0 1", "c7c8n", "c8=N+"},
+    {"k7/1r6/8/8/4B3/8/8/7K w - - 0 1", "e4b7", "Bxb7+"},
 };
 
 TEST(FormatSan, WritesEachCaseAndLeavesTheBoardAsFound) {
