@@ -110,7 +110,11 @@ void fail(const char* what, const std::string& output) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     close(newInputPipe());
-    driver = new XboardDriver();
+    // Set up as the program's entry does; the reader lives as long as the driver.
+    const InputHandle input = standardInputHandle();
+    const bool isPipe = input.present && setUpConsole(input);
+    static LineReader reader(input);
+    driver = new XboardDriver(input, isPipe, reader);
     return 0;
 }
 
