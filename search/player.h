@@ -27,7 +27,14 @@ enum class PlayerCommand : int32_t {
     Move = 6,
 };
 
+// A fuzzing build polls more often, so that even its shallow searches read
+// the lines that arrive while they run.
+#ifdef MORVANE_POLL_INTERVAL
+constexpr int64_t PollInterval = MORVANE_POLL_INTERVAL;
+#else
 constexpr int64_t PollInterval = 8192;
+#endif
+static_assert((PollInterval & (PollInterval - 1)) == 0, "a power of two: the poll test masks");
 constexpr int64_t ClockCheckInterval = 1024;
 constexpr int PlyStackSize = MaxPly + 1;
 

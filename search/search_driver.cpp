@@ -117,7 +117,7 @@ bool Player::searchRoot(SearchResult& result) {
     }
 
     iterationDepth = 1;
-    while (!stopRequested && iterationDepth <= maxDepth) {
+    while (!stopRequested && iterationDepth <= maxDepth && iterationDepth <= SearchDepthCap) {
         copyRootBoard();
 
         bestMove = NullMove;

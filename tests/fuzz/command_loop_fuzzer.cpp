@@ -6,8 +6,9 @@
 //
 // As the GUI, the target asks for small hash tables ("memory" above 1 MB
 // becomes "memory 1": a table of gigabytes per session would only measure
-// the allocator) and caps the depth of every search at 2 plies, so that
-// sessions stay short. Lines read inside a search are served as they are.
+// the allocator). The fuzzing build stops every search at depth 2 and
+// polls for input every 64 nodes, so that sessions stay short and lines
+// still arrive inside searches, where they are served as they are.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -54,10 +55,6 @@ struct DriverTestAccess {
         new (&driver.reader) LineReader(driver.inputHandle);
     }
 
-    static void capDepth(XboardDriver& driver, int depth) {
-        if (driver.player.maxDepth > depth) driver.player.maxDepth = depth;
-    }
-
     static const Board& board(const XboardDriver& driver) { return driver.player.board; }
 };
 
@@ -68,10 +65,9 @@ namespace {
 using namespace morvane;
 
 constexpr size_t MaxSessionBytes = 32768;  // well inside a pipe's buffer
-// An analysis reads one line per 8192 nodes: more lines would make slow
-// sessions, not new ones.
+// Each line can start a search: more lines would make slow sessions, not
+// new ones.
 constexpr size_t MaxSessionLines = 160;
-constexpr int DepthCap = 2;
 constexpr const char* FinalPing = "ping 424242\n";
 constexpr const char* FinalPong = "pong 424242\n";
 
@@ -148,7 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::ostringstream captured;
     std::streambuf* saved = std::cout.rdbuf(captured.rdbuf());
-    while (driver->readAndHandleLine()) DriverTestAccess::capDepth(*driver, DepthCap);
+    while (driver->readAndHandleLine()) {
+    }
     std::cout.rdbuf(saved);
 
     const std::string output = captured.str();
