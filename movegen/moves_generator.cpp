@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "movegen/exchange.h"
+#include "movegen/move_fill.h"
 #include "movegen/move_history.h"
 
 namespace morvane {
@@ -47,25 +48,25 @@ inline int32_t scoreCapture(const ScoringContext& context, int to, int captured,
     return captureScore(victim, moverType, to == context.recaptureSquare);
 }
 
-// Appends with the score of its band; never beyond the list's bound.
+// Appends with the score of its band; never beyond the list's bound. The
+// count is kept here, in a register, and a move is written as two words
+// rather than field by field: every byte store into the list might alias
+// the board and would make the next square or table read a reload.
 class Appender {
   public:
-    Appender(Move* list, int& listCount, const ScoringContext& scoring)
-        : moves(list), count(listCount), context(scoring) {}
+    Appender(Move* list, const ScoringContext& scoring) : moves(list), context(scoring) {}
+
+    int count() const { return listed; }
 
     void quiet(int from, int to) {
-        Move* move = slot(from, to, -1, 0);
-        if (!move) return;
-        if (move->identity() == context.hashIdentity) {
-            move->score = HashMoveScore;
-            move->flags = MoveFlagHash;
-        } else {
-            move->score = int32_t(QuietBand + MoveHistory[from][to].alphaRaises);
-        }
+        const uint32_t identity = packedIdentity(from, to, -1, 0);
+        if (identity == context.hashIdentity)
+            append(identity, MoveFlagHash, HashMoveScore);
+        else
+            append(identity, 0, int32_t(QuietBand + MoveHistory[from][to].alphaRaises));
     }
     void capture(int from, int to, int captured, int moverType) {
-        Move* move = slot(from, to, captured, 0);
-        if (move) move->score = scoreCapture(context, to, captured, moverType);
+        append(packedIdentity(from, to, captured, 0), 0, scoreCapture(context, to, captured, moverType));
     }
     void pawn(int from, int to, int captured) {
         if (to >= 8 && to <= 55) {
@@ -77,28 +78,20 @@ class Appender {
         }
         static constexpr int Promotions[4] = {Queen, Rook, Bishop, Knight};
         for (int promotion : Promotions) {
-            Move* move = slot(from, to, captured, promotion);
-            if (!move) return;
-            move->score = captured >= 0 ? scoreCapture(context, to, captured, Pawn)
-                                        : PromotionBand + PieceValue[promotion];
+            append(packedIdentity(from, to, captured, promotion), 0,
+                   captured >= 0 ? scoreCapture(context, to, captured, Pawn)
+                                 : PromotionBand + PieceValue[promotion]);
         }
     }
 
   private:
-    Move* slot(int from, int to, int captured, int promotion) {
-        if (count >= MaxListedMoves) return nullptr;
-        Move* move = &moves[count++];
-        move->from = int8_t(from);
-        move->to = int8_t(to);
-        move->captured = int8_t(captured);
-        move->promotion = int8_t(promotion);
-        move->flags = 0;
-        move->extra = 0;
-        return move;
+    void append(uint32_t identity, uint16_t flags, int32_t score) {
+        if (listed >= MaxListedMoves) return;
+        writeMove(moves[listed++], identity, flags, score);
     }
 
     Move* moves;
-    int& count;
+    int listed = 0;
     const ScoringContext& context;
 };
 
@@ -113,7 +106,7 @@ void MovesGenerator::generate() {
     const AttackTables& at = *b.attackTables;
     const ScoringContext context{b, hashMove.identity(),
                                  b.historyCount > 1 ? int(b.history[b.historyCount - 2].move.to) : -1, o};
-    Appender add(moves, count, context);
+    Appender add(moves, context);
     // In a double check only king moves can help.
     const int first = b.checkCount >= 2 ? KingSlot : 0;
 
@@ -187,6 +180,7 @@ void MovesGenerator::generate() {
                 break;
         }
     }
+    count = add.count();
     writeTerminator(moves, count);
 }
 
