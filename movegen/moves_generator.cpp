@@ -14,8 +14,9 @@ namespace {
 constexpr int32_t HashMoveScore = 3000000;
 constexpr int32_t QuietBand = 100000;
 
-// Many nodes end after their first move, so the first pick scans the list; a
-// node that goes on sorts the rest once and then reads them in order.
+// Many nodes end after their first move, so the first pick is the one the
+// listing found (or a scan, once a demotion changed a score); a node that
+// goes on sorts the rest once and then reads them in order.
 constexpr int ScannedPicks = 1;
 
 // Higher score first and, among equal scores, the later move first: the
@@ -57,6 +58,9 @@ class Appender {
     Appender(Move* list, const ScoringContext& scoring) : moves(list), context(scoring) {}
 
     int count() const { return listed; }
+    // The index selectBestMove would pick from the list as it stands, or -1
+    // for an empty list: the first pick, found while the moves go in.
+    int best() const { return bestIndex; }
 
     void quiet(int from, int to) {
         const uint32_t identity = packedIdentity(from, to, -1, 0);
@@ -87,11 +91,17 @@ class Appender {
   private:
     void append(uint32_t identity, uint16_t flags, int32_t score) {
         if (listed >= MaxListedMoves) return;
+        // The scan's rule: highest unsigned score, ties to the later move.
+        const bool better = uint32_t(score) >= bestScore;
+        bestIndex = better ? listed : bestIndex;
+        bestScore = better ? uint32_t(score) : bestScore;
         writeMove(moves[listed++], identity, flags, score);
     }
 
     Move* moves;
     int listed = 0;
+    int bestIndex = -1;
+    uint32_t bestScore = 0;  // the terminator's
     const ScoringContext& context;
 };
 
@@ -181,6 +191,7 @@ void MovesGenerator::generate() {
         }
     }
     count = add.count();
+    firstPick = add.best() >= 0 ? add.best() : count;
     writeTerminator(moves, count);
 }
 
@@ -230,7 +241,7 @@ void MovesGenerator::resortHead() {
 }
 
 Move& MovesGenerator::selectNext() {
-    if (picks < ScannedPicks) return selectBestMove(moves, count);
+    if (picks < ScannedPicks) return firstPick >= 0 ? moves[firstPick] : selectBestMove(moves, count);
     if (sortedCount < 0) sortUnpicked();
     if (nextSorted == sortedCount) return moves[count];
     return moves[sortKeys[nextSorted] & 0xFF];
@@ -242,7 +253,10 @@ Move& MovesGenerator::nextMove() {
         if (candidate.to < 0) return candidate;
         if ((candidate.captured >= 0 || candidate.promotion > 0) &&
             !(candidate.flags & MoveFlagExchangeTested) && demoteLosingExchange(candidate)) {
-            if (sortedCount >= 0) resortHead();
+            if (sortedCount >= 0)
+                resortHead();
+            else
+                firstPick = -1;  // its score changed: scan again
             continue;
         }
         candidate.flags |= MoveFlagPicked;
