@@ -10,6 +10,40 @@ namespace {
 
 constexpr int cornerSquare(int colour, int side) { return (colour == White ? 0 : 56) + (side == 0 ? 7 : 0); }
 
+// The body of checkRuleDraws, inline in makeMove, which calls it on every move.
+MORVANE_HOT_INLINE bool ruleDrawAfter(Board& board, bool materialChanged) {
+    if (board.ruleDrawsDisabled) return false;
+    if (board.halfmoveClock > 100 || (board.halfmoveClock == 100 && board.state != Check)) {
+        board.state = DrawFiftyMoves;
+        return true;
+    }
+    if (materialChanged) {
+        board.hasMatingMaterial[Black] = hasMatingMaterialFor(board.sides[Black]) ? 1 : 0;
+        board.hasMatingMaterial[White] = hasMatingMaterialFor(board.sides[White]) ? 1 : 0;
+    }
+    // Only a bare king against a bare king or a lone minor piece ends the game;
+    // other armies without mating material can still be mated into a corner.
+    if (!board.hasMatingMaterial[Black] && !board.hasMatingMaterial[White] &&
+        board.sides[Black].pieceCount + board.sides[White].pieceCount <= 1) {
+        board.state = DrawMaterial;
+        return true;
+    }
+    int count = 1;
+    int i = board.historyCount - 3;
+    for (; i >= 0; i -= 2) {
+        const UndoInfo& entry = board.history[i];
+        if (entry.hashAfter == board.hashKey) ++count;
+        if (entry.irreversible || count >= 3) break;
+    }
+    if (i == -1 && count < 3 && board.history[0].hashBefore == board.hashKey) ++count;
+    if (count > board.repetitionPeak) board.repetitionPeak = uint8_t(count);
+    if (count >= 3) {
+        board.state = DrawRepetition;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool Board::makeMove(const Move& m) {
@@ -164,7 +198,7 @@ bool Board::makeMove(const Move& m) {
 
     u.matingMaterialBefore[0] = hasMatingMaterial[0];
     u.matingMaterialBefore[1] = hasMatingMaterial[1];
-    if (checkRuleDraws(m.captured >= 0 || m.promotion > 0)) {
+    if (ruleDrawAfter(*this, m.captured >= 0 || m.promotion > 0)) {
         // The game is over and the turn does not pass.
         hasMatingMaterial[0] = u.matingMaterialBefore[0];
         hasMatingMaterial[1] = u.matingMaterialBefore[1];
@@ -263,38 +297,7 @@ void Board::unmakeNullMove(const UndoInfo& u) {
     state = u.stateAfter;
 }
 
-bool Board::checkRuleDraws(bool materialChanged) {
-    if (ruleDrawsDisabled) return false;
-    if (halfmoveClock > 100 || (halfmoveClock == 100 && state != Check)) {
-        state = DrawFiftyMoves;
-        return true;
-    }
-    if (materialChanged) {
-        hasMatingMaterial[Black] = hasMatingMaterialFor(sides[Black]) ? 1 : 0;
-        hasMatingMaterial[White] = hasMatingMaterialFor(sides[White]) ? 1 : 0;
-    }
-    // Only a bare king against a bare king or a lone minor piece ends the game;
-    // other armies without mating material can still be mated into a corner.
-    if (!hasMatingMaterial[Black] && !hasMatingMaterial[White] &&
-        sides[Black].pieceCount + sides[White].pieceCount <= 1) {
-        state = DrawMaterial;
-        return true;
-    }
-    int count = 1;
-    int i = historyCount - 3;
-    for (; i >= 0; i -= 2) {
-        const UndoInfo& entry = history[i];
-        if (entry.hashAfter == hashKey) ++count;
-        if (entry.irreversible || count >= 3) break;
-    }
-    if (i == -1 && count < 3 && history[0].hashBefore == hashKey) ++count;
-    if (count > repetitionPeak) repetitionPeak = uint8_t(count);
-    if (count >= 3) {
-        state = DrawRepetition;
-        return true;
-    }
-    return false;
-}
+bool Board::checkRuleDraws(bool materialChanged) { return ruleDrawAfter(*this, materialChanged); }
 
 void Board::updateGameEnd() {
     if (isGameOver(state)) return;

@@ -74,6 +74,8 @@ void CapsGenerator::generate() {
         enPassantSquare = board.pieces[enemy][board.enPassantIndex].square + PushStep[side];
     const bool pawnsWorthVisiting =
         (pawnReach & pawnTargets) || (enPassantSquare >= 0 && (pawnReach & squareBit(enPassantSquare)));
+    // Nothing worth taking: only the promotions above were listed.
+    if (!pieceTargets && !pawnsWorthVisiting) return;
 
     for (int slot = 0; slot < PieceSlots; ++slot) {
         const PieceEntry& piece = board.pieces[side][slot];
