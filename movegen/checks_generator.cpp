@@ -94,9 +94,15 @@ void ChecksGenerator::generate() {
     const uint64_t discoverers = discovererSquares();
     // A pawn that uncovers nothing, cannot promote and cannot take en passant
     // checks only from a square next to the king's diagonals: one whose
-    // captures and pushes all miss those squares has nothing to add.
-    const uint64_t pawnCheckSquares = attacks.pawnAttacks[opposite(side)][enemyKing];
-    const uint64_t pawnsToVisit = board.enPassantIndex >= 0 ? ~uint64_t(0) : attacks.promotionApproach[side];
+    // captures and pushes all miss those squares has nothing to add. The
+    // squares those captures and pushes start from, for every pawn at once:
+    const uint64_t checkSquares = attacks.pawnAttacks[opposite(side)][enemyKing];
+    const uint64_t pushedFrom = side == White ? (checkSquares >> 8) | (checkSquares >> 16)
+                                              : (checkSquares << 8) | (checkSquares << 16);
+    const uint64_t pawnsToVisit = board.enPassantIndex >= 0
+                                      ? ~uint64_t(0)
+                                      : discoverers | attacks.promotionApproach[side] |
+                                            pawnAttackSpan(checkSquares, opposite(side)) | pushedFrom;
 
     for (int slot = 0; slot < PieceSlots; ++slot) {
         const PieceEntry& piece = board.pieces[side][slot];
@@ -140,15 +146,9 @@ void ChecksGenerator::generate() {
                     }
                 }
                 break;
-            case Pawn: {
-                const uint64_t pawn = squareBit(from);
-                const uint64_t pushes =
-                    side == White ? (pawn << 8) | (pawn << 16) : (pawn >> 8) | (pawn >> 16);
-                if (discovered || (pawnsToVisit & pawn) ||
-                    ((attacks.pawnAttacks[side][from] | pushes) & pawnCheckSquares))
-                    addPawnChecks(from, discovered);
+            case Pawn:
+                if (pawnsToVisit & squareBit(from)) addPawnChecks(from, discovered);
                 break;
-            }
             default:
                 break;
         }
