@@ -1,3 +1,6 @@
+#include <cstddef>
+#include <cstring>
+
 #include "board/board.h"
 #include "board/consistency.h"
 #include "board/piece_bookkeeping.h"
@@ -9,6 +12,17 @@ namespace morvane {
 namespace {
 
 constexpr int cornerSquare(int colour, int side) { return (colour == White ? 0 : 56) + (side == 0 ? 7 : 0); }
+
+// The head of the position, the fields from checkers to sideToMove, as
+// makeMove found it: unmakeMove puts it back whole.
+static_assert(offsetof(BoardPosition, sideToMove) + sizeof(int32_t) == sizeof(UndoInfo::positionHead));
+MORVANE_HOT_INLINE void savePositionHead(const Board& board, UndoInfo& undo) {
+    std::memcpy(undo.positionHead, static_cast<const BoardPosition*>(&board), sizeof undo.positionHead);
+}
+MORVANE_HOT_INLINE void restorePositionHead(Board& board, const UndoInfo& undo) {
+    std::memcpy(reinterpret_cast<char*>(static_cast<BoardPosition*>(&board)), undo.positionHead,
+                sizeof undo.positionHead);
+}
 
 // The body of checkRuleDraws, inline in makeMove, which calls it on every move.
 MORVANE_HOT_INLINE bool ruleDrawAfter(Board& board, bool materialChanged) {
@@ -50,6 +64,7 @@ bool Board::makeMove(const Move& m) {
     UndoInfo& u = history[historyCount];
     ++historyCount;
     u.move = m;
+    savePositionHead(*this, u);
     u.stateBefore = uint8_t(state);
     u.hashBefore = hashKey;
     u.stateAfter = 0;
@@ -196,12 +211,10 @@ bool Board::makeMove(const Move& m) {
 
     if (findCheckers(u)) state = Check;
 
-    u.matingMaterialBefore[0] = hasMatingMaterial[0];
-    u.matingMaterialBefore[1] = hasMatingMaterial[1];
     if (ruleDrawAfter(*this, m.captured >= 0 || m.promotion > 0)) {
         // The game is over and the turn does not pass.
-        hasMatingMaterial[0] = u.matingMaterialBefore[0];
-        hasMatingMaterial[1] = u.matingMaterialBefore[1];
+        hasMatingMaterial[0] = u.positionHead[offsetof(BoardPosition, hasMatingMaterial)];
+        hasMatingMaterial[1] = u.positionHead[offsetof(BoardPosition, hasMatingMaterial) + 1];
         u.stateAfter = uint8_t(state);
         MORVANE_CHECK_CONSISTENT(*this);
         return true;
@@ -209,11 +222,7 @@ bool Board::makeMove(const Move& m) {
 
     u.sideSwitched = 1;
     u.stateAfter = uint8_t(state);
-    u.oldLateGame = lateGame[s];
     if (m.captured >= 0 && !lateGame[s]) lateGame[s] = passesLateGameTest(sides[o]) ? 1 : 0;
-    u.oldCheckCount = uint8_t(checkCount);
-    u.oldCheckers[0] = checkers[0];
-    u.oldCheckers[1] = checkers[1];
     checkCount = int8_t(u.newCheckCount);
     checkers[0] = u.newCheckers[0];
     checkers[1] = u.newCheckers[1];
@@ -226,15 +235,9 @@ void Board::unmakeMove() {
     --historyCount;
     const UndoInfo& u = history[historyCount];
     const Move& m = u.move;
-    if (u.sideSwitched) {
-        sideToMove = opposite(sideToMove);
-        checkCount = int8_t(u.oldCheckCount);
-        checkers[0] = u.oldCheckers[0];
-        checkers[1] = u.oldCheckers[1];
-        lateGame[sideToMove] = u.oldLateGame;
-        hasMatingMaterial[0] = u.matingMaterialBefore[0];
-        hasMatingMaterial[1] = u.matingMaterialBefore[1];
-    }
+    // The turn, the state, the checkers, the en-passant pawn, the late-game
+    // and mating-material flags: all as they were, in one copy.
+    restorePositionHead(*this, u);
     if (u.piecesMoved) {
         const int s = sideToMove, o = opposite(s);
         if (s == Black) --fullmoveNumber;
@@ -252,7 +255,6 @@ void Board::unmakeMove() {
         squares[m.to] = u.destinationCodeBefore;
         mover.flags |= u.moverWasUnmoved;
         squares[m.from] = uint8_t(squareCode(mover.index, mover.type, s));
-        enPassantIndex = u.enPassantBefore;
         if (m.captured >= 0) {
             PieceEntry& victim = pieces[o][m.captured];
             victim.type = int8_t(u.capturedType);
@@ -272,7 +274,6 @@ void Board::unmakeMove() {
         halfmoveClock = u.halfmoveBefore;
         repetitionPeak = u.repetitionPeakBefore;
     }
-    state = u.stateBefore;
     hashKey = u.hashBefore;
     MORVANE_CHECK_CONSISTENT(*this);
 }
