@@ -151,6 +151,33 @@ int staticExchange(const Board& board, int base, const Move& move) {
     int score = balanceOf(board, mover) - base;
     int gain = ExchangeValue[codeType(board.squares[to])];
 
+    // No enemy piece bears on the square, not even from behind another, and
+    // the mover itself reaches it: the exchange is the mover's one capture,
+    // or the move is illegal when leaving its square exposes its king. The
+    // lists below would come to the same.
+    const int enemy = opposite(mover);
+    const AttackTables& attacks = *board.attackTables;
+    const uint64_t* enemyTypes = board.sides[enemy].byType;
+    const uint64_t enemyAttackers =
+        (attacks.pawnAttacks[mover][to] & enemyTypes[Pawn]) |
+        (attacks.knightAttacks[to] & enemyTypes[Knight]) | (attacks.bishopRays[to] & enemyTypes[Bishop]) |
+        (attacks.rookRays[to] & enemyTypes[Rook]) | (attacks.queenRays[to] & enemyTypes[Queen]) |
+        (attacks.kingAttacks[to] & enemyTypes[King]);
+    if (!enemyAttackers && moverType != NoPiece) {
+        const uint64_t* reach[8] = {
+            nullptr,          attacks.pawnAttacks[enemy], attacks.knightAttacks, attacks.bishopRays,
+            attacks.rookRays, attacks.queenRays};
+        const bool pushed = moverType == Pawn && move.captured < 0;
+        const uint64_t empty = ~board.allOccupancy();
+        if ((pushed || (reach[moverType][to] & squareBit(from))) &&
+            (!isSliderType(moverType) || lineIsOpen(board, from, to, empty))) {
+            if (exposesKingFast(board, mover, from, empty, slidersOf(board, enemy) & ~squareBit(to)))
+                return IllegalExchange;
+            const bool promotes = moverType == Pawn && isBackRank(to);
+            return score + gain + (promotes ? ExchangeValue[Queen] - ExchangeValue[Pawn] : 0);
+        }
+    }
+
     AttackerList lists[2];
     uint64_t sliders[2];
     if (moverType == Pawn && move.captured < 0) lists[mover].append(from, Pawn);
