@@ -80,9 +80,11 @@ void CapsGenerator::generate() {
     for (int slot = 0; slot < PieceSlots; ++slot) {
         const PieceEntry& piece = board.pieces[side][slot];
         const int from = piece.square;
+        // Most slots hold a pawn with nothing to take, or nothing: a test
+        // each before the dispatch.
+        if (piece.type == NoPiece || (piece.type == Pawn && !pawnsWorthVisiting)) continue;
         switch (piece.type) {
             case Pawn: {
-                if (!pawnsWorthVisiting) break;
                 for (uint64_t set = attacks.pawnAttacks[side][from] & pawnTargets; set; set &= set - 1) {
                     int to = std::countr_zero(set);
                     uint8_t code = board.squares[to];

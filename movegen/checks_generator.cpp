@@ -108,6 +108,7 @@ void ChecksGenerator::generate() {
         const PieceEntry& piece = board.pieces[side][slot];
         if (piece.type == NoPiece) continue;
         const int from = piece.square;
+        if (piece.type == Pawn && !(pawnsToVisit & squareBit(from))) continue;
         const bool discovered = (discoverers & squareBit(from)) != 0;
         switch (piece.type) {
             case King:
@@ -147,7 +148,7 @@ void ChecksGenerator::generate() {
                 }
                 break;
             case Pawn:
-                if (pawnsToVisit & squareBit(from)) addPawnChecks(from, discovered);
+                addPawnChecks(from, discovered);
                 break;
             default:
                 break;
