@@ -1,3 +1,6 @@
+#include <cstddef>
+#include <cstring>
+
 #include "board/board.h"
 #include "board/consistency.h"
 #include "board/piece_bookkeeping.h"
@@ -10,12 +13,58 @@ namespace {
 
 constexpr int cornerSquare(int colour, int side) { return (colour == White ? 0 : 56) + (side == 0 ? 7 : 0); }
 
+// The head of the position, the fields from checkers to sideToMove, as
+// makeMove found it: unmakeMove puts it back whole.
+static_assert(offsetof(BoardPosition, sideToMove) + sizeof(int32_t) == sizeof(UndoInfo::positionHead));
+MORVANE_HOT_INLINE void savePositionHead(const Board& board, UndoInfo& undo) {
+    std::memcpy(undo.positionHead, static_cast<const BoardPosition*>(&board), sizeof undo.positionHead);
+}
+MORVANE_HOT_INLINE void restorePositionHead(Board& board, const UndoInfo& undo) {
+    std::memcpy(reinterpret_cast<char*>(static_cast<BoardPosition*>(&board)), undo.positionHead,
+                sizeof undo.positionHead);
+}
+
+// The body of checkRuleDraws, inline in makeMove, which calls it on every move.
+MORVANE_HOT_INLINE bool ruleDrawAfter(Board& board, bool materialChanged) {
+    if (board.ruleDrawsDisabled) return false;
+    if (board.halfmoveClock > 100 || (board.halfmoveClock == 100 && board.state != Check)) {
+        board.state = DrawFiftyMoves;
+        return true;
+    }
+    if (materialChanged) {
+        board.hasMatingMaterial[Black] = hasMatingMaterialFor(board.sides[Black]) ? 1 : 0;
+        board.hasMatingMaterial[White] = hasMatingMaterialFor(board.sides[White]) ? 1 : 0;
+    }
+    // Only a bare king against a bare king or a lone minor piece ends the game;
+    // other armies without mating material can still be mated into a corner.
+    if (!board.hasMatingMaterial[Black] && !board.hasMatingMaterial[White] &&
+        board.sides[Black].pieceCount + board.sides[White].pieceCount <= 1) {
+        board.state = DrawMaterial;
+        return true;
+    }
+    int count = 1;
+    int i = board.historyCount - 3;
+    for (; i >= 0; i -= 2) {
+        const UndoInfo& entry = board.history[i];
+        if (entry.hashAfter == board.hashKey) ++count;
+        if (entry.irreversible || count >= 3) break;
+    }
+    if (i == -1 && count < 3 && board.history[0].hashBefore == board.hashKey) ++count;
+    if (count > board.repetitionPeak) board.repetitionPeak = uint8_t(count);
+    if (count >= 3) {
+        board.state = DrawRepetition;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool Board::makeMove(const Move& m) {
     UndoInfo& u = history[historyCount];
     ++historyCount;
     u.move = m;
+    savePositionHead(*this, u);
     u.stateBefore = uint8_t(state);
     u.hashBefore = hashKey;
     u.stateAfter = 0;
@@ -162,12 +211,10 @@ bool Board::makeMove(const Move& m) {
 
     if (findCheckers(u)) state = Check;
 
-    u.matingMaterialBefore[0] = hasMatingMaterial[0];
-    u.matingMaterialBefore[1] = hasMatingMaterial[1];
-    if (checkRuleDraws(m.captured >= 0 || m.promotion > 0)) {
+    if (ruleDrawAfter(*this, m.captured >= 0 || m.promotion > 0)) {
         // The game is over and the turn does not pass.
-        hasMatingMaterial[0] = u.matingMaterialBefore[0];
-        hasMatingMaterial[1] = u.matingMaterialBefore[1];
+        hasMatingMaterial[0] = u.positionHead[offsetof(BoardPosition, hasMatingMaterial)];
+        hasMatingMaterial[1] = u.positionHead[offsetof(BoardPosition, hasMatingMaterial) + 1];
         u.stateAfter = uint8_t(state);
         MORVANE_CHECK_CONSISTENT(*this);
         return true;
@@ -175,11 +222,7 @@ bool Board::makeMove(const Move& m) {
 
     u.sideSwitched = 1;
     u.stateAfter = uint8_t(state);
-    u.oldLateGame = lateGame[s];
     if (m.captured >= 0 && !lateGame[s]) lateGame[s] = passesLateGameTest(sides[o]) ? 1 : 0;
-    u.oldCheckCount = uint8_t(checkCount);
-    u.oldCheckers[0] = checkers[0];
-    u.oldCheckers[1] = checkers[1];
     checkCount = int8_t(u.newCheckCount);
     checkers[0] = u.newCheckers[0];
     checkers[1] = u.newCheckers[1];
@@ -192,15 +235,9 @@ void Board::unmakeMove() {
     --historyCount;
     const UndoInfo& u = history[historyCount];
     const Move& m = u.move;
-    if (u.sideSwitched) {
-        sideToMove = opposite(sideToMove);
-        checkCount = int8_t(u.oldCheckCount);
-        checkers[0] = u.oldCheckers[0];
-        checkers[1] = u.oldCheckers[1];
-        lateGame[sideToMove] = u.oldLateGame;
-        hasMatingMaterial[0] = u.matingMaterialBefore[0];
-        hasMatingMaterial[1] = u.matingMaterialBefore[1];
-    }
+    // The turn, the state, the checkers, the en-passant pawn, the late-game
+    // and mating-material flags: all as they were, in one copy.
+    restorePositionHead(*this, u);
     if (u.piecesMoved) {
         const int s = sideToMove, o = opposite(s);
         if (s == Black) --fullmoveNumber;
@@ -218,7 +255,6 @@ void Board::unmakeMove() {
         squares[m.to] = u.destinationCodeBefore;
         mover.flags |= u.moverWasUnmoved;
         squares[m.from] = uint8_t(squareCode(mover.index, mover.type, s));
-        enPassantIndex = u.enPassantBefore;
         if (m.captured >= 0) {
             PieceEntry& victim = pieces[o][m.captured];
             victim.type = int8_t(u.capturedType);
@@ -238,7 +274,6 @@ void Board::unmakeMove() {
         halfmoveClock = u.halfmoveBefore;
         repetitionPeak = u.repetitionPeakBefore;
     }
-    state = u.stateBefore;
     hashKey = u.hashBefore;
     MORVANE_CHECK_CONSISTENT(*this);
 }
@@ -263,38 +298,7 @@ void Board::unmakeNullMove(const UndoInfo& u) {
     state = u.stateAfter;
 }
 
-bool Board::checkRuleDraws(bool materialChanged) {
-    if (ruleDrawsDisabled) return false;
-    if (halfmoveClock > 100 || (halfmoveClock == 100 && state != Check)) {
-        state = DrawFiftyMoves;
-        return true;
-    }
-    if (materialChanged) {
-        hasMatingMaterial[Black] = hasMatingMaterialFor(sides[Black]) ? 1 : 0;
-        hasMatingMaterial[White] = hasMatingMaterialFor(sides[White]) ? 1 : 0;
-    }
-    // Only a bare king against a bare king or a lone minor piece ends the game;
-    // other armies without mating material can still be mated into a corner.
-    if (!hasMatingMaterial[Black] && !hasMatingMaterial[White] &&
-        sides[Black].pieceCount + sides[White].pieceCount <= 1) {
-        state = DrawMaterial;
-        return true;
-    }
-    int count = 1;
-    int i = historyCount - 3;
-    for (; i >= 0; i -= 2) {
-        const UndoInfo& entry = history[i];
-        if (entry.hashAfter == hashKey) ++count;
-        if (entry.irreversible || count >= 3) break;
-    }
-    if (i == -1 && count < 3 && history[0].hashBefore == hashKey) ++count;
-    if (count > repetitionPeak) repetitionPeak = uint8_t(count);
-    if (count >= 3) {
-        state = DrawRepetition;
-        return true;
-    }
-    return false;
-}
+bool Board::checkRuleDraws(bool materialChanged) { return ruleDrawAfter(*this, materialChanged); }
 
 void Board::updateGameEnd() {
     if (isGameOver(state)) return;

@@ -90,31 +90,30 @@ struct UndoInfo {
     uint64_t hashAfter = 0;
     uint64_t hashBefore = 0;
     uint64_t occupancyBefore[2] = {0, 0};
-    uint8_t irreversible = 0;
+    // makeMove clears these fourteen first; side by side, they take three stores.
     uint8_t stateAfter = 0;
     uint8_t destinationCodeBefore = 0;
     uint8_t rookDestinationCodeBefore = 0;
-    int8_t moverIndex = -1;
-    int8_t enPassantBefore = -1;
     uint8_t castled = 0;
-    int8_t rookFrom = -1;
-    int8_t rookTo = -1;
-    uint8_t moverWasUnmoved = 0;
     uint8_t capturedType = 0;
-    int8_t rookIndex = -1;
-    uint8_t stateBefore = 0;
+    uint8_t moverWasUnmoved = 0;
+    uint8_t newCheckCount = 0;
     uint8_t piecesMoved = 0;
     uint8_t sideSwitched = 0;
-    uint8_t newCheckCount = 0;
-    int8_t newCheckers[2] = {-1, -1};
-    uint8_t oldCheckCount = 0;
-    int8_t oldCheckers[2] = {-1, -1};
-    uint8_t oldLateGame = 0;
-    uint8_t halfmoveBefore = 0;
-    uint8_t repetitionPeakBefore = 0;
-    uint8_t matingMaterialBefore[2] = {0, 0};
     uint8_t searchReduced = 0;
     uint8_t searchExtended = 0;
+    int8_t rookIndex = -1;
+    int8_t rookFrom = -1;
+    int8_t rookTo = -1;
+    uint8_t irreversible = 0;
+    int8_t moverIndex = -1;
+    int8_t enPassantBefore = -1;
+    uint8_t stateBefore = 0;
+    int8_t newCheckers[2] = {-1, -1};
+    uint8_t halfmoveBefore = 0;
+    uint8_t repetitionPeakBefore = 0;
+    // The position's first sixteen bytes before the move (see make_move.cpp).
+    alignas(8) uint8_t positionHead[16] = {};
 };
 
 // Values by PieceType, shared by material sums, evaluation, margins and ordering.

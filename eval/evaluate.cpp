@@ -4,6 +4,7 @@
 
 #include "eval/eval_helpers.h"
 #include "eval/eval_tables.h"
+#include "eval/inline_terms.h"
 
 namespace morvane {
 
@@ -65,18 +66,21 @@ MORVANE_EVAL_INLINE int16_t evaluateMainWith(const Board& board) {
     int score = white.material - black.material;
     score += white.placement[board.lateGame[White]] - black.placement[board.lateGame[Black]];
 
+    // The tropism waits for the king safety, which needs it only for a king
+    // at home on a wing.
     MobilityTally blackTally, whiteTally;
-    const auto mobilityOf = Hardware ? mobilityFast : mobility;
-    const int blackMobility = mobilityOf(board, Black, blackTally);
-    const int whiteMobility = mobilityOf(board, White, whiteTally);
+    const int blackMobility = countMobility<Hardware, false>(board, Black, blackTally);
+    const int whiteMobility = countMobility<Hardware, false>(board, White, whiteTally);
     score += whiteMobility - blackMobility;
+    auto blackTropism = [&board] { return tropismTotal(board, Black); };
+    auto whiteTropism = [&board] { return tropismTotal(board, White); };
 
     const PawnTerms& pawns = Hardware ? pawnTermsFast(board) : pawnTerms(board);
     if (!board.lateGame[White])
-        score += int32_t(kingSafetyWithShelter(board, White, blackTally, pawns.shelter[White])) *
+        score += int32_t(kingSafetyFrom(board, White, blackTropism, pawns.shelter[White])) *
                  nonPawnMaterial(black) / FullNonPawnMaterial;
     if (!board.lateGame[Black])
-        score -= int32_t(kingSafetyWithShelter(board, Black, whiteTally, pawns.shelter[Black])) *
+        score -= int32_t(kingSafetyFrom(board, Black, whiteTropism, pawns.shelter[Black])) *
                  nonPawnMaterial(white) / FullNonPawnMaterial;
     if (board.lateGame[White]) score += lateKingActivity(board, White);
     if (board.lateGame[Black]) score -= lateKingActivity(board, Black);

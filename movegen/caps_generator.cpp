@@ -74,13 +74,17 @@ void CapsGenerator::generate() {
         enPassantSquare = board.pieces[enemy][board.enPassantIndex].square + PushStep[side];
     const bool pawnsWorthVisiting =
         (pawnReach & pawnTargets) || (enPassantSquare >= 0 && (pawnReach & squareBit(enPassantSquare)));
+    // Nothing worth taking: only the promotions above were listed.
+    if (!pieceTargets && !pawnsWorthVisiting) return;
 
     for (int slot = 0; slot < PieceSlots; ++slot) {
         const PieceEntry& piece = board.pieces[side][slot];
         const int from = piece.square;
+        // Most slots hold a pawn with nothing to take, or nothing: a test
+        // each before the dispatch.
+        if (piece.type == NoPiece || (piece.type == Pawn && !pawnsWorthVisiting)) continue;
         switch (piece.type) {
             case Pawn: {
-                if (!pawnsWorthVisiting) break;
                 for (uint64_t set = attacks.pawnAttacks[side][from] & pawnTargets; set; set &= set - 1) {
                     int to = std::countr_zero(set);
                     uint8_t code = board.squares[to];

@@ -49,23 +49,27 @@ void ChecksGenerator::addCheck(int from, int to, int captured, int promotion, bo
     ++count;
 }
 
-// Does some slider of the side to move aim at the enemy king through square?
-// Where the piece on square goes is not considered.
-bool ChecksGenerator::isDiscoverer(int square) const {
+// The squares through which some slider of the side to move aims at the
+// enemy king: the one piece between such a slider and the king. Where a
+// slider already sees the king, every square of its line counts, the
+// slider's own excepted. Where the piece on a square goes is not considered.
+uint64_t ChecksGenerator::discovererSquares() const {
     const int side = board.sideToMove;
     const int enemyKing = board.kingSquare(opposite(side));
     const LineTables& lines = *board.lineTables;
     const uint64_t* ownTypes = board.sides[side].byType;
-    const uint64_t sliders = ownTypes[Bishop] | ownTypes[Rook] | ownTypes[Queen];
-    const uint64_t open = ~board.allOccupancy() | squareBit(square);
-    uint64_t set = sliders & lines.beyond[enemyKing][square] & ~squareBit(square);
-    for (; set; set &= set - 1) {
-        int x = std::countr_zero(set);
-        if (board.directionIndex->at(board.squares[x] & 0x0F, x, enemyKing) >= 0 &&
-            (lines.between[x][enemyKing] & ~open) == 0)
-            return true;
+    const uint64_t occupied = board.allOccupancy();
+    uint64_t squares = 0;
+    for (uint64_t set = ownTypes[Bishop] | ownTypes[Rook] | ownTypes[Queen]; set; set &= set - 1) {
+        const int x = std::countr_zero(set);
+        if (board.directionIndex->at(board.squares[x] & 0x0F, x, enemyKing) < 0) continue;
+        const uint64_t blockers = lines.between[x][enemyKing] & occupied;
+        if (blockers == 0)
+            squares |= lines.beyond[enemyKing][x] & ~squareBit(x);
+        else if ((blockers & (blockers - 1)) == 0)
+            squares |= blockers;
     }
-    return false;
+    return squares;
 }
 
 // An own piece blocks the move; an enemy piece of the captures list's kinds
@@ -87,12 +91,25 @@ void ChecksGenerator::generate() {
     const int enemyKing = board.kingSquare(opposite(side));
     const AttackTables& attacks = *board.attackTables;
     const LineTables& lines = *board.lineTables;
+    const uint64_t discoverers = discovererSquares();
+    // A pawn that uncovers nothing, cannot promote and cannot take en passant
+    // checks only from a square next to the king's diagonals: one whose
+    // captures and pushes all miss those squares has nothing to add. The
+    // squares those captures and pushes start from, for every pawn at once:
+    const uint64_t checkSquares = attacks.pawnAttacks[opposite(side)][enemyKing];
+    const uint64_t pushedFrom = side == White ? (checkSquares >> 8) | (checkSquares >> 16)
+                                              : (checkSquares << 8) | (checkSquares << 16);
+    const uint64_t pawnsToVisit = board.enPassantIndex >= 0
+                                      ? ~uint64_t(0)
+                                      : discoverers | attacks.promotionApproach[side] |
+                                            pawnAttackSpan(checkSquares, opposite(side)) | pushedFrom;
 
     for (int slot = 0; slot < PieceSlots; ++slot) {
         const PieceEntry& piece = board.pieces[side][slot];
         if (piece.type == NoPiece) continue;
         const int from = piece.square;
-        const bool discovered = isDiscoverer(from);
+        if (piece.type == Pawn && !(pawnsToVisit & squareBit(from))) continue;
+        const bool discovered = (discoverers & squareBit(from)) != 0;
         switch (piece.type) {
             case King:
                 if (discovered) {

@@ -36,7 +36,7 @@ class ChecksGenerator {
 
   private:
     void generate();
-    bool isDiscoverer(int square) const;
+    uint64_t discovererSquares() const;
     bool admitsVictim(int square) const;
     void addIfVictimAdmitted(int from, int to, bool discovered);
     void addSliderMoves(int from, int type, bool discovered);

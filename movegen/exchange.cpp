@@ -73,13 +73,21 @@ bool defends(const Board& board, const AttackerList& list, int square, uint64_t 
     return false;
 }
 
+// exposesKing behind its cheapest exit, inline: most squares share no line
+// with the king.
+inline bool exposesKingFast(const Board& board, int colour, int square, uint64_t empty,
+                            uint64_t enemySliders) {
+    if (!(board.attackTables->queenRays[board.kingSquare(colour)] & squareBit(square))) return false;
+    return exposesKing(board, colour, square, empty, enemySliders);
+}
+
 enum class Refusal { None, Exposed, Blocked };
 
 Refusal refusalOf(const Board& board, const Attacker& entry, int side, int square, uint64_t empty,
                   const uint64_t sliders[2], const AttackerList& enemies) {
     if (entry.type == King) return defends(board, enemies, square, empty) ? Refusal::Blocked : Refusal::None;
     if (isSliderType(entry.type) && !lineIsOpen(board, entry.square, square, empty)) return Refusal::Blocked;
-    if (exposesKing(board, side, entry.square, empty, sliders[opposite(side)])) return Refusal::Exposed;
+    if (exposesKingFast(board, side, entry.square, empty, sliders[opposite(side)])) return Refusal::Exposed;
     return Refusal::None;
 }
 
@@ -104,7 +112,9 @@ Attacker* nextCapturer(const Board& board, AttackerList lists[2], int side, int 
 
 bool exposesKing(const Board& board, int colour, int square, uint64_t empty, uint64_t enemySliders) {
     int king = board.kingSquare(colour);
-    if (board.directionIndex->at(pieceCode(Queen, colour), king, square) < 0) return false;
+    // The queen's rays hold the lines the direction index gives a queen, in
+    // a table small enough to stay in the cache.
+    if (!(board.attackTables->queenRays[king] & squareBit(square))) return false;
     uint64_t open = empty | squareBit(square);
     const LineTables& lines = *board.lineTables;
     if (lines.between[king][square] & ~open) return false;
@@ -140,6 +150,33 @@ int staticExchange(const Board& board, int base, const Move& move) {
 
     int score = balanceOf(board, mover) - base;
     int gain = ExchangeValue[codeType(board.squares[to])];
+
+    // No enemy piece bears on the square, not even from behind another, and
+    // the mover itself reaches it: the exchange is the mover's one capture,
+    // or the move is illegal when leaving its square exposes its king. The
+    // lists below would come to the same.
+    const int enemy = opposite(mover);
+    const AttackTables& attacks = *board.attackTables;
+    const uint64_t* enemyTypes = board.sides[enemy].byType;
+    const uint64_t enemyAttackers =
+        (attacks.pawnAttacks[mover][to] & enemyTypes[Pawn]) |
+        (attacks.knightAttacks[to] & enemyTypes[Knight]) | (attacks.bishopRays[to] & enemyTypes[Bishop]) |
+        (attacks.rookRays[to] & enemyTypes[Rook]) | (attacks.queenRays[to] & enemyTypes[Queen]) |
+        (attacks.kingAttacks[to] & enemyTypes[King]);
+    if (!enemyAttackers && moverType != NoPiece) {
+        const uint64_t* reach[8] = {
+            nullptr,          attacks.pawnAttacks[enemy], attacks.knightAttacks, attacks.bishopRays,
+            attacks.rookRays, attacks.queenRays};
+        const bool pushed = moverType == Pawn && move.captured < 0;
+        const uint64_t empty = ~board.allOccupancy();
+        if ((pushed || (reach[moverType][to] & squareBit(from))) &&
+            (!isSliderType(moverType) || lineIsOpen(board, from, to, empty))) {
+            if (exposesKingFast(board, mover, from, empty, slidersOf(board, enemy) & ~squareBit(to)))
+                return IllegalExchange;
+            const bool promotes = moverType == Pawn && isBackRank(to);
+            return score + gain + (promotes ? ExchangeValue[Queen] - ExchangeValue[Pawn] : 0);
+        }
+    }
 
     AttackerList lists[2];
     uint64_t sliders[2];
@@ -179,7 +216,7 @@ int staticExchange(const Board& board, int base, const Move& move) {
         if (score > 0 && !sideIsMover) return score;
         if (score < 0 && sideIsMover) return score;
         // A capture that uncovers a check on the other king ends the exchange.
-        if (exposesKing(board, opposite(side), capturer->square, empty, sliders[side])) return score;
+        if (exposesKingFast(board, opposite(side), capturer->square, empty, sliders[side])) return score;
 
         sliders[side] &= ~squareBit(capturer->square);
         empty |= squareBit(capturer->square);
@@ -237,7 +274,7 @@ int recaptureExchange(const Board& board, int base, Move& firstCapture, int& cap
         }
         if (score > 0 && sideIsRecapturer) return score;
         if (score < 0 && !sideIsRecapturer) return score;
-        if (exposesKing(board, opposite(side), capturer->square, empty, sliders[side])) return score;
+        if (exposesKingFast(board, opposite(side), capturer->square, empty, sliders[side])) return score;
 
         sliders[side] &= ~squareBit(capturer->square);
         empty |= squareBit(capturer->square);

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "movegen/exchange.h"
+#include "movegen/move_fill.h"
 #include "movegen/move_history.h"
 
 namespace morvane {
@@ -13,8 +14,9 @@ namespace {
 constexpr int32_t HashMoveScore = 3000000;
 constexpr int32_t QuietBand = 100000;
 
-// Many nodes end after their first move, so the first pick scans the list; a
-// node that goes on sorts the rest once and then reads them in order.
+// Many nodes end after their first move, so the first pick is the one the
+// listing found (or a scan, once a demotion changed a score); a node that
+// goes on sorts the rest once and then reads them in order.
 constexpr int ScannedPicks = 1;
 
 // Higher score first and, among equal scores, the later move first: the
@@ -47,25 +49,28 @@ inline int32_t scoreCapture(const ScoringContext& context, int to, int captured,
     return captureScore(victim, moverType, to == context.recaptureSquare);
 }
 
-// Appends with the score of its band; never beyond the list's bound.
+// Appends with the score of its band; never beyond the list's bound. The
+// count is kept here, in a register, and a move is written as two words
+// rather than field by field: every byte store into the list might alias
+// the board and would make the next square or table read a reload.
 class Appender {
   public:
-    Appender(Move* list, int& listCount, const ScoringContext& scoring)
-        : moves(list), count(listCount), context(scoring) {}
+    Appender(Move* list, const ScoringContext& scoring) : moves(list), context(scoring) {}
+
+    int count() const { return listed; }
+    // The index selectBestMove would pick from the list as it stands, or -1
+    // for an empty list: the first pick, found while the moves go in.
+    int best() const { return bestIndex; }
 
     void quiet(int from, int to) {
-        Move* move = slot(from, to, -1, 0);
-        if (!move) return;
-        if (move->identity() == context.hashIdentity) {
-            move->score = HashMoveScore;
-            move->flags = MoveFlagHash;
-        } else {
-            move->score = int32_t(QuietBand + MoveHistory[from][to].alphaRaises);
-        }
+        const uint32_t identity = packedIdentity(from, to, -1, 0);
+        if (identity == context.hashIdentity)
+            append(identity, MoveFlagHash, HashMoveScore);
+        else
+            append(identity, 0, int32_t(QuietBand + MoveHistory[from][to].alphaRaises));
     }
     void capture(int from, int to, int captured, int moverType) {
-        Move* move = slot(from, to, captured, 0);
-        if (move) move->score = scoreCapture(context, to, captured, moverType);
+        append(packedIdentity(from, to, captured, 0), 0, scoreCapture(context, to, captured, moverType));
     }
     void pawn(int from, int to, int captured) {
         if (to >= 8 && to <= 55) {
@@ -77,28 +82,26 @@ class Appender {
         }
         static constexpr int Promotions[4] = {Queen, Rook, Bishop, Knight};
         for (int promotion : Promotions) {
-            Move* move = slot(from, to, captured, promotion);
-            if (!move) return;
-            move->score = captured >= 0 ? scoreCapture(context, to, captured, Pawn)
-                                        : PromotionBand + PieceValue[promotion];
+            append(packedIdentity(from, to, captured, promotion), 0,
+                   captured >= 0 ? scoreCapture(context, to, captured, Pawn)
+                                 : PromotionBand + PieceValue[promotion]);
         }
     }
 
   private:
-    Move* slot(int from, int to, int captured, int promotion) {
-        if (count >= MaxListedMoves) return nullptr;
-        Move* move = &moves[count++];
-        move->from = int8_t(from);
-        move->to = int8_t(to);
-        move->captured = int8_t(captured);
-        move->promotion = int8_t(promotion);
-        move->flags = 0;
-        move->extra = 0;
-        return move;
+    void append(uint32_t identity, uint16_t flags, int32_t score) {
+        if (listed >= MaxListedMoves) return;
+        // The scan's rule: highest unsigned score, ties to the later move.
+        const bool better = uint32_t(score) >= bestScore;
+        bestIndex = better ? listed : bestIndex;
+        bestScore = better ? uint32_t(score) : bestScore;
+        writeMove(moves[listed++], identity, flags, score);
     }
 
     Move* moves;
-    int& count;
+    int listed = 0;
+    int bestIndex = -1;
+    uint32_t bestScore = 0;  // the terminator's
     const ScoringContext& context;
 };
 
@@ -113,7 +116,7 @@ void MovesGenerator::generate() {
     const AttackTables& at = *b.attackTables;
     const ScoringContext context{b, hashMove.identity(),
                                  b.historyCount > 1 ? int(b.history[b.historyCount - 2].move.to) : -1, o};
-    Appender add(moves, count, context);
+    Appender add(moves, context);
     // In a double check only king moves can help.
     const int first = b.checkCount >= 2 ? KingSlot : 0;
 
@@ -187,6 +190,8 @@ void MovesGenerator::generate() {
                 break;
         }
     }
+    count = add.count();
+    firstPick = add.best() >= 0 ? add.best() : count;
     writeTerminator(moves, count);
 }
 
@@ -236,7 +241,7 @@ void MovesGenerator::resortHead() {
 }
 
 Move& MovesGenerator::selectNext() {
-    if (picks < ScannedPicks) return selectBestMove(moves, count);
+    if (picks < ScannedPicks) return firstPick >= 0 ? moves[firstPick] : selectBestMove(moves, count);
     if (sortedCount < 0) sortUnpicked();
     if (nextSorted == sortedCount) return moves[count];
     return moves[sortKeys[nextSorted] & 0xFF];
@@ -248,7 +253,10 @@ Move& MovesGenerator::nextMove() {
         if (candidate.to < 0) return candidate;
         if ((candidate.captured >= 0 || candidate.promotion > 0) &&
             !(candidate.flags & MoveFlagExchangeTested) && demoteLosingExchange(candidate)) {
-            if (sortedCount >= 0) resortHead();
+            if (sortedCount >= 0)
+                resortHead();
+            else
+                firstPick = -1;  // its score changed: scan again
             continue;
         }
         candidate.flags |= MoveFlagPicked;

@@ -30,13 +30,15 @@ class MovesGenerator {
     int count = 0;
 
   private:
-    // The same choice as selectBestMove: a scan for the first pick, then the
-    // unpicked moves sorted once by that rule.
+    // The same choice as selectBestMove: for the first pick the listing's own
+    // record of it, then the unpicked moves sorted once by that rule.
     Move& selectNext();
     void sortUnpicked();
     void resortHead();
 
     int picks = 0;
+    // The first pick as generate found it; -1 once a demotion changed a score.
+    int firstPick = -1;
     int nextSorted = 0;
     int sortedCount = -1;  // -1: not sorted yet
     // Score above the list index; filled only when sorted.

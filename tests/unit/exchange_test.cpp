@@ -39,6 +39,12 @@ const ExchangeCase ExchangeCases[] = {
     {"a king may not retake a defended piece", "8/8/4k3/4n3/3P4/8/8/4R1K1 w - - 0 1", "e1e5", 330},
     {"a slider behind a blocker does not retake", "4r1k1/4b3/8/4n3/8/8/8/4R1K1 w - - 0 1", "e1e5", 330},
     {"en passant is even even when retaken", "4k3/2p5/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 0},
+    // No enemy piece on any line or step to the square.
+    {"an unguarded piece is won outright", "4k3/8/8/3n4/8/8/8/3RK3 w - - 0 1", "d1d5", 330},
+    {"a push to an unguarded last rank gains the queen", "4k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8q", 875},
+    {"a quiet move to an unguarded square", "4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1a5", 0},
+    {"a pinned knight to an unguarded square", "4k3/8/8/b7/8/8/3N4/4K3 w - - 0 1", "d2f3", IllegalExchange},
+    {"an enemy rook behind the capturer retakes", "4k3/8/8/3p4/8/8/3R3K/3r4 w - - 0 1", "d2d5", 100 - 505},
 };
 
 }  // namespace
