@@ -49,10 +49,15 @@ class EngineSession {
         std::string binary = engineBinaryPath();
         std::string commandLine = "\"" + binary + "\"";
         PROCESS_INFORMATION info{};
-        if (CreateProcessA(binary.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                           workingDirectory.empty() ? nullptr : workingDirectory.c_str(), &startup, &info)) {
-            process = info.hProcess;
-            CloseHandle(info.hThread);
+        // Under wine a start can fail now and then while tests start in
+        // parallel; a few tries keep that from reading as an engine fault.
+        for (int attempt = 0; attempt < 3 && process == nullptr; ++attempt) {
+            if (attempt > 0) Sleep(250);
+            if (CreateProcessA(binary.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                               workingDirectory.empty() ? nullptr : workingDirectory.c_str(), &startup, &info)) {
+                process = info.hProcess;
+                CloseHandle(info.hThread);
+            }
         }
         CloseHandle(childInput);
         CloseHandle(childOutput);
