@@ -46,6 +46,8 @@ struct PawnTerms {
 };
 const PawnTerms& pawnTerms(const Board& board);
 const PawnTerms& pawnTermsFast(const Board& board);
+// Starts loading the table item of a pawn key about to be looked up.
+void prefetchPawnTerms(uint64_t pawnKey);
 
 // Rook-file term of one colour's rooks against the enemy king, rooks taken
 // in ascending square order (a1 first).

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "board/prefetch.h"
 #include "eval/eval_helpers.h"
 #include "eval/eval_tables.h"
 #include "eval/evaluate.h"
@@ -105,6 +106,8 @@ MORVANE_EVAL_INLINE const PawnTerms& lookUpPawnTerms(const Board& board) {
 #endif
     return item.terms;
 }
+
+void prefetchPawnTerms(uint64_t pawnKey) { prefetchLine(&PawnItems[pawnKey & (PawnItemCount - 1)]); }
 
 int16_t pawnStructure(const Board& board, int colour) { return scorePawnStructure<false>(board, colour); }
 

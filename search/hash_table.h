@@ -7,10 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#if defined(_MSC_VER)
-#include <xmmintrin.h>
-#endif
-
+#include "board/prefetch.h"
 #include "board/types.h"
 
 namespace morvane {
@@ -63,18 +60,6 @@ struct TableMemoryRelease {
 // Table memory aligned for large pages where the system offers them; null
 // when the allocation fails.
 void* allocateTableMemory(size_t bytes);
-
-// A hint to load the cache line of an item about to be probed. The asm form
-// keeps the optimiser from discarding it.
-inline void prefetchLine(const void* address) {
-#if defined(_MSC_VER)
-    _mm_prefetch(static_cast<const char*>(address), _MM_HINT_T0);
-#elif defined(__x86_64__) || defined(__i386__)
-    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(address)));
-#else
-    __builtin_prefetch(address);
-#endif
-}
 
 template <typename Item>
 struct HashTable {

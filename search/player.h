@@ -7,7 +7,9 @@
 #include <memory>
 
 #include "board/board.h"
+#include "board/predicted_key.h"
 #include "board/types.h"
+#include "eval/evaluate.h"
 #include "search/hash_table.h"
 #include "search/search_limits.h"
 #include "search/search_output.h"
@@ -160,11 +162,19 @@ class Player {
     void callPollInput();
     void serveStopRequests(int64_t elapsed);
 
-    // Starts loading the items of the position just reached while the
-    // evaluation runs.
-    void prefetchItems() const {
-        prefetchLine(&mainHash.at(board.hashKey));
-        prefetchLine(&quiesceHash.at(board.hashKey));
+    // Starts loading the table items of a position: of the one a move is
+    // about to reach, while makeMove runs, and again of the one reached,
+    // for the moves whose key was not foreseen.
+    void prefetchItems(uint64_t key) const {
+        prefetchLine(&mainHash.at(key));
+        prefetchLine(&quiesceHash.at(key));
+    }
+    // Before making a move: its position's items, and its pawn terms when the
+    // move changes the pawns (else they are the ones just read).
+    void prefetchForMove(const Move& move) const {
+        const PredictedKeys keys = predictedKeysAfter(board, move);
+        prefetchItems(keys.hash);
+        if (keys.pawn != board.pawnKey) prefetchPawnTerms(keys.pawn);
     }
     void countNode() {
         ++nodes;

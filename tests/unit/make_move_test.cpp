@@ -1,5 +1,9 @@
+#include <cstdlib>
+
+#include "board/predicted_key.h"
 #include "board/zobrist.h"
 #include "board_fixture.h"
+#include "unit/movegen_fixture.h"
 
 using namespace morvane;
 using namespace morvane::testing;
@@ -399,4 +403,31 @@ TEST(MakeMove, MatingMaterialAndLateGameByArmy) {
         EXPECT_EQ(board.lateGame[Black], c.lateGame) << c.fen;
         EXPECT_EQ(board.lateGame[White], 1) << c.fen;  // Black has a pawn only
     }
+}
+
+// The keys predicted for a prefetch are those makeMove reaches, over the
+// perft trees: the pawn key always, the hash key unless the move castles,
+// loses a castling right or leaves an en-passant pawn.
+TEST(MakeMove, PredictedKeysAreTheKeysReached) {
+    int checked = 0;
+    walkPerftSuite(LightWalk, [&](Board& board, const std::string& fen) {
+        for (Move move : pseudoLegalMoves(board)) {
+            move.flags = 0;
+            const PredictedKeys predicted = predictedKeysAfter(board, move);
+            bool rights[4];
+            for (int i = 0; i < 4; ++i) rights[i] = board.castlingRightAvailable(i / 2, i % 2);
+            const bool castles = codeType(board.squares[move.from]) == King && std::abs(move.to - move.from) == 2;
+            if (board.makeMove(move)) {
+                ASSERT_EQ(predicted.pawn, board.pawnKey) << fen << " " << moveText(move);
+                bool rightsKept = true;
+                for (int i = 0; i < 4; ++i) rightsKept &= rights[i] == board.castlingRightAvailable(i / 2, i % 2);
+                if (!castles && rightsKept && board.enPassantIndex < 0) {
+                    ASSERT_EQ(predicted.hash, board.hashKey) << fen << " " << moveText(move);
+                    ++checked;
+                }
+            }
+            board.unmakeMove();
+        }
+    });
+    EXPECT_GT(checked, 100000);
 }
