@@ -277,7 +277,7 @@ bool Player::searchMove(int depth, int ply, int& alpha, int beta, Move& move, in
             alpha = score;
             updatePv(move, givesCheck, ply);
             storeMainMove(move, depth, ply, score, beta, key0);
-            if (isQuiet(move)) ++MoveHistory[move.from][move.to].alphaRaises;
+            if (isQuiet(move)) countAlphaRaise(move.from, move.to);
             if (ply == 0) {
                 bestMove = move;
                 if (move.sameAs(previousBestMove)) bestMoveConfirmed = true;
