@@ -330,6 +330,7 @@ int16_t Player::nullMoveTest(int depth, int ply, int alpha, int beta) {
 
     UndoInfo undo;
     board.makeNullMove(undo);
+    prefetchItems(board.hashKey);
     const int d = std::max(1, std::min(depth / 2, depth - 4));
     const int value = -alphaBeta(d, ply + 1, -beta, -beta + 1, true);
     board.unmakeNullMove(undo);
