@@ -42,6 +42,11 @@ MORVANE_HOT_INLINE bool ruleDrawAfter(Board& board, bool materialChanged) {
         board.state = DrawMaterial;
         return true;
     }
+    // After a capture or a pawn move no earlier position can come again.
+    if (board.halfmoveClock == 0) {
+        if (board.repetitionPeak < 1) board.repetitionPeak = 1;
+        return false;
+    }
     int count = 1;
     int i = board.historyCount - 3;
     for (; i >= 0; i -= 2) {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "movegen/raise_journal.h"
+
 namespace morvane {
 
 struct MoveHistoryEntry {
@@ -15,6 +17,17 @@ struct MoveHistoryEntry {
 // Indexed [from][to].
 extern MoveHistoryEntry MoveHistory[64][64];
 
+// No alphaRaises count is above this since the last clear.
+extern uint32_t AlphaRaisesPeak;
+
 void clearMoveHistory();
+
+// A quiet move raised alpha: its count goes up, in the journal too.
+inline void countAlphaRaise(int from, int to) {
+    // Journalled first: a full journal is emptied against the counts before this raise.
+    raise_journal::record(from, to);
+    const uint32_t count = ++MoveHistory[from][to].alphaRaises;
+    if (count > AlphaRaisesPeak) AlphaRaisesPeak = count;
+}
 
 }  // namespace morvane

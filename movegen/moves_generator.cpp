@@ -1,6 +1,7 @@
 #include "movegen/moves_generator.h"
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 
 #include "movegen/exchange.h"
@@ -29,9 +30,31 @@ uint64_t sortKey(const Move& move, int index) {
 
 MovesGenerator::MovesGenerator(Board& position) : board(position), hashMove(NullMove) { generate(); }
 
+namespace {
+
+// No more moves than this can be listed for the side to move (a pawn: two
+// captures and a push, each four promotions). Above the list's bound the
+// full listing drops moves, which a listing in two parts would not drop alike.
+int mostMoves(const SideInfo& side) {
+    const uint8_t* n = side.typeCounts;
+    return 12 * n[2 * Pawn] + 8 * n[2 * Knight] + 13 * (n[2 * Bishop] + n[2 * Bishop + 1]) +
+           14 * n[2 * Rook] + 27 * n[2 * Queen] + 10;
+}
+
+}  // namespace
+
 MovesGenerator::MovesGenerator(Board& position, int /*depth*/, int /*ply*/, const Move& candidate)
     : board(position), hashMove(candidate.to >= 0 ? candidate : NullMove) {
-    generate();
+    if (mostMoves(position.sides[position.sideToMove]) > MaxListedMoves) {
+        list<true>();
+        return;
+    }
+    // No raise can come between the listing and the opening.
+    list<false>();
+    if (count > 0 && quietCheckpoint.open())
+        quietsListed = false;
+    else
+        list<true>();
 }
 
 namespace {
@@ -52,7 +75,9 @@ inline int32_t scoreCapture(const ScoringContext& context, int to, int captured,
 // Appends with the score of its band; never beyond the list's bound. The
 // count is kept here, in a register, and a move is written as two words
 // rather than field by field: every byte store into the list might alias
-// the board and would make the next square or table read a reload.
+// the board and would make the next square or table read a reload. Without
+// Quiets the quiet moves are left out.
+template <bool Quiets>
 class Appender {
   public:
     Appender(Move* list, const ScoringContext& scoring) : moves(list), context(scoring) {}
@@ -63,11 +88,13 @@ class Appender {
     int best() const { return bestIndex; }
 
     void quiet(int from, int to) {
-        const uint32_t identity = packedIdentity(from, to, -1, 0);
-        if (identity == context.hashIdentity)
-            append(identity, MoveFlagHash, HashMoveScore);
-        else
-            append(identity, 0, int32_t(QuietBand + MoveHistory[from][to].alphaRaises));
+        if constexpr (Quiets) {
+            const uint32_t identity = packedIdentity(from, to, -1, 0);
+            if (identity == context.hashIdentity)
+                append(identity, MoveFlagHash, HashMoveScore);
+            else
+                append(identity, 0, int32_t(QuietBand + MoveHistory[from][to].alphaRaises));
+        }
     }
     void capture(int from, int to, int captured, int moverType) {
         append(packedIdentity(from, to, captured, 0), 0, scoreCapture(context, to, captured, moverType));
@@ -108,6 +135,13 @@ class Appender {
 }  // namespace
 
 void MovesGenerator::generate() {
+    list<true>();
+    quietsListed = true;
+    quietCheckpoint.close();
+}
+
+template <bool Quiets>
+void MovesGenerator::list() {
     count = 0;
     picks = 0;
     sortedCount = -1;
@@ -116,9 +150,11 @@ void MovesGenerator::generate() {
     const AttackTables& at = *b.attackTables;
     const ScoringContext context{b, hashMove.identity(),
                                  b.historyCount > 1 ? int(b.history[b.historyCount - 2].move.to) : -1, o};
-    Appender add(moves, context);
+    Appender<Quiets> add(moves, context);
     // In a double check only king moves can help.
     const int first = b.checkCount >= 2 ? KingSlot : 0;
+    const uint64_t enemies = b.occupancy[o];
+    const uint64_t occupied = b.allOccupancy();
 
     for (int slot = first; slot < PieceSlots; ++slot) {
         const PieceEntry& piece = b.pieces[s][slot];
@@ -128,6 +164,7 @@ void MovesGenerator::generate() {
                 break;
             case King:
             case Knight: {
+                if (!Quiets && !((piece.type == King ? at.kingAttacks[q] : at.knightAttacks[q]) & enemies)) break;
                 const int8_t* targets = piece.type == King ? at.kingTargets[q] : at.knightTargets[q];
                 for (int i = 0; targets[i] >= 0; ++i) {
                     const int t = targets[i];
@@ -148,7 +185,25 @@ void MovesGenerator::generate() {
             case Bishop:
             case Rook:
             case Queen: {
+                if (!Quiets) {
+                    const uint64_t reach = piece.type == Bishop ? at.bishopRays[q]
+                                           : piece.type == Rook ? at.rookRays[q]
+                                                                : at.queenRays[q];
+                    if (!(reach & enemies)) break;
+                }
                 const int16_t* rays = at.rayLists[piece.type - Bishop][q];
+                if constexpr (!Quiets) {
+                    // Only the nearest piece on each ray matters: no walk.
+                    for (int i = 0; rays[i] != 0; ++i) {
+                        const int delta = int8_t(rays[i] >> 8);
+                        const uint64_t hit = b.lineTables->beyond[q][q + delta] & occupied;
+                        if (!hit) continue;
+                        const int t = delta > 0 ? std::countr_zero(hit) : 63 - std::countl_zero(hit);
+                        const uint8_t code = b.squares[t];
+                        if (codeColour(code) == o) add.capture(q, t, codeIndex(code), piece.type);
+                    }
+                    break;
+                }
                 for (int i = 0; rays[i] != 0; ++i) {
                     const int delta = int8_t(rays[i] >> 8);
                     const int length = rays[i] & 0xFF;
@@ -167,6 +222,10 @@ void MovesGenerator::generate() {
                 break;
             }
             case Pawn: {
+                // Without quiet moves a pawn lists only captures and promotions.
+                if (!Quiets && !(at.pawnAttacks[s][q] & enemies) && b.enPassantIndex < 0 &&
+                    !(at.promotionApproach[s] & squareBit(q)))
+                    break;
                 const int8_t* targets = at.pawnTargets[s][q];
                 for (int i = 0; i < 2; ++i) {
                     const int t = targets[i];
@@ -240,7 +299,47 @@ void MovesGenerator::resortHead() {
     sortKeys[at] = key;
 }
 
+bool MovesGenerator::bestListedBeatsQuiets(const Move& best) const {
+    const uint64_t quietCeiling = std::max<uint64_t>(HashMoveScore, QuietBand + uint64_t(AlphaRaisesPeak));
+    return best.to >= 0 && uint64_t(uint32_t(best.score)) > quietCeiling;
+}
+
+void MovesGenerator::listQuiets() {
+    // Only the moves listed are copied: no slot of the buffer is initialised.
+    struct ListedMoves {
+        union {
+            Move moves[MoveListSize];
+        };
+        ListedMoves() {}
+    } listed;
+    const int listedCount = count;
+    std::copy(moves, moves + listedCount, listed.moves);
+    const int picked = picks;
+    quietCheckpoint.replay([this] { list<true>(); });
+    quietCheckpoint.close();
+    quietsListed = true;
+    picks = picked;
+    // The moves listed first were picked, demoted or tested since: they keep
+    // that. Every one of them is in the full list, which is not cut short.
+    for (int i = 0; i < listedCount; ++i) {
+        for (int j = 0; j < count; ++j) {
+            if (moves[j].sameAs(listed.moves[i])) {
+                moves[j] = listed.moves[i];
+                break;
+            }
+        }
+    }
+    firstPick = -1;
+    sortedCount = -1;
+}
+
 Move& MovesGenerator::selectNext() {
+    if (!quietsListed) {
+        // The scan picks as the sort would: highest score, ties to the later move.
+        Move& best = picks == 0 && firstPick >= 0 ? moves[firstPick] : selectBestMove(moves, count);
+        if (bestListedBeatsQuiets(best)) return best;
+        listQuiets();
+    }
     if (picks < ScannedPicks) return firstPick >= 0 ? moves[firstPick] : selectBestMove(moves, count);
     if (sortedCount < 0) sortUnpicked();
     if (nextSorted == sortedCount) return moves[count];

@@ -1,10 +1,13 @@
 // The full move generator: every pseudo-legal move of the side to move,
 // scored for ordering while it is listed, handed out best first. makeMove
-// decides legality.
+// decides legality. Built for a search node, it lists the captures and
+// promotions first and the quiet moves only once one is due: most nodes cut
+// off on a capture. The moves come out in the same order either way.
 #pragma once
 
 #include "board/board.h"
 #include "movegen/move_list.h"
+#include "movegen/raise_journal.h"
 
 namespace morvane {
 
@@ -15,6 +18,7 @@ class MovesGenerator {
     MovesGenerator(Board& board, int depth, int ply, const Move& candidate);
     MovesGenerator(const MovesGenerator&) = delete;
     MovesGenerator& operator=(const MovesGenerator&) = delete;
+    ~MovesGenerator() { quietCheckpoint.close(); }
 
     Move& nextMove();
     void generate();
@@ -27,9 +31,25 @@ class MovesGenerator {
     union {
         Move moves[MoveListSize];
     };
+    // The moves listed so far: without the quiet moves while quietsListed
+    // is false.
     int count = 0;
+    bool quietsListed = true;
 
   private:
+    template <bool Quiets>
+    void list();
+    // Lists the quiet moves too, scored as when the generator was built; the
+    // moves listed before keep their flags and scores.
+    // Out of line: the hand-out path stays small enough to inline.
+#if defined(__GNUC__)
+    [[gnu::noinline, gnu::cold]]
+#endif
+    void listQuiets();
+    // The moves listed first can be handed out while the best of them beats
+    // every quiet move's possible score.
+    bool bestListedBeatsQuiets(const Move& best) const;
+
     // The same choice as selectBestMove: for the first pick the listing's own
     // record of it, then the unpicked moves sorted once by that rule.
     Move& selectNext();
@@ -48,6 +68,9 @@ class MovesGenerator {
     // true when it demoted the move (new score, tested flag), so selection
     // starts again.
     bool demoteLosingExchange(Move& move);
+
+    // Open while the quiet moves are not listed.
+    RaiseCheckpoint quietCheckpoint;
 };
 
 }  // namespace morvane

@@ -277,7 +277,7 @@ bool Player::searchMove(int depth, int ply, int& alpha, int beta, Move& move, in
             alpha = score;
             updatePv(move, givesCheck, ply);
             storeMainMove(move, depth, ply, score, beta, key0);
-            if (isQuiet(move)) ++MoveHistory[move.from][move.to].alphaRaises;
+            if (isQuiet(move)) countAlphaRaise(move.from, move.to);
             if (ply == 0) {
                 bestMove = move;
                 if (move.sameAs(previousBestMove)) bestMoveConfirmed = true;
@@ -330,6 +330,7 @@ int16_t Player::nullMoveTest(int depth, int ply, int alpha, int beta) {
 
     UndoInfo undo;
     board.makeNullMove(undo);
+    prefetchItems(board.hashKey);
     const int d = std::max(1, std::min(depth / 2, depth - 4));
     const int value = -alphaBeta(d, ply + 1, -beta, -beta + 1, true);
     board.unmakeNullMove(undo);

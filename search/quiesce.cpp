@@ -137,7 +137,7 @@ void Player::quiesceMove(int depth, int ply, int& alpha, int beta, Move& move, i
         alpha = score;
         updatePv(move, givesCheck, ply);
         storeQuiesce(score, depth, ply, score >= beta ? Lower : Exact, move, key0);
-        if (isQuiet(move)) ++MoveHistory[move.from][move.to].alphaRaises;
+        if (isQuiet(move)) countAlphaRaise(move.from, move.to);
     }
     if (isQuiet(move)) countCutoff(move, alpha >= beta);
     board.unmakeMove();

@@ -102,6 +102,7 @@ TEST(GeneratorOrder, ListsMovesInTheirPlaceWithTheirScoresAndFlags) {
             case Kind::Moves: {
                 Move hash = *test.hashMove ? moveFromText(board, test.hashMove) : NullMove;
                 MovesGenerator moves(board, 1, 0, hash);
+                moves.generate();  // the quiet moves too, which a search node lists late
                 listed = describe(moves.moves, moves.count);
                 break;
             }

@@ -2,6 +2,7 @@
 // test.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 
 #include "movegen/caps_generator.h"
@@ -173,8 +174,10 @@ TEST(MoveSelection, SortedPicksFollowTheScanningRule) {
             for (int j = 0; j < plain.count; ++j)
                 if (plain.moves[j].captured < 0 && plain.moves[j].promotion == 0) candidate = plain.moves[j];
         }
+        MovesGenerator listed(board, 1, 1, candidate);
+        listed.generate();
+        const std::vector<uint32_t> expected = scannedOrder(board, listed);
         MovesGenerator generator(board, 1, 1, candidate);
-        const std::vector<uint32_t> expected = scannedOrder(board, generator);
         std::vector<uint32_t> handed;
         for (Move* move = &generator.nextMove(); move->to >= 0; move = &generator.nextMove())
             handed.push_back(move->identity());
@@ -182,4 +185,69 @@ TEST(MoveSelection, SortedPicksFollowTheScanningRule) {
         ++compared;
     });
     EXPECT_GT(compared, 10000);
+}
+
+// A search node lists its quiet moves only once its captures are spent, after
+// their subtrees counted alpha raises; the quiet moves must still come out as
+// scored when the node began. In between: no raise, a few, more than the
+// journal holds, a nested node that lists late too, a clear of the counts.
+TEST(MoveSelection, QuietMovesListedLateKeepTheScoresTheyHadWhenTheNodeBegan) {
+    struct Case {
+        const char* name;
+        int raises;
+        bool nested;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"no raise", 0, false, false},
+        {"a few raises", 40, false, false},
+        {"more raises than the journal holds", raise_journal::Capacity + 500, false, false},
+        {"a nested node with more raises than the journal holds", raise_journal::Capacity + 500, true, false},
+        {"the counts cleared", 40, false, true},
+    };
+    for (const Case& c : cases) {
+        std::mt19937 random(11);
+        int compared = 0, visited = 0;
+        walkPerftSuite(LightWalk, [&](Board& board, const std::string& fen) {
+            // The journal-filling cases on fewer nodes: they raise 66,000 times each.
+            if (visited++ % (c.raises > 1000 ? 400 : 40) != 0) return;
+            clearMoveHistory();
+            std::vector<Move> quiets;
+            for (const Move& move : pseudoLegalMoves(board))
+                if (move.captured < 0 && move.promotion == 0) quiets.push_back(move);
+            auto raiseSome = [&](int n) {
+                for (int i = 0; i < n && !quiets.empty(); ++i) {
+                    const Move& move = quiets[random() % quiets.size()];
+                    countAlphaRaise(move.from, move.to);
+                }
+            };
+            raiseSome(60);
+            const Move candidate = quiets.empty() ? NullMove : quiets[random() % quiets.size()];
+            MovesGenerator reference(board, 1, 1, candidate);
+            reference.generate();
+            std::vector<uint32_t> expected;
+            for (const Move& move : handOut(reference)) expected.push_back(move.identity());
+
+            MovesGenerator generator(board, 1, 1, candidate);
+            std::vector<uint32_t> handed;
+            const Move& first = generator.nextMove();
+            if (first.to >= 0) handed.push_back(first.identity());
+            if (c.nested) {
+                Board other = board;
+                MovesGenerator inner(other, 1, 2, NullMove);
+                inner.nextMove();
+                raiseSome(c.raises);
+                handOut(inner);
+            } else {
+                raiseSome(c.raises);
+            }
+            if (c.cleared) clearMoveHistory();
+            if (first.to >= 0)
+                for (const Move& move : handOut(generator)) handed.push_back(move.identity());
+            ASSERT_EQ(handed, expected) << c.name << ": " << fen;
+            ++compared;
+        });
+        EXPECT_GT(compared, 10) << c.name;
+    }
+    clearMoveHistory();
 }
