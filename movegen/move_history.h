@@ -17,7 +17,7 @@ struct MoveHistoryEntry {
 // Indexed [from][to].
 extern MoveHistoryEntry MoveHistory[64][64];
 
-// No alphaRaises count is above this since the last clear.
+// No count raised by countAlphaRaise since the last clear is above this.
 extern uint32_t AlphaRaisesPeak;
 
 void clearMoveHistory();

@@ -57,7 +57,8 @@ class MovesGenerator {
     void resortHead();
 
     int picks = 0;
-    // The first pick as generate found it; -1 once a demotion changed a score.
+    // The first pick as the listing found it; -1 once a demotion changed a
+    // score or the quiet moves were added.
     int firstPick = -1;
     int nextSorted = 0;
     int sortedCount = -1;  // -1: not sorted yet

@@ -1,5 +1,6 @@
 #include "movegen/raise_journal.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "movegen/move_history.h"
@@ -56,6 +57,7 @@ bool RaiseCheckpoint::open() {
 
 void RaiseCheckpoint::close() {
     if (slot < 0) return;
+    assert(slot == OpenCount - 1 && "checkpoints close in the order opposite to their opening");
     slot = -1;
     if (--OpenCount == 0) Length = 0;
 }

@@ -12,7 +12,7 @@ namespace morvane {
 namespace raise_journal {
 
 constexpr int Capacity = 1 << 16;
-// Checkpoints open at once: one per search frame is far below this.
+// Checkpoints open at once: a search opens one per frame, at most 51.
 constexpr int MostOpen = 64;
 
 extern uint16_t Entries[Capacity];

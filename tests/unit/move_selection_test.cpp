@@ -251,3 +251,35 @@ TEST(MoveSelection, QuietMovesListedLateKeepTheScoresTheyHadWhenTheNodeBegan) {
     }
     clearMoveHistory();
 }
+
+// Alpha-raise counts large enough to bring a quiet move level with a
+// promotion or a capture, or above it: the late listing must then hand the
+// quiet move out where the full listing does (ties go to the later move).
+TEST(MoveSelection, QuietMovesRaisedIntoTheCaptureBandsKeepTheirPlace) {
+    struct Case {
+        const char* fen;
+        const char* quiet;
+        uint32_t raises;
+    };
+    const Case cases[] = {
+        {"4k3/1P6/8/8/8/8/K7/8 w - - 0 1", "a2a3", 4900975},  // level with b7b8q
+        {"4k3/1P6/8/8/8/8/K7/8 w - - 0 1", "a2a3", 5000000},  // above it
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", "a2a3", 9900000},
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", "a2a3", 10100000},
+    };
+    for (const Case& c : cases) {
+        clearMoveHistory();
+        Board board;
+        loadForPerft(board, c.fen);
+        const Move quiet = moveFromText(board, c.quiet);
+        for (uint32_t i = 0; i < c.raises; ++i) countAlphaRaise(quiet.from, quiet.to);
+        MovesGenerator reference(board, 1, 1, NullMove);
+        reference.generate();
+        std::vector<uint32_t> expected, handed;
+        for (const Move& move : handOut(reference)) expected.push_back(move.identity());
+        MovesGenerator generator(board, 1, 1, NullMove);
+        for (const Move& move : handOut(generator)) handed.push_back(move.identity());
+        EXPECT_EQ(handed, expected) << c.fen << " with " << c.quiet << " raised " << c.raises << " times";
+    }
+    clearMoveHistory();
+}
