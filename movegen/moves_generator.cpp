@@ -320,14 +320,9 @@ void MovesGenerator::listQuiets() {
     quietsListed = true;
     picks = picked;
     // The moves listed first were picked, demoted or tested since: they keep
-    // that. Every one of them is in the full list, which is not cut short.
-    for (int i = 0; i < listedCount; ++i) {
-        for (int j = 0; j < count; ++j) {
-            if (moves[j].sameAs(listed.moves[i])) {
-                moves[j] = listed.moves[i];
-                break;
-            }
-        }
+    // that. They are in the full list in the same order, which is not cut short.
+    for (int i = 0, j = 0; i < listedCount && j < count; ++j) {
+        if (moves[j].sameAs(listed.moves[i])) moves[j] = listed.moves[i++];
     }
     firstPick = -1;
     sortedCount = -1;

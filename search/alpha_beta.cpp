@@ -207,12 +207,12 @@ bool Player::searchMove(int depth, int ply, int& alpha, int beta, Move& move, in
     const UndoInfo* entered = lastEntry(board);
     const bool enteredReduced = entered && entered->searchReduced == 1;
 
-    prefetchForMove(move);
+    const uint64_t foreseen = prefetchForMove(move);
     if (!board.makeMove(move)) {
         board.unmakeMove();
         return false;
     }
-    prefetchItems(board.hashKey);
+    prefetchUnforeseen(foreseen);
     UndoInfo& undo = board.history[board.historyCount - 1];
     undo.searchExtended = 0;
     const bool givesCheck = isInCheck(board);

@@ -162,19 +162,23 @@ class Player {
     void callPollInput();
     void serveStopRequests(int64_t elapsed);
 
-    // Starts loading the table items of a position: of the one a move is
-    // about to reach, while makeMove runs, and again of the one reached,
-    // for the moves whose key was not foreseen.
+    // Starts loading the table items of a position.
     void prefetchItems(uint64_t key) const {
         prefetchLine(&mainHash.at(key));
         prefetchLine(&quiesceHash.at(key));
     }
     // Before making a move: its position's items, and its pawn terms when the
-    // move changes the pawns (else they are the ones just read).
-    void prefetchForMove(const Move& move) const {
+    // move changes the pawns (else they are the ones just read). Returns the
+    // key foreseen, for prefetchUnforeseen.
+    uint64_t prefetchForMove(const Move& move) const {
         const PredictedKeys keys = predictedKeysAfter(board, move);
         prefetchItems(keys.hash);
         if (keys.pawn != board.pawnKey) prefetchPawnTerms(keys.pawn);
+        return keys.hash;
+    }
+    // After the move: the items again only when its key was not foreseen.
+    void prefetchUnforeseen(uint64_t foreseen) const {
+        if (board.hashKey != foreseen) prefetchItems(board.hashKey);
     }
     void countNode() {
         ++nodes;

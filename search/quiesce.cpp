@@ -109,12 +109,12 @@ int16_t Player::quiesce(int depth, int ply, int alpha, int beta, int margin) {
 void Player::quiesceMove(int depth, int ply, int& alpha, int beta, Move& move, int& movesSearched) {
     countNode();
     const uint64_t key0 = board.hashKey;
-    prefetchForMove(move);
+    const uint64_t foreseen = prefetchForMove(move);
     if (!board.makeMove(move)) {
         board.unmakeMove();
         return;
     }
-    prefetchItems(board.hashKey);
+    prefetchUnforeseen(foreseen);
     const bool givesCheck = isInCheck(board);
     if (givesCheck) ++depth;
     ++movesSearched;

@@ -107,7 +107,7 @@ bool Player::searchRoot(SearchResult& result) {
     for (int i = 0; i < maxDepth && i < PlyStackSize; ++i) plies[0].pv[i] = NullMove;
 
     {
-        MovesGenerator generator(board, 1, 0, NullMove);
+        MovesGenerator generator(board);
         for (;;) {
             Move& move = generator.nextMove();
             if (move.to < 0) break;
