@@ -117,11 +117,8 @@ MORVANE_EVAL_INLINE int16_t kingSafetyFrom(const Board& board, int colour, Tropi
     const PieceEntry& queenSlot = board.pieces[colour][inline_terms::QueenSlot];
     if (queenSlot.type != NoPiece) score -= distance(board, queenSlot.square, king);
 
-    const int kingFile = fileOf(king);
-    const bool kingSide = kingFile >= 5;
-    const bool queenSide = kingFile <= 2;
-    if (!kingSide && !queenSide) return int16_t(score);
-    if (relativeRank(colour, king) > 1) return int16_t(score);
+    if (!kingAtHomeOnAWing(board, colour)) return int16_t(score);
+    const bool kingSide = fileOf(king) >= 5;
 
     score += shelter[kingSide];
 

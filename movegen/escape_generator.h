@@ -40,7 +40,7 @@ class EscapeGenerator {
   private:
     // The index in the king's target list of the next king move to list;
     // KingTargetsDone when every one is listed.
-    static constexpr int KingTargetsDone = 10;
+    static constexpr int KingTargetsDone = int(sizeof AttackTables::kingTargets[0]);
     int nextKingTarget = 0;
 
     void generateEscapes();

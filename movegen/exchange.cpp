@@ -294,12 +294,13 @@ int staticExchange(const Board& board, int base, const Move& move) {
         }
     }
 
-    // The mover is not among the pieces aimed at the square (a move from
-    // an empty square): the lists decide, as for a recapture.
     ExchangeSides sides(board, to);
+    // A pawn push is the mover's own entry; any other mover is among the
+    // pieces aimed at the square. Moves no generator makes (from an empty
+    // square, a pawn stepping aside without a capture) go to the lists.
     const bool pushed = moverType == Pawn && move.captured < 0;
-    if (!pushed && !(sides.attackers[mover][moverType] & squareBit(from)))
-        return exchangeByLists(board, move, score, gain);
+    const bool aimed = (sides.attackers[mover][moverType] & squareBit(from)) != 0;
+    if (pushed == aimed) return exchangeByLists(board, move, score, gain);
     sides.attackers[mover][moverType] &= ~squareBit(from);
 
     uint64_t empty = ~board.allOccupancy();
@@ -307,13 +308,14 @@ int staticExchange(const Board& board, int base, const Move& move) {
     const int promotionGain = ExchangeValue[Queen] - ExchangeValue[Pawn];
     int side = mover;
     int capturerSquare = from, capturerType = moverType;
-    // The mover goes first; pinned, it cannot move at all.
+    // The mover goes first; pinned, it cannot move at all. A slider whose
+    // line is shut (no generator makes that move) stays in the lists for
+    // later: they decide.
     switch (sides.refusal(board, side, from, moverType, to, empty)) {
         case Refusal::Exposed:
             return IllegalExchange;
         case Refusal::Blocked:
-            if (!sides.takeCapturer(board, side, to, empty, capturerSquare, capturerType)) return score;
-            break;
+            return exchangeByLists(board, move, score, gain);
         case Refusal::None:
             break;
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "movegen/move_fill.h"
+#include "movegen/pawn_steps.h"
 #include "unit/movegen_fixture.h"
 
 using namespace morvane;
@@ -79,6 +81,32 @@ TEST(StaticExchange, AgreesWithTheExchangePlayedOutOverLists) {
         ++positions;
     });
     EXPECT_GT(positions, 1000);
+}
+
+TEST(StaticExchange, AgreesWithTheListsForMovesNoGeneratorMakes) {
+    // Every piece of the side to move to every square not its own, lines
+    // shut or not, in the suite's positions.
+    for (const PerftLine& line : perftLines()) {
+        Board position;
+        loadForPerft(position, line.fen);
+        Board& board = position;
+        const int side = board.sideToMove;
+        for (int slot = 0; slot < KingSlot; ++slot) {
+            const PieceEntry& piece = board.pieces[side][slot];
+            if (piece.type == NoPiece) continue;
+            for (int to = 0; to < 64; ++to) {
+                const uint8_t code = board.squares[to];
+                if (to == piece.square || (!isEmptyCode(code) && (codeColour(code) == side || codeType(code) == King)))
+                    continue;
+                Move move;
+                const bool promotes = piece.type == Pawn && isBackRank(to);
+                fillMove(move, piece.square, to, isEmptyCode(code) ? -1 : codeIndex(code), promotes ? Queen : 0);
+                const int base = balanceOfMover(board);
+                ASSERT_EQ(staticExchange(board, base, move), staticExchangeByLists(board, base, move))
+                    << line.fen << " " << moveText(move);
+            }
+        }
+    }
 }
 
 TEST(StaticExchange, StopsAsSoonAsTheScoreFavoursTheSideThatMayStop) {
