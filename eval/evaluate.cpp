@@ -66,14 +66,18 @@ MORVANE_EVAL_INLINE int16_t evaluateMainWith(const Board& board) {
     int score = white.material - black.material;
     score += white.placement[board.lateGame[White]] - black.placement[board.lateGame[Black]];
 
-    // The tropism waits for the king safety, which needs it only for a king
-    // at home on a wing.
+    // The king safety takes off the enemy's tropism only for a king at home
+    // on a wing: the mobility count sums it on the way where it counts.
+    const bool whiteKingCounts = !board.lateGame[White] && kingAtHomeOnAWing(board, White);
+    const bool blackKingCounts = !board.lateGame[Black] && kingAtHomeOnAWing(board, Black);
     MobilityTally blackTally, whiteTally;
-    const int blackMobility = countMobility<Hardware, false>(board, Black, blackTally);
-    const int whiteMobility = countMobility<Hardware, false>(board, White, whiteTally);
+    const int blackMobility = whiteKingCounts ? countMobility<Hardware, true>(board, Black, blackTally)
+                                              : countMobility<Hardware, false>(board, Black, blackTally);
+    const int whiteMobility = blackKingCounts ? countMobility<Hardware, true>(board, White, whiteTally)
+                                              : countMobility<Hardware, false>(board, White, whiteTally);
     score += whiteMobility - blackMobility;
-    auto blackTropism = [&board] { return tropismTotal(board, Black); };
-    auto whiteTropism = [&board] { return tropismTotal(board, White); };
+    auto blackTropism = [&blackTally] { return tallyTropism(blackTally); };
+    auto whiteTropism = [&whiteTally] { return tallyTropism(whiteTally); };
 
     const PawnTerms& pawns = Hardware ? pawnTermsFast(board) : pawnTerms(board);
     if (!board.lateGame[White])

@@ -94,8 +94,20 @@ MORVANE_EVAL_INLINE int tropismTotal(const Board& board, int colour) {
            slotTropism<3>(board, slots[6], enemyKing);
 }
 
+MORVANE_EVAL_INLINE int tallyTropism(const MobilityTally& tally) {
+    return tally.tropism[0] + tally.tropism[1] + tally.tropism[2] + tally.tropism[3];
+}
+
+// Does the king of colour stand where its safety counts the enemy's
+// tropism: on a wing (files a to c or f to h), on its first two ranks?
+MORVANE_EVAL_INLINE bool kingAtHomeOnAWing(const Board& board, int colour) {
+    const int king = board.kingSquare(colour);
+    const int kingFile = fileOf(king);
+    return (kingFile >= 5 || kingFile <= 2) && relativeRank(colour, king) <= 1;
+}
+
 // The body of kingSafetyWithShelter, with the opponent's tropism total
-// asked of opponentTropism() only when it counts.
+// asked of opponentTropism() only when it counts (kingAtHomeOnAWing).
 template <typename TropismTotal>
 MORVANE_EVAL_INLINE int16_t kingSafetyFrom(const Board& board, int colour, TropismTotal opponentTropism,
                                            const int16_t shelter[2]) {
@@ -105,11 +117,8 @@ MORVANE_EVAL_INLINE int16_t kingSafetyFrom(const Board& board, int colour, Tropi
     const PieceEntry& queenSlot = board.pieces[colour][inline_terms::QueenSlot];
     if (queenSlot.type != NoPiece) score -= distance(board, queenSlot.square, king);
 
-    const int kingFile = fileOf(king);
-    const bool kingSide = kingFile >= 5;
-    const bool queenSide = kingFile <= 2;
-    if (!kingSide && !queenSide) return int16_t(score);
-    if (relativeRank(colour, king) > 1) return int16_t(score);
+    if (!kingAtHomeOnAWing(board, colour)) return int16_t(score);
+    const bool kingSide = fileOf(king) >= 5;
 
     score += shelter[kingSide];
 

@@ -17,16 +17,18 @@ EscapeGenerator::EscapeGenerator(const Move& candidate, Board& position, int, in
     } else {
         this->hashMove = NullMove;
     }
-    if (board.checkCount == 1)
-        generateEscapes();
-    else
-        addKingEscapes();
-    writeTerminator(moves, count);
+    if (board.checkCount == 1) generateEscapes();
+    addKingEscapes(2);
 }
 
 Move& EscapeGenerator::nextMove() {
+    if (cursor >= count && nextKingTarget != KingTargetsDone) addKingEscapes(MaxListedMoves);
     if (cursor < count) return moves[cursor++];
     return moves[count];
+}
+
+void EscapeGenerator::listAll() {
+    if (nextKingTarget != KingTargetsDone) addKingEscapes(MaxListedMoves);
 }
 
 // The gate every candidate passes: the hash move already stands first, and
@@ -127,14 +129,16 @@ void EscapeGenerator::generateEscapes() {
             }
         }
     }
-    addKingEscapes();
 }
 
-void EscapeGenerator::addKingEscapes() {
+// Lists king moves, in their table order, until the list holds countWanted
+// moves or none is left.
+void EscapeGenerator::addKingEscapes(int countWanted) {
     const int side = board.sideToMove;
     const int king = board.kingSquare(side);
     const int8_t* targets = board.attackTables->kingTargets[king];
-    for (int i = 0; i < 10 && targets[i] >= 0; ++i) {
+    int i = nextKingTarget;
+    for (; i < KingTargetsDone && targets[i] >= 0 && count < countWanted; ++i) {
         int to = targets[i];
         uint8_t code = board.squares[to];
         if (isEmptyCode(code)) {
@@ -143,6 +147,8 @@ void EscapeGenerator::addKingEscapes() {
             offer(king, to, codeIndex(code), 0);
         }
     }
+    nextKingTarget = (i < KingTargetsDone && targets[i] >= 0) ? i : KingTargetsDone;
+    writeTerminator(moves, count);
 }
 
 bool EscapeGenerator::isLegalEscape(const Move& move) const {

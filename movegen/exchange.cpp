@@ -108,6 +108,122 @@ Attacker* nextCapturer(const Board& board, AttackerList lists[2], int side, int 
     return nullptr;
 }
 
+// Both colours' pieces aimed at the square by type, sliders behind other
+// pieces included: the exchange tries them by type, cheapest first, then by
+// square, as the lists do. The two kings take no part when both stand next
+// to the square.
+struct ExchangeSides {
+    uint64_t attackers[2][8];
+    uint64_t sliders[2];
+
+    ExchangeSides(const Board& board, int square) {
+        const AttackTables& attacks = *board.attackTables;
+        for (int colour = Black; colour <= White; ++colour) {
+            const uint64_t* byType = board.sides[colour].byType;
+            uint64_t* aimed = attackers[colour];
+            aimed[NoPiece] = 0;
+            aimed[Pawn] = attacks.pawnAttacks[opposite(colour)][square] & byType[Pawn];
+            aimed[Knight] = attacks.knightAttacks[square] & byType[Knight];
+            aimed[Bishop] = attacks.bishopRays[square] & byType[Bishop];
+            aimed[Rook] = attacks.rookRays[square] & byType[Rook];
+            aimed[Queen] = attacks.queenRays[square] & byType[Queen];
+            aimed[King] = attacks.kingAttacks[square] & byType[King];
+            aimed[7] = 0;
+            sliders[colour] = slidersOf(board, colour) & ~squareBit(square);
+        }
+        if (attackers[Black][King] && attackers[White][King]) {
+            attackers[Black][King] = 0;
+            attackers[White][King] = 0;
+        }
+    }
+
+    // Does a piece of colour not yet used bear on square? A king next to it
+    // does.
+    bool defends(const Board& board, int colour, int square, uint64_t empty) const {
+        const uint64_t* aimed = attackers[colour];
+        if (aimed[Pawn] | aimed[Knight] | aimed[King]) return true;
+        for (uint64_t set = aimed[Bishop] | aimed[Rook] | aimed[Queen]; set; set &= set - 1)
+            if (lineIsOpen(board, std::countr_zero(set), square, empty)) return true;
+        return false;
+    }
+
+    Refusal refusal(const Board& board, int side, int from, int type, int square, uint64_t empty) const {
+        if (type == King) return defends(board, opposite(side), square, empty) ? Refusal::Blocked : Refusal::None;
+        if (isSliderType(type) && !lineIsOpen(board, from, square, empty)) return Refusal::Blocked;
+        if (exposesKingFast(board, side, from, empty, sliders[opposite(side)])) return Refusal::Exposed;
+        return Refusal::None;
+    }
+
+    // The first piece of side, in the exchange's order, that may capture on
+    // square now, taken out of the attackers; false when none may.
+    bool takeCapturer(const Board& board, int side, int square, uint64_t empty, int& from, int& type) {
+        for (int kind = Pawn; kind <= King; ++kind) {
+            for (uint64_t set = attackers[side][kind]; set; set &= set - 1) {
+                const int candidate = std::countr_zero(set);
+                if (refusal(board, side, candidate, kind, square, empty) != Refusal::None) continue;
+                attackers[side][kind] &= ~squareBit(candidate);
+                from = candidate;
+                type = kind;
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+// The exchange played out over both colours' lists of attackers.
+int exchangeByLists(const Board& board, const Move& move, int score, int gain) {
+    const int from = move.from;
+    const int to = move.to;
+    const int mover = codeColour(board.squares[from]);
+    const int moverType = codeType(board.squares[from]);
+    AttackerList lists[2];
+    uint64_t sliders[2];
+    if (moverType == Pawn && move.captured < 0) lists[mover].append(from, Pawn);
+    collectAttackers(board, to, lists, sliders);
+
+    AttackerList& own = lists[mover];
+    if (own.count == 0) return score;
+    for (int i = 0; i < own.count; ++i) {
+        if (own.entries[i].square != from) continue;
+        Attacker first = own.entries[i];
+        for (int j = i; j > 0; --j) own.entries[j] = own.entries[j - 1];
+        own.entries[0] = first;
+        break;
+    }
+
+    uint64_t empty = ~board.allOccupancy();
+    const bool promoting = isBackRank(to);
+    const int promotionGain = ExchangeValue[Queen] - ExchangeValue[Pawn];
+    int side = mover;
+    for (;;) {
+        bool firstExposed;
+        Attacker* capturer = nextCapturer(board, lists, side, to, empty, sliders, firstExposed);
+        // The moving piece itself is pinned: the move cannot be made.
+        if (firstExposed && side == mover) return IllegalExchange;
+        if (!capturer) return score;
+
+        capturer->used = true;
+        score += gain;
+        const bool sideIsMover = side == mover;
+        if (capturer->type == Pawn && promoting) {
+            score += sideIsMover ? promotionGain : -promotionGain;
+            gain = sideIsMover ? -ExchangeValue[Queen] : ExchangeValue[Queen];
+        } else {
+            gain = sideIsMover ? -ExchangeValue[capturer->type] : ExchangeValue[capturer->type];
+        }
+        if (score > 0 && !sideIsMover) return score;
+        if (score < 0 && sideIsMover) return score;
+        // A capture that uncovers a check on the other king ends the exchange.
+        if (exposesKingFast(board, opposite(side), capturer->square, empty, sliders[side])) return score;
+
+        sliders[side] &= ~squareBit(capturer->square);
+        empty |= squareBit(capturer->square);
+        empty &= ~squareBit(to);
+        side = opposite(side);
+    }
+}
+
 }  // namespace
 
 bool exposesKing(const Board& board, int colour, int square, uint64_t empty, uint64_t enemySliders) {
@@ -178,51 +294,61 @@ int staticExchange(const Board& board, int base, const Move& move) {
         }
     }
 
-    AttackerList lists[2];
-    uint64_t sliders[2];
-    if (moverType == Pawn && move.captured < 0) lists[mover].append(from, Pawn);
-    collectAttackers(board, to, lists, sliders);
-
-    AttackerList& own = lists[mover];
-    if (own.count == 0) return score;
-    for (int i = 0; i < own.count; ++i) {
-        if (own.entries[i].square != from) continue;
-        Attacker first = own.entries[i];
-        for (int j = i; j > 0; --j) own.entries[j] = own.entries[j - 1];
-        own.entries[0] = first;
-        break;
-    }
+    ExchangeSides sides(board, to);
+    // A pawn push is the mover's own entry; any other mover is among the
+    // pieces aimed at the square. Moves no generator makes (from an empty
+    // square, a pawn stepping aside without a capture) go to the lists.
+    const bool pushed = moverType == Pawn && move.captured < 0;
+    const bool aimed = (sides.attackers[mover][moverType] & squareBit(from)) != 0;
+    if (pushed == aimed) return exchangeByLists(board, move, score, gain);
+    sides.attackers[mover][moverType] &= ~squareBit(from);
 
     uint64_t empty = ~board.allOccupancy();
     const bool promoting = isBackRank(to);
     const int promotionGain = ExchangeValue[Queen] - ExchangeValue[Pawn];
     int side = mover;
+    int capturerSquare = from, capturerType = moverType;
+    // The mover goes first; pinned, it cannot move at all. A slider whose
+    // line is shut (no generator makes that move) stays in the lists for
+    // later: they decide.
+    switch (sides.refusal(board, side, from, moverType, to, empty)) {
+        case Refusal::Exposed:
+            return IllegalExchange;
+        case Refusal::Blocked:
+            return exchangeByLists(board, move, score, gain);
+        case Refusal::None:
+            break;
+    }
     for (;;) {
-        bool firstExposed;
-        Attacker* capturer = nextCapturer(board, lists, side, to, empty, sliders, firstExposed);
-        // The moving piece itself is pinned: the move cannot be made.
-        if (firstExposed && side == mover) return IllegalExchange;
-        if (!capturer) return score;
-
-        capturer->used = true;
         score += gain;
         const bool sideIsMover = side == mover;
-        if (capturer->type == Pawn && promoting) {
+        if (capturerType == Pawn && promoting) {
             score += sideIsMover ? promotionGain : -promotionGain;
             gain = sideIsMover ? -ExchangeValue[Queen] : ExchangeValue[Queen];
         } else {
-            gain = sideIsMover ? -ExchangeValue[capturer->type] : ExchangeValue[capturer->type];
+            gain = sideIsMover ? -ExchangeValue[capturerType] : ExchangeValue[capturerType];
         }
         if (score > 0 && !sideIsMover) return score;
         if (score < 0 && sideIsMover) return score;
         // A capture that uncovers a check on the other king ends the exchange.
-        if (exposesKingFast(board, opposite(side), capturer->square, empty, sliders[side])) return score;
+        if (exposesKingFast(board, opposite(side), capturerSquare, empty, sides.sliders[side])) return score;
 
-        sliders[side] &= ~squareBit(capturer->square);
-        empty |= squareBit(capturer->square);
+        sides.sliders[side] &= ~squareBit(capturerSquare);
+        empty |= squareBit(capturerSquare);
         empty &= ~squareBit(to);
         side = opposite(side);
+        if (!sides.takeCapturer(board, side, to, empty, capturerSquare, capturerType)) return score;
     }
+}
+
+int staticExchangeByLists(const Board& board, int base, const Move& move) {
+    if (board.state != Normal) return 0;
+    const uint8_t moverCode = board.squares[move.from];
+    const int moverType = codeType(moverCode);
+    if (moverType == King) return IllegalExchange;
+    if (isEmptyCode(board.squares[move.to]) && moverType == Pawn && move.captured >= 0) return 0;
+    return exchangeByLists(board, move, balanceOf(board, codeColour(moverCode)) - base,
+                           ExchangeValue[codeType(board.squares[move.to])]);
 }
 
 int recaptureExchange(const Board& board, int base, Move& firstCapture, int& captureCount) {

@@ -20,6 +20,10 @@ bool isSafeExchange(const Board& board, const Move& move, int& value);
 // Outcome of the exchange the move starts, for the moving colour, as its
 // material balance afterwards minus base.
 int staticExchange(const Board& board, int base, const Move& move);
+// The same exchange played out over lists of the attackers, as the
+// recapture exchange below plays it: staticExchange agrees with it for every
+// move, made by a generator or not.
+int staticExchangeByLists(const Board& board, int base, const Move& move);
 
 // Would emptying square open a line from one of enemySliders to the king of
 // colour, with empty as the set of empty squares?

@@ -9,9 +9,14 @@ usage: speed_table.py [--morvane build/morvane] [--seconds 5] [--repeat 3]
 Each engine searches each position for about --seconds, --repeat times,
 restarted every time; a run's speed is nodes / time of the thinking line with
 the most nodes (nodes are counted from the start of the search, time is in
-centiseconds). The table shows the median run per position, the geometric
-mean over the positions and the ratio to morvane. Prints a markdown table
-headed by the date, the machine type and the CPU model.
+centiseconds). The runs go in rounds: each round runs every engine on every
+position once, taking the engines in turn position by position (the order
+reversed every other round), so a slow spell of a shared machine falls on
+all of them alike. The table shows the median run per position, the
+geometric mean over the positions and the ratio to morvane; below it, the
+ratio of morvane to hoichess round by round (each round's geometric means)
+and their median. Prints a markdown table headed by the date, the machine
+type and the CPU model.
 """
 import argparse, datetime, math, os, platform, re, shutil, statistics, sys, time, unittest
 
@@ -133,6 +138,20 @@ def table(rows, positions):
     return "\n".join(out)
 
 
+def paired_ratios(runs, a="morvane", b="hoichess"):
+    """runs: {engine: [[nps or None per round] per position]}. The ratio of
+    a's geometric mean to b's, round by round, for the rounds both completed."""
+    if a not in runs or b not in runs:
+        return []
+    ratios = []
+    for r in range(len(runs[a][0])):
+        xs = [p[r] for p in runs[a]]
+        ys = [p[r] for p in runs[b]]
+        if all(xs) and all(ys):
+            ratios.append(geomean(xs) / geomean(ys))
+    return ratios
+
+
 class SelfTest(unittest.TestCase):
     def test_thinking_lines(self):
         cases = (  # the engines' own lines, as printed
@@ -154,6 +173,12 @@ class SelfTest(unittest.TestCase):
         self.assertIn("| sjeng | 1.00 M | - | 1.00 M | - | - |", t)
         self.assertIn("morvane / hoichess: 2.00", t)
 
+    def test_paired_ratios(self):
+        runs = {"morvane": [[2e6, 4e6, 3e6], [2e6, 4e6, None]],
+                "hoichess": [[1e6, 1e6, 1e6], [4e6, 1e6, 1e6]]}
+        self.assertEqual([round(r, 6) for r in paired_ratios(runs)], [1.0, 4.0])
+        self.assertEqual(paired_ratios({"morvane": runs["morvane"]}), [])
+
 
 def main():
     ap = argparse.ArgumentParser(description="Nodes per second of morvane and the Debian engines.")
@@ -174,20 +199,30 @@ def main():
             todo.append((name, " ".join([path] + ENGINES[name][0]), ENGINES[name][1]))
         else:
             print("%s: not found, left out" % name, file=sys.stderr)
+    runs = {name: [[] for _ in POSITIONS] for name, _, _ in todo}
+    for r in range(a.repeat):
+        for p, (pname, fen) in enumerate(POSITIONS):
+            for name, command, mode in (todo if r % 2 == 0 else todo[::-1]):
+                nps = one_run(command, mode, fen, a.seconds)
+                runs[name][p].append(nps)
+                print("round %d, %s, %s: %s" % (r + 1, name, pname, fmt(nps)), file=sys.stderr, flush=True)
     rows = []
-    for name, command, mode in todo:
+    for name, _, _ in todo:
         medians = []
-        for pname, fen in POSITIONS:
-            runs = [one_run(command, mode, fen, a.seconds) for _ in range(a.repeat)]
-            good = [r for r in runs if r]
+        for p in range(len(POSITIONS)):
+            good = [x for x in runs[name][p] if x]
             medians.append(statistics.median(good) if good else None)
-            print("%s, %s: %s" % (name, pname, " ".join(fmt(r) for r in runs)), file=sys.stderr, flush=True)
         rows.append((name, medians))
     now = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
     print("%s, %s, %s; %d s a search, median of %d runs, nodes per second"
           % (now, platform.machine(), cpu_model(), a.seconds, a.repeat))
     print()
     print(table(rows, POSITIONS))
+    ratios = paired_ratios(runs)
+    if ratios:
+        print()
+        print("morvane / hoichess by round: %s; median %.2f"
+              % (", ".join("%.2f" % x for x in ratios), statistics.median(ratios)))
 
 
 if __name__ == "__main__":

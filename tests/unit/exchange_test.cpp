@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "movegen/move_fill.h"
+#include "movegen/pawn_steps.h"
 #include "unit/movegen_fixture.h"
 
 using namespace morvane;
@@ -45,6 +47,11 @@ const ExchangeCase ExchangeCases[] = {
     {"a quiet move to an unguarded square", "4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1a5", 0},
     {"a pinned knight to an unguarded square", "4k3/8/8/b7/8/8/3N4/4K3 w - - 0 1", "d2f3", IllegalExchange},
     {"an enemy rook behind the capturer retakes", "4k3/8/8/3p4/8/8/3R3K/3r4 w - - 0 1", "d2d5", 100 - 505},
+    {"a guard behind the mover keeps the king off", "8/8/4k3/4n3/8/8/4R3/4R1K1 w - - 0 1", "e2e5", 330},
+    {"a king retakes when the guard's line is shut", "8/8/4k3/4p3/8/3Np3/8/4R1K1 w - - 0 1", "d3e5", 100 - 330},
+    {"a king may not retake what a rook guards", "8/8/4k3/4p3/8/3N4/8/4R1K1 w - - 0 1", "d3e5", 100},
+    {"the knight retakes before the rook; the queen joins behind", "3rk3/8/1n6/3p4/8/8/3R4/3Q2K1 w - - 0 1",
+     "d2d5", 100 - 505 + 330},
 };
 
 }  // namespace
@@ -56,6 +63,49 @@ TEST(StaticExchange, ResolvesTheTableOfCases) {
         Board& board = position;
         Move move = moveFromText(board, test.move);
         EXPECT_EQ(staticExchange(board, balanceOfMover(board), move), test.expected) << test.name;
+    }
+}
+
+TEST(StaticExchange, AgreesWithTheExchangePlayedOutOverLists) {
+    // Every move of the perft trees, from the mover's balance and from bases
+    // that make either side stop early.
+    int positions = 0;
+    walkPerftSuite(LightWalk, [&](Board& board, const std::string&) {
+        for (const Move& move : pseudoLegalMoves(board)) {
+            for (int offset : {0, -300, 300}) {
+                const int base = balanceOfMover(board) + offset;
+                ASSERT_EQ(staticExchange(board, base, move), staticExchangeByLists(board, base, move))
+                    << fenOf(board) << " " << moveText(move) << " " << offset;
+            }
+        }
+        ++positions;
+    });
+    EXPECT_GT(positions, 1000);
+}
+
+TEST(StaticExchange, AgreesWithTheListsForMovesNoGeneratorMakes) {
+    // Every piece of the side to move to every square not its own, lines
+    // shut or not, in the suite's positions.
+    for (const PerftLine& line : perftLines()) {
+        Board position;
+        loadForPerft(position, line.fen);
+        Board& board = position;
+        const int side = board.sideToMove;
+        for (int slot = 0; slot < KingSlot; ++slot) {
+            const PieceEntry& piece = board.pieces[side][slot];
+            if (piece.type == NoPiece) continue;
+            for (int to = 0; to < 64; ++to) {
+                const uint8_t code = board.squares[to];
+                if (to == piece.square || (!isEmptyCode(code) && (codeColour(code) == side || codeType(code) == King)))
+                    continue;
+                Move move;
+                const bool promotes = piece.type == Pawn && isBackRank(to);
+                fillMove(move, piece.square, to, isEmptyCode(code) ? -1 : codeIndex(code), promotes ? Queen : 0);
+                const int base = balanceOfMover(board);
+                ASSERT_EQ(staticExchange(board, base, move), staticExchangeByLists(board, base, move))
+                    << line.fen << " " << moveText(move);
+            }
+        }
     }
 }
 

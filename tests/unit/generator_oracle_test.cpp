@@ -70,6 +70,15 @@ TEST(EscapeGenerator, ListsExactlyTheLegalRepliesInOrder) {
         const std::string fen = fenOf(board);
         std::vector<LegalMove> legal = legalMoves(board);
         EscapeGenerator escapes(NullMove, board, 1, 0, nullptr);
+        // Built, it holds two moves or all there are, the first ones handed out.
+        const int built = escapes.count;
+        ASSERT_GE(built, std::min<int>(2, int(legal.size()))) << fen;
+        std::vector<uint32_t> builtOrder, handedOut;
+        for (int i = 0; i < built; ++i) builtOrder.push_back(escapes.moves[i].identity());
+        for (const Move* move = &escapes.nextMove(); move->to >= 0; move = &escapes.nextMove())
+            handedOut.push_back(move->identity());
+        ASSERT_EQ(int(handedOut.size()), escapes.count) << fen;
+        ASSERT_TRUE(std::equal(builtOrder.begin(), builtOrder.end(), handedOut.begin())) << fen;
         ASSERT_EQ(identities(escapes.moves, escapes.count), identities(legal)) << fen;
         int group = 0;
         int lastFrom = -1;
@@ -88,7 +97,6 @@ TEST(EscapeGenerator, ListsExactlyTheLegalRepliesInOrder) {
             EXPECT_TRUE(board.makeMove(move)) << fen << " " << moveText(move);
             board.unmakeMove();
         }
-        EXPECT_EQ(escapes.nextMove().to >= 0, escapes.count > 0);
 
         // A legal hash move comes first, keeps its score and is not repeated.
         if (!legal.empty()) {
@@ -96,6 +104,7 @@ TEST(EscapeGenerator, ListsExactlyTheLegalRepliesInOrder) {
             hash.score = 4242;
             hash.flags = MoveFlagPicked;
             EscapeGenerator withHash(hash, board, 1, 0, nullptr);
+            withHash.listAll();
             ASSERT_EQ(withHash.count, escapes.count) << fen;
             EXPECT_TRUE(withHash.moves[0].sameAs(hash)) << fen;
             EXPECT_EQ(withHash.moves[0].score, 4242);
@@ -114,6 +123,8 @@ TEST(EscapeGenerator, IgnoresAHashMoveThatDoesNotEscape) {
     ASSERT_EQ(board.checkCount, 1);
     EscapeGenerator plain(NullMove, board, 1, 0, nullptr);
     EscapeGenerator withHash(moveFromText(board, "a2a3"), board, 1, 0, nullptr);
+    plain.listAll();
+    withHash.listAll();
     EXPECT_EQ(identities(withHash.moves, withHash.count), identities(plain.moves, plain.count));
     EXPECT_EQ(withHash.hashMove.to, -1);
 }
@@ -136,6 +147,7 @@ TEST(EscapeGenerator, TakesACheckingPawnEnPassantOnlyWhenNoLineOpens) {
         ASSERT_EQ(board.checkCount, 1) << test.fen;
         Move capture = moveFromText(board, "e5d6");
         EscapeGenerator escapes(NullMove, board, 1, 0, nullptr);
+        escapes.listAll();
         int seen = 0;
         for (int i = 0; i < escapes.count; ++i) seen += escapes.moves[i].sameAs(capture);
         EXPECT_EQ(seen, test.listed ? 1 : 0) << test.fen;
@@ -152,6 +164,7 @@ TEST(EscapeGenerator, ListsAnUnderPromotionHashMoveOnce) {
     for (const char* text : {"c7d8q", "c7d8n", "c7d8r"}) {
         Move hash = moveFromText(board, text);
         EscapeGenerator escapes(hash, board, 1, 0, nullptr);
+        escapes.listAll();
         EXPECT_TRUE(escapes.moves[0].sameAs(hash)) << text;
         for (const char* version : {"c7d8q", "c7d8r", "c7d8b", "c7d8n"}) {
             Move move = moveFromText(board, version);

@@ -119,6 +119,7 @@ TEST(GeneratorOrder, ListsMovesInTheirPlaceWithTheirScoresAndFlags) {
             }
             case Kind::Escape: {
                 EscapeGenerator escapes(NullMove, board, 1, 0, nullptr);
+                escapes.listAll();
                 listed = describe(escapes.moves, escapes.count);
                 break;
             }
