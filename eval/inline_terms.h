@@ -27,11 +27,6 @@ MORVANE_EVAL_INLINE void countSlot(const Board& board, const PieceEntry& piece, 
     if (Tropism) tropismSum += TropismValue[Kind][distance(board, piece.square, enemyKing)];
 }
 
-template <int Kind>
-MORVANE_EVAL_INLINE int slotTropism(const Board& board, const PieceEntry& piece, int enemyKing) {
-    return piece.type == Knight + Kind ? TropismValue[Kind][distance(board, piece.square, enemyKing)] : 0;
-}
-
 constexpr int QueenSlot = 14;
 
 // Squares an enemy bishop eyes the castled king from: [colour][king side].
@@ -81,19 +76,8 @@ MORVANE_EVAL_INLINE int16_t countMobility(const Board& board, int colour, Mobili
     return int16_t(knights + bishops + rooks + queens);
 }
 
-// The sum of a tally's tropism sums, from colour's pieces alone: what the
-// king safety of the other colour takes off, for the evaluation, which asks
-// only when that king sits where it counts.
-MORVANE_EVAL_INLINE int tropismTotal(const Board& board, int colour) {
-    using inline_terms::slotTropism;
-    const int enemyKing = board.kingSquare(opposite(colour));
-    const PieceEntry* slots = board.pieces[colour] + inline_terms::FirstMobilitySlot;
-    return slotTropism<0>(board, slots[0], enemyKing) + slotTropism<0>(board, slots[1], enemyKing) +
-           slotTropism<1>(board, slots[2], enemyKing) + slotTropism<1>(board, slots[3], enemyKing) +
-           slotTropism<2>(board, slots[4], enemyKing) + slotTropism<2>(board, slots[5], enemyKing) +
-           slotTropism<3>(board, slots[6], enemyKing);
-}
-
+// The tropism a tally summed: what the king safety of the other colour
+// takes off.
 MORVANE_EVAL_INLINE int tallyTropism(const MobilityTally& tally) {
     return tally.tropism[0] + tally.tropism[1] + tally.tropism[2] + tally.tropism[3];
 }

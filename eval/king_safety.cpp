@@ -35,11 +35,7 @@ int16_t kingShelter(const Board& board, int colour, bool kingSide) {
 
 int16_t kingSafetyWithShelter(const Board& board, int colour, const MobilityTally& opponentTally,
                               const int16_t shelter[2]) {
-    auto tropism = [&opponentTally] {
-        int sum = 0;
-        for (int kind = 0; kind < MobilityKinds; ++kind) sum += opponentTally.tropism[kind];
-        return sum;
-    };
+    auto tropism = [&opponentTally] { return tallyTropism(opponentTally); };
     return kingSafetyFrom(board, colour, tropism, shelter);
 }
 

@@ -108,6 +108,20 @@ Attacker* nextCapturer(const Board& board, AttackerList lists[2], int side, int 
     return nullptr;
 }
 
+// One capture on the square: score takes the piece standing there (gain),
+// and gain becomes the capturer's value for the next capture, a pawn that
+// promotes there counting as a queen.
+inline void scoreCapture(int capturerType, bool sideIsMover, bool promoting, int& score, int& gain) {
+    const int promotionGain = ExchangeValue[Queen] - ExchangeValue[Pawn];
+    score += gain;
+    if (capturerType == Pawn && promoting) {
+        score += sideIsMover ? promotionGain : -promotionGain;
+        gain = sideIsMover ? -ExchangeValue[Queen] : ExchangeValue[Queen];
+    } else {
+        gain = sideIsMover ? -ExchangeValue[capturerType] : ExchangeValue[capturerType];
+    }
+}
+
 // Both colours' pieces aimed at the square by type, sliders behind other
 // pieces included: the exchange tries them by type, cheapest first, then by
 // square, as the lists do. The two kings take no part when both stand next
@@ -194,7 +208,6 @@ int exchangeByLists(const Board& board, const Move& move, int score, int gain) {
 
     uint64_t empty = ~board.allOccupancy();
     const bool promoting = isBackRank(to);
-    const int promotionGain = ExchangeValue[Queen] - ExchangeValue[Pawn];
     int side = mover;
     for (;;) {
         bool firstExposed;
@@ -204,14 +217,8 @@ int exchangeByLists(const Board& board, const Move& move, int score, int gain) {
         if (!capturer) return score;
 
         capturer->used = true;
-        score += gain;
         const bool sideIsMover = side == mover;
-        if (capturer->type == Pawn && promoting) {
-            score += sideIsMover ? promotionGain : -promotionGain;
-            gain = sideIsMover ? -ExchangeValue[Queen] : ExchangeValue[Queen];
-        } else {
-            gain = sideIsMover ? -ExchangeValue[capturer->type] : ExchangeValue[capturer->type];
-        }
+        scoreCapture(capturer->type, sideIsMover, promoting, score, gain);
         if (score > 0 && !sideIsMover) return score;
         if (score < 0 && sideIsMover) return score;
         // A capture that uncovers a check on the other king ends the exchange.
@@ -305,7 +312,6 @@ int staticExchange(const Board& board, int base, const Move& move) {
 
     uint64_t empty = ~board.allOccupancy();
     const bool promoting = isBackRank(to);
-    const int promotionGain = ExchangeValue[Queen] - ExchangeValue[Pawn];
     int side = mover;
     int capturerSquare = from, capturerType = moverType;
     // The mover goes first; pinned, it cannot move at all. A slider whose
@@ -320,14 +326,8 @@ int staticExchange(const Board& board, int base, const Move& move) {
             break;
     }
     for (;;) {
-        score += gain;
         const bool sideIsMover = side == mover;
-        if (capturerType == Pawn && promoting) {
-            score += sideIsMover ? promotionGain : -promotionGain;
-            gain = sideIsMover ? -ExchangeValue[Queen] : ExchangeValue[Queen];
-        } else {
-            gain = sideIsMover ? -ExchangeValue[capturerType] : ExchangeValue[capturerType];
-        }
+        scoreCapture(capturerType, sideIsMover, promoting, score, gain);
         if (score > 0 && !sideIsMover) return score;
         if (score < 0 && sideIsMover) return score;
         // A capture that uncovers a check on the other king ends the exchange.
