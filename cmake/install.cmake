@@ -12,7 +12,7 @@
 # and `cpack -G ZIP` makes morvane.x64.zip or morvane.Win32.zip of it.
 include(GNUInstallDirs)
 
-set(MORVANE_VERSION 0.1.0)
+set(MORVANE_VERSION ${PROJECT_VERSION})
 set(MORVANE_SUMMARY "chess engine for xboard and other xboard-protocol GUIs")
 
 set(MORVANE_LICENSE_FILE "")

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "driver/coordinate_move.h"
+#include "driver/version.h"
 #include "movegen/moves_generator.h"
 
 namespace morvane {
@@ -209,7 +210,7 @@ void UciDriver::handleLineWhileThinking(const char* line) {
 }
 
 void UciDriver::handleUci() {
-    writeLine("id name morvane");
+    writeLine((std::string("id name ") + EngineName).c_str());
     writeLine("id author the morvane developers");
     // The hash takes what "memory" takes; 64 MB is the size it starts with.
     writeLine("option name Hash type spin default 64 min 1 max 2047");

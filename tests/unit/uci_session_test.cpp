@@ -20,7 +20,7 @@ using morvane::testing::runEngine;
 namespace {
 
 const char* const UciAnswer =
-    "id name morvane\n"
+    "id name morvane " MORVANE_VERSION "\n"
     "id author the morvane developers\n"
     "option name Hash type spin default 64 min 1 max 2047\n"
     "option name Clear Hash type button\n"
@@ -548,7 +548,7 @@ std::string hostileUciSession(uint32_t seed) {
 
 TEST(UciSession, HostileSessionsEndCleanly) {
     static const std::regex allowed(
-        "id name morvane|id author .*|option name .*|uciok|readyok|info .*|"
+        "id name morvane .*|id author .*|option name .*|uciok|readyok|info .*|"
         "bestmove ([a-h][1-8][a-h][1-8][nbrq]?|0000)");
     for (uint32_t seed = 1; seed <= 16; ++seed) {
         const std::string session = hostileUciSession(seed);
