@@ -26,8 +26,14 @@ void XboardDriver::handleSetDepth(const Command& command) {
 }
 
 // The side to move's moves since the position was set: a position set up
-// at move 40 starts a time control of its own.
-int XboardDriver::movesPlayed() const { return player.board.historyCount / 2; }
+// at move 40 starts a time control of its own. Counted as xboard counts
+// them: a game set up with Black to move counts White's moves from one, as
+// if White had made the move before the set-up.
+int XboardDriver::movesPlayed() const {
+    const Board& board = player.board;
+    const bool blackBegan = (board.sideToMove == Black) != (board.historyCount % 2 == 1);
+    return (board.historyCount + (blackBegan ? 1 : 0)) / 2;
+}
 
 void XboardDriver::computeTimeLimit() {
     if (!thinking) clock.computeTimeLimit(movesPlayed(), player.timeLimit);
