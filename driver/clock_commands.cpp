@@ -25,14 +25,10 @@ void XboardDriver::handleSetDepth(const Command& command) {
     if (!thinking) clock.setDepth(intParameter(command), player.timeLimit, player.maxDepth);
 }
 
-// The side to move's moves since the position was set: a position set up
-// at move 40 starts a time control of its own. Counted as xboard counts
-// them: a game set up with Black to move counts White's moves from one, as
-// if White had made the move before the set-up.
+// Counted from the set-up: a position set up at move 40 starts a time
+// control of its own.
 int XboardDriver::movesPlayed() const {
-    const Board& board = player.board;
-    const bool blackBegan = (board.sideToMove == Black) != (board.historyCount % 2 == 1);
-    return (board.historyCount + (blackBegan ? 1 : 0)) / 2;
+    return periodMovesPlayed(player.board.historyCount, player.board.sideToMove);
 }
 
 void XboardDriver::computeTimeLimit() {

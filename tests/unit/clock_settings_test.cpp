@@ -238,3 +238,27 @@ TEST(ClockSettings, HugeProtocolNumbersClamp) {
         EXPECT_GE(level.grantExtraTime(played, limits.timeLimit), 0);
     }
 }
+
+TEST(ClockSettings, PeriodMovesCountAsXboardCountsThem) {
+    struct Case {
+        const char* name;
+        int historyCount;
+        int sideToMove;  // 1 White, 0 Black
+        int played;
+    };
+    const Case cases[] = {
+        {"White began, White's first move", 0, 1, 0},
+        {"White began, White's 40th move", 78, 1, 39},
+        {"White began, Black's first move", 1, 0, 0},
+        {"White began, Black's 40th move", 79, 0, 39},
+        // The move before the set-up counts for White.
+        {"Black began, White's first move", 1, 1, 1},
+        {"Black began, White's 39th move ends a period of 40", 77, 1, 39},
+        {"Black began, Black's first move", 0, 0, 0},
+        {"Black began, Black's 40th move", 78, 0, 39},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(periodMovesPlayed(c.historyCount, c.sideToMove), c.played);
+    }
+}

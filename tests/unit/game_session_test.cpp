@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "board/board.h"
 #include "driver/coordinate_move.h"
 #include "movegen/moves_generator.h"
+#include "record/san.h"
 #include "support/engine_process.h"
 #include "support/xboard_features.h"
 
@@ -555,4 +557,64 @@ TEST(GameSession, TimeControlCountsFromTheSetUpPosition) {
     EXPECT_LT(seconds, 2.0);
     ASSERT_TRUE(engine.send("quit\n"));
     EXPECT_EQ(engine.finish().exitCode, 0);
+}
+
+namespace {
+
+// The legal move of the board that the SAN text names; empty when none.
+std::string coordinatesOfSan(Board& board, const std::string& san) {
+    MovesGenerator generator(board);
+    for (Move* m = &generator.nextMove(); !m->isEmpty(); m = &generator.nextMove()) {
+        Move candidate = *m;
+        char text[SanBufferSize];
+        const bool legal = board.makeMove(candidate);
+        board.unmakeMove();
+        if (legal && formatSan(board, candidate, text) && san == text) {
+            char coordinates[CoordinateBufferSize];
+            if (formatCoordinateMove(candidate, coordinates, false)) return coordinates;
+        }
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST(GameSession, HintNamesTheReplyTheLastSearchExpects) {
+    EngineResult result = runEngine("new\nforce\ne2e4\nsd 4\npost\ngo\nhint\n");
+    std::vector<std::string> lines = linesOf(result.output);
+    ASSERT_GE(lines.size(), 3u) << result.output;
+    ASSERT_TRUE(isMoveLine(lines[lines.size() - 2])) << result.output;
+    // depth score time nodes, then the line: its second move is the hint.
+    std::istringstream fields(lines[lines.size() - 3]);
+    std::string word, second;
+    for (int i = 0; i < 5; ++i) fields >> word;
+    ASSERT_TRUE(static_cast<bool>(fields >> second)) << result.output;
+    Board board;
+    ASSERT_TRUE(board.setFromFen(nullptr));
+    for (std::string text : {std::string("e2e4"), lines[lines.size() - 2].substr(5)}) {
+        Move move;
+        ASSERT_TRUE(parseCoordinateMove(text.data(), board, move));
+        ASSERT_TRUE(board.makeMove(move));
+    }
+    EXPECT_EQ(lines.back(), "Hint: " + coordinatesOfSan(board, second)) << result.output;
+}
+
+TEST(GameSession, HintWithoutAFinishedSearchSearchesBriefly) {
+    struct Case {
+        const char* name;
+        std::string input;
+        std::string answer;  // a regular expression
+    };
+    const Case cases[] = {
+        {"the start", "new\nhint\n", "Hint: [a-h][12][a-h][34]\n"},
+        {"after the opponent's move, the search's prediction is stale", "new\nsd 2\ne2e4\nforce\nd2d4\nhint\n",
+         "move [a-h][78][a-h][56]\nHint: [a-h][5-8][a-h][1-8]\n"},
+        {"no move to hint", std::string("setboard R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1\nhint\n"),
+         "Error \\(no move to hint\\): hint\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineResult result = runEngine(c.input);
+        EXPECT_TRUE(std::regex_match(result.output, std::regex(c.answer))) << result.output;
+    }
 }
