@@ -146,6 +146,7 @@ bool Board::findCheckers(UndoInfo& undo) const {
     };
 
     if (undo.castled) {
+        if (undo.castled == 2) return findCheckers960(undo);
         const int rook = undo.rookTo;
         if (directionIndex->at(pieceCode(Rook, s), rook, king) >= 0 &&
             !(lineTables->between[rook][king] & allOccupancy()))
@@ -195,10 +196,32 @@ bool Board::findCheckers(UndoInfo& undo) const {
     return count > 0;
 }
 
+// After a Fischer random castling the rook may check, and the squares the
+// king and the rook left may open a line of another piece.
+bool Board::findCheckers960(UndoInfo& undo) const {
+    const int s = sideToMove, o = opposite(s);
+    const int king = kingSquare(o);
+    int count = 0;
+    auto record = [&](int index) {
+        if (index < 0) return;
+        for (int i = 0; i < count; ++i)
+            if (undo.newCheckers[i] == index) return;
+        if (count < 2) undo.newCheckers[count++] = int8_t(index);
+    };
+    const int rook = undo.rookTo;
+    if (directionIndex->at(pieceCode(Rook, s), rook, king) >= 0 && !(lineTables->between[rook][king] & allOccupancy()))
+        record(undo.rookIndex);
+    record(alignedDiscoveredAttacker(*this, o, undo.move.from));
+    record(alignedDiscoveredAttacker(*this, o, undo.rookFrom));
+    undo.newCheckCount = uint8_t(count);
+    return count > 0;
+}
+
 bool Board::legalAfterMove(const UndoInfo& undo) const {
     const int s = sideToMove, o = opposite(s);
     const Move& m = undo.move;
-    if (undo.moverIndex == KingSlot) return !isAttacked(o, m.to);
+    // The king's own square: a Fischer random castling's m.to is the rook's.
+    if (undo.moverIndex == KingSlot) return !isAttacked(o, kingSquare(s));
     if (alignedDiscoveredAttacker(*this, s, m.from) >= 0) return false;
     const int victim = enPassantVictimSquare(*this, undo, s);
     if (victim >= 0 && alignedDiscoveredAttacker(*this, s, victim) >= 0) return false;
@@ -234,16 +257,17 @@ bool Board::isPseudoLegal(const Move& m) const {
     if (checkCount >= 2 && type != King) return false;
     if (type != Pawn && m.promotion != 0) return false;
     const int dir = directionIndex->at(code & 0x0F, m.from, m.to);
-    if (dir < 0) return false;
+    if (dir < 0) return chess960 && isCastlingCandidate960(m);
     const uint8_t target = squares[m.to];
     const bool occupied = !isEmptyCode(target);
 
     if (type == King && dir >= 8) {
+        if (chess960) return isCastlingCandidate960(m);
         const int home = s == White ? 4 : 60;
         return m.captured < 0 && (pieces[s][KingSlot].flags & UnmovedFlag) && !occupied && checkCount == 0 &&
                m.from == home;
     }
-    if (occupied && (codeType(target) == King || codeColour(target) == s)) return false;
+    if (occupied && (codeType(target) == King || codeColour(target) == s)) return chess960 && isCastlingCandidate960(m);
 
     switch (type) {
         case Pawn: {
@@ -291,7 +315,16 @@ Move& Board::decodePackedMove(Move& m, uint16_t packed) const {
     const int s = sideToMove;
     const int to = (packed >> 6) & 63;
     const uint8_t target = squares[to];
-    if (!isEmptyCode(target) && (codeColour(target) == s || codeType(target) == King)) return m;
+    if (!isEmptyCode(target) && (codeColour(target) == s || codeType(target) == King)) {
+        // Only a Fischer random castling moves onto a piece of its own side.
+        if (!chess960 || codeColour(target) != s) return m;
+        m.from = int8_t(packed & 63);
+        m.to = int8_t(to);
+        m.promotion = int8_t(packed >> 12);
+        m.flags |= MoveFlagFromHash;
+        if (!isPseudoLegal(m)) reset();
+        return m;
+    }
     m.from = int8_t(packed & 63);
     m.to = int8_t(to);
     m.promotion = int8_t(packed >> 12);

@@ -66,6 +66,10 @@ void Board::clear() {
     historyCount = 0;
     repetitionPeak = 0;
     strayPawnSlots = 0;
+    castlingRooks[White][0] = 7;
+    castlingRooks[White][1] = 0;
+    castlingRooks[Black][0] = 63;
+    castlingRooks[Black][1] = 56;
     std::memset(squares, 0, sizeof(squares));
     for (auto& list : pieces)
         for (PieceEntry& entry : list) entry.type = 0;
@@ -86,8 +90,7 @@ void Board::movePiece(PieceEntry& entry, int newSquare) { movePieceOn(*this, ent
 bool Board::castlingRightAvailable(int colour, int side) const {
     const PieceEntry& king = pieces[colour][KingSlot];
     if (king.type != King || !(king.flags & UnmovedFlag)) return false;
-    const int corner = (colour == White ? 0 : 56) + (side == 0 ? 7 : 0);
-    const uint8_t code = squares[corner];
+    const uint8_t code = squares[castlingRooks[colour][side]];
     if (codeType(code) != Rook || codeColour(code) != colour) return false;
     return (pieces[colour][codeIndex(code)].flags & UnmovedFlag) != 0;
 }

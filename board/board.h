@@ -56,6 +56,13 @@ struct BoardPosition {
 
     // Perft counts ignore the draw rules; the engine never sets this.
     bool ruleDrawsDisabled = false;
+
+    // Fischer random rules: castling is written as the king taking its own
+    // rook, and the rooks may start anywhere. Set before reading a position.
+    bool chess960 = false;
+    // The square each castling right's rook started on, [colour][0 king side,
+    // 1 queen side]: the corners unless a Fischer random setup says otherwise.
+    int8_t castlingRooks[2][2] = {{63, 56}, {7, 0}};
 };
 
 struct Board : BoardPosition {
@@ -98,6 +105,13 @@ struct Board : BoardPosition {
     bool checkRuleDraws(bool materialChanged = true);
     void updateGameEnd();
     bool castlingRightAvailable(int colour, int side) const;
+    // A Fischer random castling: the king "takes" its own castling rook on
+    // m.to. The candidate test adds what isPseudoLegal asks of any move.
+    bool isCastling960(const Move& move) const;
+    bool isCastlingCandidate960(const Move& move) const;
+    // The castling of the side to move toward a wing (0 king side, 1 queen
+    // side) as this game writes it: the king two files over, or onto the rook.
+    Move castlingMove(int side) const;
     void addPiece(const PieceEntry& entry);
     void removePiece(const PieceEntry& entry);
     void movePiece(PieceEntry& entry, int newSquare);
@@ -117,6 +131,13 @@ struct Board : BoardPosition {
 
   private:
     void copyHistory(const Board& other);
+    // Fischer random castling (castling960.cpp): both pieces placed, the key
+    // updated; false when the rules forbid it.
+    bool castle960(UndoInfo& undo, PieceEntry& king);
+    void uncastle960(const UndoInfo& undo);
+    bool readCastling960(const char*& p);
+    char* writeCastling960(char* out) const;
+    bool findCheckers960(UndoInfo& undo) const;
 
     std::unique_ptr<UndoInfo[]> ownHistory;
 };

@@ -135,6 +135,8 @@ bool Board::setFromFen(const char* text) {
     if (!*p) return finishSetup();
     if (*p == '-') {
         ++p;
+    } else if (chess960) {
+        if (!readCastling960(p)) return false;
     } else {
         for (; *p && !isSeparator(*p); ++p) {
             const char c = *p;
@@ -259,8 +261,9 @@ bool Board::toFen(char* buffer) const {
     *out++ = sideToMove == White ? 'w' : 'b';
     *out++ = ' ';
     const char* start = out;
+    if (chess960) out = writeCastling960(out);
     static constexpr char Rights[4] = {'K', 'Q', 'k', 'q'};
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4 && !chess960; ++i) {
         const int colour = i < 2 ? White : Black;
         const int side = i & 1;
         const PieceEntry& king = pieces[colour][KingSlot];

@@ -114,12 +114,12 @@ bool Board::makeMove(const Move& m) {
     // can hold one.
     if ((mover.flags & UnmovedFlag) && (mover.type == King || mover.type == Rook)) {
         for (int side = 0; side < 2; ++side) {
-            if ((mover.type == King || m.from == cornerSquare(s, side)) && castlingRightAvailable(s, side))
+            if ((mover.type == King || m.from == castlingRooks[s][side]) && castlingRightAvailable(s, side))
                 hashKey ^= castleKey(s, side);
         }
     }
 
-    if (mover.type == King && (m.to - m.from == 2 || m.to - m.from == -2)) {
+    if (mover.type == King && (m.to - m.from == 2 || m.to - m.from == -2) && !chess960) {
         // Castling starts from the home square only; elsewhere the rook's square
         // could lie off the board.
         if (checkCount > 0 || m.from != cornerSquare(s, 1) + 4) {
@@ -150,6 +150,16 @@ bool Board::makeMove(const Move& m) {
         squares[passed] = uint8_t(squareCode(rook.index, Rook, s));
         u.castled = 1;
         state = Castled;
+    } else if (mover.type == King && chess960 &&
+               ((squares[m.to] & 0x0F) == pieceCode(Rook, s) || m.to - m.from == 2 || m.to - m.from == -2)) {
+        // Fischer random castling is the king onto its own rook; a king
+        // stepping two files is nothing else there and is refused with it.
+        if (!castle960(u, mover)) {
+            state = Unset;
+            return false;
+        }
+        // Both pieces stand on their new squares: only the common tail is left.
+        goto placed;
     }
 
     enPassantIndex = -1;
@@ -157,9 +167,9 @@ bool Board::makeMove(const Move& m) {
     if (m.captured >= 0) {
         PieceEntry& victim = pieces[o][m.captured];
         if (victim.type == Rook && (pieces[o][KingSlot].flags & UnmovedFlag)) {
-            if (victim.square == cornerSquare(o, 0) && castlingRightAvailable(o, 0))
+            if (victim.square == castlingRooks[o][0] && castlingRightAvailable(o, 0))
                 hashKey ^= castleKey(o, 0);
-            else if (victim.square == cornerSquare(o, 1) && castlingRightAvailable(o, 1))
+            else if (victim.square == castlingRooks[o][1] && castlingRightAvailable(o, 1))
                 hashKey ^= castleKey(o, 1);
         }
         u.capturedType = uint8_t(victim.type);
@@ -189,6 +199,7 @@ bool Board::makeMove(const Move& m) {
     squares[m.to] = uint8_t(squareCode(mover.index, mover.type, s));
     u.piecesMoved = 1;
 
+placed:
     u.halfmoveBefore = uint8_t(halfmoveClock);
     u.repetitionPeakBefore = repetitionPeak;
     if (mover.type != Pawn && m.captured < 0 && m.promotion <= 0) {
@@ -243,7 +254,7 @@ void Board::unmakeMove() {
     // The turn, the state, the checkers, the en-passant pawn, the late-game
     // and mating-material flags: all as they were, in one copy.
     restorePositionHead(*this, u);
-    if (u.piecesMoved) {
+    if (u.piecesMoved == 1) {
         const int s = sideToMove, o = opposite(s);
         if (s == Black) --fullmoveNumber;
         // The mover's slot is recorded: no need to read it back from its square.
@@ -278,6 +289,8 @@ void Board::unmakeMove() {
         occupancy[1] = u.occupancyBefore[1];
         halfmoveClock = u.halfmoveBefore;
         repetitionPeak = u.repetitionPeakBefore;
+    } else if (u.piecesMoved) {
+        uncastle960(u);
     }
     hashKey = u.hashBefore;
     MORVANE_CHECK_CONSISTENT(*this);

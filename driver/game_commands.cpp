@@ -338,7 +338,7 @@ void XboardDriver::saveGame() {
 void XboardDriver::handleSetBoard(const Command& command) {
     std::string text;
     for (const std::string& word : command.params) text += word + ' ';
-    const bool usable = !command.params.empty() && Player::acceptsPosition(text.c_str());
+    const bool usable = !command.params.empty() && Player::acceptsPosition(text.c_str(), player.board.chess960);
     if (usable && thinking)
         player.savePendingFen(text.c_str());
     else if (usable)

@@ -65,6 +65,7 @@ Move anyLegalMove(const Board& board) {
     UndoInfo history[ScratchHistorySize];
     Board scratch(history);
     scratch.ruleDrawsDisabled = true;
+    scratch.chess960 = board.chess960;
     if (!board.toFen(fen) || !scratch.setFromFen(fen) || isGameOver(scratch.state)) return NullMove;
     MovesGenerator generator(scratch);
     for (;;) {
@@ -215,6 +216,8 @@ void UciDriver::handleUci() {
     // The hash takes what "memory" takes; 64 MB is the size it starts with.
     writeLine("option name Hash type spin default 64 min 1 max 2047");
     writeLine("option name Clear Hash type button");
+    // Fischer random: castling is written as the king taking its own rook.
+    writeLine("option name UCI_Chess960 type check default false");
     writeLine("uciok");
 }
 
@@ -237,6 +240,11 @@ void UciDriver::handleSetOption(WordCursor& words) {
     } else if (sameName(name, "Clear Hash")) {
         if (player.mainHash.log2Size > 0) player.mainHash.create(player.mainHash.log2Size);
         if (player.quiesceHash.log2Size > 0) player.quiesceHash.create(player.quiesceHash.log2Size);
+    } else if (sameName(name, "UCI_Chess960")) {
+        if (sameName(value, "true") || sameName(value, "false"))
+            player.board.chess960 = sameName(value, "true");
+        else
+            writeLine(("info string UCI_Chess960 takes true or false, not " + value).c_str());
     }
 }
 
@@ -255,6 +263,7 @@ void UciDriver::handlePosition(WordCursor& words) {
     // A text the board refuses leaves the game as it was.
     UndoInfo history[ScratchHistorySize];
     Board scratch(history);
+    scratch.chess960 = player.board.chess960;
     if (fen.empty() || !scratch.setFromFen(fen.c_str())) {
         writeLine("info string illegal position, the previous one is kept");
         return;
@@ -299,6 +308,7 @@ bool UciDriver::playPastRuleDraw(char* text) {
     UndoInfo history[ScratchHistorySize];
     Board scratch(history);
     scratch.ruleDrawsDisabled = true;
+    scratch.chess960 = player.board.chess960;
     Move move;
     if (!player.board.toFen(before) || !scratch.setFromFen(before) || isGameOver(scratch.state) ||
         !parseCoordinateMove(text, scratch, move))

@@ -240,6 +240,10 @@ void ChecksGenerator::addPawnChecks(int from, bool discovered) {
 // enemy king; whether castling is allowed is left to makeMove.
 void ChecksGenerator::addCastlingChecks(int king, bool discovered) {
     const int side = board.sideToMove;
+    if (board.chess960) {
+        addCastlingChecks960(king, discovered);
+        return;
+    }
     const int enemyKing = board.kingSquare(opposite(side));
     const uint64_t open = ~board.allOccupancy() | squareBit(king);
     const int rookCode = pieceCode(Rook, side);
@@ -257,6 +261,37 @@ void ChecksGenerator::addCastlingChecks(int king, bool discovered) {
         if (board.directionIndex->at(rookCode, wing.rookTo, enemyKing) < 0) continue;
         if (board.lineTables->between[wing.rookTo][enemyKing] & ~open) continue;
         addCheck(king, wing.kingTo, -1, 0, discovered);
+    }
+}
+
+// Fischer random: the castling checks when, on the board after it, the rook
+// sees the enemy king or a line through a square the two pieces left opens.
+void ChecksGenerator::addCastlingChecks960(int king, bool discovered) {
+    const Board& b = board;
+    const int side = b.sideToMove;
+    const int enemyKing = b.kingSquare(opposite(side));
+    const int backRank = side == White ? 0 : 56;
+    const uint64_t ownSliders[3] = {b.sides[side].byType[Bishop] | b.sides[side].byType[Queen],
+                                    b.sides[side].byType[Rook] | b.sides[side].byType[Queen], 0};
+    for (int wing = 0; wing < 2; ++wing) {
+        const int rook = b.castlingRooks[side][wing];
+        const Move castling{int8_t(king), int8_t(rook)};
+        if (!b.isCastlingCandidate960(castling)) continue;
+        const int kingTo = backRank + (wing == 0 ? 6 : 2), rookTo = backRank + (wing == 0 ? 5 : 3);
+        const uint64_t occupied =
+            (b.allOccupancy() & ~(squareBit(king) | squareBit(rook))) | squareBit(kingTo) | squareBit(rookTo);
+        const auto& between = b.lineTables->between;
+        bool checks = b.directionIndex->at(pieceCode(Rook, side), rookTo, enemyKing) >= 0 &&
+                      !(between[rookTo][enemyKing] & occupied);
+        // Another slider behind a vacated square, on a line it moves along.
+        const uint64_t diagonal = b.attackTables->bishopRays[enemyKing];
+        const uint64_t straight = b.attackTables->rookRays[enemyKing];
+        uint64_t sliders = ((ownSliders[0] & diagonal) | (ownSliders[1] & straight)) & ~squareBit(rook);
+        for (; sliders && !checks; sliders &= sliders - 1) {
+            const int q = __builtin_ctzll(sliders);
+            checks = !(between[q][enemyKing] & occupied);
+        }
+        if (checks) addCheck(king, rook, -1, 0, discovered);
     }
 }
 

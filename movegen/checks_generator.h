@@ -42,6 +42,7 @@ class ChecksGenerator {
     void addSliderMoves(int from, int type, bool discovered);
     void addPawnChecks(int from, bool discovered);
     void addCastlingChecks(int king, bool discovered);
+    void addCastlingChecks960(int king, bool discovered);
 };
 
 }  // namespace morvane

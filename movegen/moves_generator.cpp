@@ -175,10 +175,22 @@ void MovesGenerator::list() {
                         add.capture(q, t, codeIndex(code), piece.type);
                 }
                 // Candidates only: makeMove checks the rook, the path and the attacks.
-                if (piece.type == King && (piece.flags & UnmovedFlag) && b.state != Check &&
-                    q == (s == White ? 4 : 60)) {
-                    add.quiet(q, q + 2);
-                    add.quiet(q, q - 2);
+                if (piece.type == King && (piece.flags & UnmovedFlag) && b.state != Check) {
+                    if (!b.chess960) {
+                        if (q == (s == White ? 4 : 60)) {
+                            add.quiet(q, q + 2);
+                            add.quiet(q, q - 2);
+                        }
+                    } else {
+                        // The king onto its own rook, king side first.
+                        for (int side = 0; side < 2; ++side) {
+                            const int rook = b.castlingRooks[s][side];
+                            const uint8_t code = b.squares[rook];
+                            if ((code & 0x0F) == pieceCode(Rook, s) &&
+                                (b.pieces[s][codeIndex(code)].flags & UnmovedFlag))
+                                add.quiet(q, rook);
+                        }
+                    }
                 }
                 break;
             }

@@ -33,18 +33,19 @@ Player::Player() {
     pendingFen[0] = 0;
 }
 
-bool Player::acceptsPosition(const char* fen) {
+bool Player::acceptsPosition(const char* fen, bool chess960) {
     // The trial Board makes no moves: a few history entries serve it, and
     // it allocates nothing (a new game may be served inside a search).
     UndoInfo scratchHistory[ScratchHistorySize];
     Board scratch(scratchHistory);
+    scratch.chess960 = chess960;
     return scratch.setFromFen(fen ? fen : InitialFen);
 }
 
 bool Player::setPosition(const char* fen) {
     stopRequested = false;
     // A refused text must leave the game, its hash tables and history untouched.
-    if (!acceptsPosition(fen)) return false;
+    if (!acceptsPosition(fen, board.chess960)) return false;
     clearMoveHistory();
     if (mainHash.log2Size > 0) mainHash.create(mainHash.log2Size);
     if (quiesceHash.log2Size > 0) quiesceHash.create(quiesceHash.log2Size);

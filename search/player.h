@@ -82,7 +82,8 @@ class Player {
     // Null text: the initial position. False (nothing changed) when refused.
     bool setPosition(const char* fen);
     // Whether setPosition would take the text; changes nothing.
-    static bool acceptsPosition(const char* fen);
+    // Under the rules of Fischer random chess when chess960 is set.
+    static bool acceptsPosition(const char* fen, bool chess960 = false);
     void setHashSize(int megabytes);
     bool createTables(int exponent);
     bool think(SearchResult& result, SearchOutput* output);

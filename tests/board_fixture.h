@@ -76,9 +76,9 @@ inline void PrintTo(const PerftCase& c, std::ostream* out) {
 }
 
 // Every (position, depth, count) of the reference file.
-inline std::vector<PerftCase> readPerftCases() {
+inline std::vector<PerftCase> readPerftCases(const char* file = "perft.epd") {
     std::vector<PerftCase> cases;
-    std::ifstream in(std::string(MORVANE_TEST_DATA) + "/perft.epd");
+    std::ifstream in(std::string(MORVANE_TEST_DATA) + "/" + file);
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;

@@ -1,5 +1,8 @@
-// morvane-perft DEPTH [FEN] [--divide]: counts the leaves of the legal move
-// tree. The draw rules do not stop the count. Speed goes to standard error.
+// morvane-perft DEPTH [FEN] [--divide] [--chess960]: counts the leaves of the
+// legal move tree. The draw rules do not stop the count. Speed goes to
+// standard error. A Fischer random FEN (file letters for castling, or KQkq
+// with the king or a castling rook off its normal square) is counted by
+// those rules; --chess960 asks for them for any FEN.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +29,21 @@ uint64_t perft(Board& board, int depth) {
     return nodes;
 }
 
+// Fischer random rules when the castling rights cannot be normal chess ones.
+bool needsChess960(const char* fen) {
+    Board probe;
+    probe.chess960 = true;
+    if (!probe.setFromFen(fen)) return false;
+    for (int colour = Black; colour <= White; ++colour)
+        for (int side = 0; side < 2; ++side) {
+            if (!probe.castlingRightAvailable(colour, side)) continue;
+            const int back = colour == White ? 0 : 56;
+            if (probe.kingSquare(colour) != back + 4 || probe.castlingRooks[colour][side] != back + (side ? 0 : 7))
+                return true;
+        }
+    return false;
+}
+
 void writeCoordinate(const Move& move, char* out) {
     out[0] = char('a' + fileOf(move.from));
     out[1] = char('1' + rankOf(move.from));
@@ -39,12 +57,14 @@ void writeCoordinate(const Move& move, char* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool divide = false;
+    bool divide = false, chess960 = false;
     int depth = -1;
     std::string fen;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--divide") == 0) {
             divide = true;
+        } else if (std::strcmp(argv[i], "--chess960") == 0) {
+            chess960 = true;
         } else if (depth < 0) {
             depth = std::atoi(argv[i]);
         } else {
@@ -53,12 +73,13 @@ int main(int argc, char** argv) {
         }
     }
     if (depth < 0) {
-        std::fprintf(stderr, "usage: morvane-perft DEPTH [FEN] [--divide]\n");
+        std::fprintf(stderr, "usage: morvane-perft DEPTH [FEN] [--divide] [--chess960]\n");
         return 2;
     }
 
     Board board;
     board.ruleDrawsDisabled = true;
+    board.chess960 = chess960 || (!fen.empty() && needsChess960(fen.c_str()));
     if (!board.setFromFen(fen.empty() ? nullptr : fen.c_str())) {
         std::fprintf(stderr, "invalid position\n");
         return 1;

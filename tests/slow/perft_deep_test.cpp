@@ -31,3 +31,31 @@ INSTANTIATE_TEST_SUITE_P(Reference, DeepPerft, ::testing::ValuesIn(deepCases()),
                              return "case" + std::to_string(test.index) + "_depth" +
                                     std::to_string(test.param.depth);
                          });
+
+namespace {
+
+std::vector<PerftCase> deep960Cases() {
+    std::vector<PerftCase> cases;
+    for (const PerftCase& c : readPerftCases("perft960.epd"))
+        if (c.depth > 4) cases.push_back(c);
+    return cases;
+}
+
+class DeepPerft960 : public ::testing::TestWithParam<PerftCase> {};
+
+}  // namespace
+
+TEST_P(DeepPerft960, MatchesReferenceCount) {
+    const PerftCase& c = GetParam();
+    Board board;
+    board.ruleDrawsDisabled = true;
+    board.chess960 = true;
+    load(board, c.fen.c_str());
+    EXPECT_EQ(perft(board, c.depth), c.nodes) << c.fen << " depth " << c.depth;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reference, DeepPerft960, ::testing::ValuesIn(deep960Cases()),
+                         [](const ::testing::TestParamInfo<PerftCase>& test) {
+                             return "case" + std::to_string(test.index) + "_depth" +
+                                    std::to_string(test.param.depth);
+                         });

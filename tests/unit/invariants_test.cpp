@@ -60,21 +60,15 @@ uint16_t pack(const Move& m) { return uint16_t(m.from | (m.to << 6) | (m.promoti
 
 }  // namespace
 
-TEST(Invariants, RandomGamesKeepEveryFormConsistent) {
-    const char* starts[] = {
-        InitialFen,
-        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
-        "8/8/1k6/2b5/2pP4/8/5K2/8 b - d3 0 1",
-        "r3k2r/8/3Q4/8/8/5q2/8/R3K2R b KQkq - 0 1",
-    };
-    std::mt19937 random(20261222);
+// Seeded random games from the given starts, under Fischer random rules when
+// chess960 is set, until moveTarget random moves have been played.
+static void playRandomGames(const std::vector<const char*>& starts, bool chess960, int moveTarget, unsigned seed) {
+    std::mt19937 random(seed);
     int randomMoves = 0;
-    for (int game = 0; randomMoves < 100000; ++game) {
+    for (int game = 0; randomMoves < moveTarget; ++game) {
         Board board;
-        load(board, starts[game % std::size(starts)]);
+        board.chess960 = chess960;
+        load(board, starts[game % starts.size()]);
         Board& b = board;
         b.ruleDrawsDisabled = game % 3 == 0;  // also play past draws
         bool rights[2][2];
@@ -95,7 +89,8 @@ TEST(Invariants, RandomGamesKeepEveryFormConsistent) {
             for (int i = 0; i < generator.count; ++i) {
                 const Move& m = generator.moves[i];
                 // Castling candidates are listed even onto an occupied square.
-                const bool castling = m.from == b.kingSquare(b.sideToMove) && std::abs(m.to - m.from) == 2;
+                const bool castling = !b.chess960 && m.from == b.kingSquare(b.sideToMove) &&
+                                      std::abs(m.to - m.from) == 2;
                 if (castling && !isEmptyCode(b.squares[m.to])) continue;
                 ASSERT_TRUE(b.isPseudoLegal(m))
                     << fenOf(board) << " move " << int(m.from) << "-" << int(m.to);
@@ -174,5 +169,34 @@ TEST(Invariants, RandomGamesKeepEveryFormConsistent) {
             b.updateGameEnd();
         }
     }
-    EXPECT_GE(randomMoves, 100000);
+    EXPECT_GE(randomMoves, moveTarget);
+}
+
+TEST(Invariants, RandomGamesKeepEveryFormConsistent) {
+    const std::vector<const char*> starts = {
+        InitialFen,
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+        "8/8/1k6/2b5/2pP4/8/5K2/8 b - d3 0 1",
+        "r3k2r/8/3Q4/8/8/5q2/8/R3K2R b KQkq - 0 1",
+    };
+    playRandomGames(starts, false, 100000, 20261222);
+}
+
+// Fischer random starts, and positions where the castling rooks stand beside
+// the king, on its destination, or the king already on its castled square.
+TEST(Invariants, RandomFischerRandomGamesKeepEveryFormConsistent) {
+    const std::vector<const char*> starts = {
+        "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w HFhf - 0 1",
+        "rkrnnqbb/pppppppp/8/8/8/8/PPPPPPPP/RKRNNQBB w KQkq - 0 1",
+        "nrbkqbrn/pppppppp/8/8/8/8/PPPPPPPP/NRBKQBRN w GBgb - 0 1",
+        "1r1k1r2/pppppppp/8/8/8/8/PPPPPPPP/1R1K1R2 w FBfb - 0 1",
+        "2r3kr/8/8/8/8/8/8/2R3KR w HChc - 0 1",
+        "3rk1r1/8/8/8/8/8/8/3RK1R1 w GDgd - 0 1",
+        "rk4r1/pp4pp/8/8/8/8/PP4PP/RK4R1 w GAga - 0 1",
+        "1rkr4/8/8/8/8/8/6b1/1R2K1R1 w GBdb - 0 1",
+    };
+    playRandomGames(starts, true, 12000, 960);
 }

@@ -1,3 +1,5 @@
+#include <set>
+
 #include "board_fixture.h"
 
 using namespace morvane;
@@ -36,6 +38,40 @@ TEST_P(ShallowPerft, MatchesReferenceCount) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Reference, ShallowPerft, ::testing::ValuesIn(shallowCases()),
+                         [](const ::testing::TestParamInfo<PerftCase>& test) {
+                             return "case" + std::to_string(test.index) + "_depth" +
+                                    std::to_string(test.param.depth);
+                         });
+
+// Fischer random positions, counted by stockfish with UCI_Chess960: castlings
+// in every shape, both FEN castling forms. The deeper counts are in the slow suite.
+class ShallowPerft960 : public ::testing::TestWithParam<PerftCase> {};
+
+std::vector<PerftCase> shallow960Cases() {
+    std::vector<PerftCase> cases;
+    for (const PerftCase& c : readPerftCases("perft960.epd"))
+        if (c.depth <= 4) cases.push_back(c);
+    return cases;
+}
+
+TEST(Perft960, ReferenceFileIsRead) {
+    const auto cases = shallow960Cases();
+    EXPECT_GE(cases.size(), 200u);
+    std::set<std::string> positions;
+    for (const PerftCase& c : cases) positions.insert(c.fen);
+    EXPECT_GE(positions.size(), 50u);
+}
+
+TEST_P(ShallowPerft960, MatchesReferenceCount) {
+    const PerftCase& c = GetParam();
+    Board board;
+    board.ruleDrawsDisabled = true;
+    board.chess960 = true;
+    load(board, c.fen.c_str());
+    EXPECT_EQ(perft(board, c.depth), c.nodes) << c.fen << " depth " << c.depth;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reference, ShallowPerft960, ::testing::ValuesIn(shallow960Cases()),
                          [](const ::testing::TestParamInfo<PerftCase>& test) {
                              return "case" + std::to_string(test.index) + "_depth" +
                                     std::to_string(test.param.depth);

@@ -24,6 +24,7 @@ const char* const UciAnswer =
     "id author the morvane developers\n"
     "option name Hash type spin default 64 min 1 max 2047\n"
     "option name Clear Hash type button\n"
+    "option name UCI_Chess960 type check default false\n"
     "uciok\n";
 
 constexpr const char* WhiteMatesInOne = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
@@ -164,6 +165,57 @@ TEST(UciSession, TranscriptsMatch) {
         SCOPED_TRACE(c.name);
         EngineResult result = runEngine(c.input);
         EXPECT_EQ(withoutCounts(result.output), c.output);
+        EXPECT_EQ(result.exitCode, 0);
+    }
+}
+
+// Fischer random castling is the king taking its own rook. Each line ends in
+// king and rook moves that are legal only where the castling put them.
+TEST(UciSession, Chess960Transcripts) {
+    const std::string on = "uci\nsetoption name UCI_Chess960 value true\n";
+    const std::string besideKing = "position fen rk4r1/pppppppp/8/8/8/8/PPPPPPPP/RK4R1 w GAga - 0 1 moves ";
+    const std::string castledKing = "position fen 2r3kr/pppppppp/8/8/8/8/PPPPPPPP/2R3KR w HChc - 0 1 moves ";
+    const std::string illegal = "info string illegal move ";
+    const std::string notPlayed = ", the moves from there are not played\n";
+    // Only castling long mates: the rook on d1 checks along the first rank.
+    const std::string mateByCastling = "position fen 8/8/8/8/8/4NN2/8/R3K2k w Q - 0 1\ngo depth 3\n";
+    struct Case {
+        const char* name;
+        std::string input;
+        std::string output;
+    } cases[] = {
+        {"the rook beside the king, queen side", on + besideKing + "b1a1 b8a8 c1b1 c8b8 d1e1 d8e8\nisready\n",
+         "readyok\n"},
+        {"the rook on the king's destination", on + besideKing + "b1g1 b8g8 g1h1 g8h8 f1e1 f8e8\nisready\n",
+         "readyok\n"},
+        {"the king on its castled square: the rook moves alone",
+         on + castledKing + "g1h1 g8h8 g1h1 g8h8 f1e1 f8e8\nisready\n", "readyok\n"},
+        {"the long way from the castled square", on + castledKing + "g1c1 g8c8 c1b1 c8b8 d1e1 d8e8\nisready\n",
+         "readyok\n"},
+        {"X-FEN letters, a rook on the queen side's destination",
+         on + "position fen 2r1k1r1/pppppppp/8/8/8/8/PPPPPPPP/2R1K1R1 w KQkq - 0 1 moves e1c1 e8g8 c1b1 g8h8 d1e1 "
+              "f8e8\nisready\n",
+         "readyok\n"},
+        {"through an attacked square",
+         on + "position fen 1rkr4/pppppppp/8/8/8/8/PPPPPPbP/1R2K1R1 w GBdb - 0 1 moves e1g1\n",
+         illegal + "e1g1" + notPlayed},
+        {"the king two files over is no castling here",
+         on + "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1g1\n", illegal + "e1g1" + notPlayed},
+        {"nor the king onto its rook in normal chess",
+         "uci\nposition fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1h1\n", illegal + "e1h1" + notPlayed},
+        {"file letters are Fischer random only", "uci\nposition fen r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1\n",
+         "info string illegal position, the previous one is kept\n"},
+        {"a castling found by the search", on + mateByCastling,
+         "info depth 1 seldepth 1 score mate 1 nodes * nps * time * pv e1a1\nbestmove e1a1\n"},
+        {"and in normal chess", "uci\n" + mateByCastling,
+         "info depth 1 seldepth 1 score mate 1 nodes * nps * time * pv e1c1\nbestmove e1c1\n"},
+        {"the option takes true or false", "uci\nsetoption name UCI_Chess960 value maybe\n",
+         "info string UCI_Chess960 takes true or false, not maybe\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineResult result = runEngine(c.input);
+        EXPECT_EQ(withoutCounts(result.output), UciAnswer + c.output);
         EXPECT_EQ(result.exitCode, 0);
     }
 }
