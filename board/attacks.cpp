@@ -146,7 +146,6 @@ bool Board::findCheckers(UndoInfo& undo) const {
     };
 
     if (undo.castled) {
-        if (undo.castled == 2) return findCheckers960(undo);
         const int rook = undo.rookTo;
         if (directionIndex->at(pieceCode(Rook, s), rook, king) >= 0 &&
             !(lineTables->between[rook][king] & allOccupancy()))
@@ -220,8 +219,7 @@ bool Board::findCheckers960(UndoInfo& undo) const {
 bool Board::legalAfterMove(const UndoInfo& undo) const {
     const int s = sideToMove, o = opposite(s);
     const Move& m = undo.move;
-    // The king's own square: a Fischer random castling's m.to is the rook's.
-    if (undo.moverIndex == KingSlot) return !isAttacked(o, kingSquare(s));
+    if (undo.moverIndex == KingSlot) return !isAttacked(o, m.to);
     if (alignedDiscoveredAttacker(*this, s, m.from) >= 0) return false;
     const int victim = enPassantVictimSquare(*this, undo, s);
     if (victim >= 0 && alignedDiscoveredAttacker(*this, s, victim) >= 0) return false;

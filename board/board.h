@@ -131,9 +131,9 @@ struct Board : BoardPosition {
 
   private:
     void copyHistory(const Board& other);
-    // Fischer random castling (castling960.cpp): both pieces placed, the key
-    // updated; false when the rules forbid it.
-    bool castle960(UndoInfo& undo, PieceEntry& king);
+    // Fischer random castling (castling960.cpp): makeMove's work for it,
+    // from the castling rights on.
+    bool makeCastling960(UndoInfo& undo, PieceEntry& king);
     void uncastle960(const UndoInfo& undo);
     bool readCastling960(const char*& p);
     char* writeCastling960(char* out) const;

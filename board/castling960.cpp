@@ -2,7 +2,9 @@
 // files of the back rank and end on the usual castled squares. The move is
 // written as the king taking its own rook, which no other move does.
 #include "board/board.h"
+#include "board/consistency.h"
 #include "board/piece_bookkeeping.h"
+#include "board/zobrist.h"
 
 namespace morvane {
 
@@ -42,14 +44,18 @@ Move Board::castlingMove(int side) const {
     return m;
 }
 
-bool Board::castle960(UndoInfo& u, PieceEntry& king) {
+bool Board::makeCastling960(UndoInfo& u, PieceEntry& king) {
     const int s = sideToMove, o = opposite(s);
     const Move& m = u.move;
-    if (checkCount > 0 || !(king.flags & UnmovedFlag) || m.captured >= 0 || m.promotion != 0) return false;
+    auto refuse = [this] {
+        state = Unset;
+        return false;
+    };
+    if (checkCount > 0 || !(king.flags & UnmovedFlag) || m.captured >= 0 || m.promotion != 0) return refuse();
     const int side = m.to == castlingRooks[s][0] ? 0 : m.to == castlingRooks[s][1] ? 1 : -1;
-    if (side < 0 || (squares[m.to] & 0x0F) != pieceCode(Rook, s)) return false;
+    if (side < 0 || (squares[m.to] & 0x0F) != pieceCode(Rook, s)) return refuse();
     PieceEntry& rook = pieces[s][codeIndex(squares[m.to])];
-    if (!(rook.flags & UnmovedFlag)) return false;
+    if (!(rook.flags & UnmovedFlag)) return refuse();
     const int kingFrom = m.from, rookFrom = m.to;
     const int kingTo = kingTarget(s, side), rookTo = rookTarget(s, side);
     const auto& between = lineTables->between;
@@ -57,10 +63,14 @@ bool Board::castle960(UndoInfo& u, PieceEntry& king) {
     const uint64_t path = (between[kingFrom][kingTo] | squareBit(kingTo) | between[rookFrom][rookTo] |
                            squareBit(rookTo)) &
                           ~(squareBit(kingFrom) | squareBit(rookFrom));
-    if (allOccupancy() & path) return false;
+    if (allOccupancy() & path) return refuse();
     // The squares the king crosses; the one it lands on is the legality test's.
     for (uint64_t crossed = between[kingFrom][kingTo]; crossed; crossed &= crossed - 1)
-        if (isAttacked(o, __builtin_ctzll(crossed))) return false;
+        if (isAttacked(o, __builtin_ctzll(crossed))) return refuse();
+
+    // The king gives up both rights of its side.
+    for (int wing = 0; wing < 2; ++wing)
+        if (castlingRightAvailable(s, wing)) hashKey ^= castleKey(s, wing);
 
     u.castled = 2;
     u.rookIndex = rook.index;
@@ -77,8 +87,33 @@ bool Board::castle960(UndoInfo& u, PieceEntry& king) {
     rook.flags &= uint8_t(~UnmovedFlag);
     squares[kingTo] = uint8_t(squareCode(KingSlot, King, s));
     squares[rookTo] = uint8_t(squareCode(rook.index, Rook, s));
-    u.piecesMoved = 2;
+    // piecesMoved stays 0: castled = 2 sends unmakeMove to uncastle960.
     state = Castled;
+
+    // The rest of makeMove for a quiet king move.
+    u.halfmoveBefore = uint8_t(halfmoveClock);
+    u.repetitionPeakBefore = repetitionPeak;
+    u.irreversible = 0;
+    ++halfmoveClock;
+    hashKey ^= Zobrist.sideKey;
+    u.hashAfter = hashKey;
+    if (s == Black) ++fullmoveNumber;
+    // The king's square, not m.to, which is the rook's.
+    if (isAttacked(o, kingTo)) return refuse();
+    if (findCheckers960(u)) state = Check;
+    if (checkRuleDraws(false)) {
+        // The game is over and the turn does not pass.
+        u.stateAfter = uint8_t(state);
+        MORVANE_CHECK_CONSISTENT(*this);
+        return true;
+    }
+    u.sideSwitched = 1;
+    u.stateAfter = uint8_t(state);
+    checkCount = int8_t(u.newCheckCount);
+    checkers[0] = u.newCheckers[0];
+    checkers[1] = u.newCheckers[1];
+    sideToMove = o;
+    MORVANE_CHECK_CONSISTENT(*this);
     return true;
 }
 

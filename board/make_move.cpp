@@ -113,16 +113,21 @@ bool Board::makeMove(const Move& m) {
     // Castling rights this move destroys: only an unmoved king or corner rook
     // can hold one.
     if ((mover.flags & UnmovedFlag) && (mover.type == King || mover.type == Rook)) {
+        // Fischer random castling, the king onto its own rook, has a path of
+        // its own; a king two files over is no move there and is refused with it.
+        if (chess960 && mover.type == King &&
+            ((squares[m.to] & 0x0F) == pieceCode(Rook, s) || m.to - m.from == 2 || m.to - m.from == -2))
+            return makeCastling960(u, mover);
         for (int side = 0; side < 2; ++side) {
             if ((mover.type == King || m.from == castlingRooks[s][side]) && castlingRightAvailable(s, side))
                 hashKey ^= castleKey(s, side);
         }
     }
 
-    if (mover.type == King && (m.to - m.from == 2 || m.to - m.from == -2) && !chess960) {
+    if (mover.type == King && (m.to - m.from == 2 || m.to - m.from == -2)) {
         // Castling starts from the home square only; elsewhere the rook's square
         // could lie off the board.
-        if (checkCount > 0 || m.from != cornerSquare(s, 1) + 4) {
+        if (checkCount > 0 || m.from != cornerSquare(s, 1) + 4 || chess960) {
             state = Unset;
             return false;
         }
@@ -150,16 +155,6 @@ bool Board::makeMove(const Move& m) {
         squares[passed] = uint8_t(squareCode(rook.index, Rook, s));
         u.castled = 1;
         state = Castled;
-    } else if (mover.type == King && chess960 &&
-               ((squares[m.to] & 0x0F) == pieceCode(Rook, s) || m.to - m.from == 2 || m.to - m.from == -2)) {
-        // Fischer random castling is the king onto its own rook; a king
-        // stepping two files is nothing else there and is refused with it.
-        if (!castle960(u, mover)) {
-            state = Unset;
-            return false;
-        }
-        // Both pieces stand on their new squares: only the common tail is left.
-        goto placed;
     }
 
     enPassantIndex = -1;
@@ -199,7 +194,6 @@ bool Board::makeMove(const Move& m) {
     squares[m.to] = uint8_t(squareCode(mover.index, mover.type, s));
     u.piecesMoved = 1;
 
-placed:
     u.halfmoveBefore = uint8_t(halfmoveClock);
     u.repetitionPeakBefore = repetitionPeak;
     if (mover.type != Pawn && m.captured < 0 && m.promotion <= 0) {
@@ -254,7 +248,7 @@ void Board::unmakeMove() {
     // The turn, the state, the checkers, the en-passant pawn, the late-game
     // and mating-material flags: all as they were, in one copy.
     restorePositionHead(*this, u);
-    if (u.piecesMoved == 1) {
+    if (u.piecesMoved) {
         const int s = sideToMove, o = opposite(s);
         if (s == Black) --fullmoveNumber;
         // The mover's slot is recorded: no need to read it back from its square.
@@ -289,7 +283,8 @@ void Board::unmakeMove() {
         occupancy[1] = u.occupancyBefore[1];
         halfmoveClock = u.halfmoveBefore;
         repetitionPeak = u.repetitionPeakBefore;
-    } else if (u.piecesMoved) {
+    } else if (u.castled) {
+        // Only a Fischer random castling moves its pieces without piecesMoved.
         uncastle960(u);
     }
     hashKey = u.hashBefore;

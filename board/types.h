@@ -94,11 +94,11 @@ struct UndoInfo {
     uint8_t stateAfter = 0;
     uint8_t destinationCodeBefore = 0;
     uint8_t rookDestinationCodeBefore = 0;
-    uint8_t castled = 0;
+    uint8_t castled = 0;  // 1 castled, 2 castled by the Fischer random rules
     uint8_t capturedType = 0;
     uint8_t moverWasUnmoved = 0;
     uint8_t newCheckCount = 0;
-    uint8_t piecesMoved = 0;
+    uint8_t piecesMoved = 0;  // the mover left its square (not said for castled = 2)
     uint8_t sideSwitched = 0;
     uint8_t searchReduced = 0;
     uint8_t searchExtended = 0;

@@ -114,7 +114,7 @@ static void playRandomGames(const std::vector<const char*>& starts, bool chess96
                 const bool accepted = b.makeMove(m);
                 const UndoInfo& u = b.history[b.historyCount - 1];
                 const int mover = before.sideToMove;
-                if (u.piecesMoved) {
+                if (u.piecesMoved || u.castled) {
                     EXPECT_TRUE(isBoardConsistent(b));
                     // Legal exactly when the mover's king is not attacked afterwards.
                     EXPECT_EQ(accepted, !b.isAttacked(opposite(mover), b.kingSquare(mover)));
