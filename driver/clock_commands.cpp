@@ -4,7 +4,9 @@
 namespace morvane {
 
 void XboardDriver::handleTime(const Command& command) {
-    if (!thinking) clock.setTime(intParameter(command), player.maxDepth);
+    // xboard sends the clock before the opponent's move, which may find the
+    // engine pondering.
+    if (!thinking || ponder.phase == Ponder::Pondering) clock.setTime(intParameter(command), player.maxDepth);
 }
 
 // "level MPS BASE INC": BASE in minutes or minutes:seconds, INC in seconds,

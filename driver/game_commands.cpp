@@ -126,12 +126,7 @@ void XboardDriver::handleUserMove(const Command& command) {
         printResult(state, whiteMoved);
         return;
     }
-    if (!playsOn()) return;
-    char moveLine[CoordinateBufferSize];
-    if (thinkAndMove(moveLine, state, whiteMoved)) {
-        writeLine(moveLine);
-        printResult(state, whiteMoved);
-    }
+    if (playsOn()) moveAndPonder();
 }
 
 void XboardDriver::handleGo(const Command&) {
@@ -147,12 +142,18 @@ void XboardDriver::handleGo(const Command&) {
         printResult(board.state, board.sideToMove == Black);
         return;
     }
+    moveAndPonder();
+}
+
+void XboardDriver::moveAndPonder() {
     int state = Unset;
     bool whiteMoved = false;
     char moveLine[CoordinateBufferSize];
-    if (thinkAndMove(moveLine, state, whiteMoved)) {
+    bool moved = thinkAndMove(moveLine, state, whiteMoved);
+    while (moved) {
         writeLine(moveLine);
         printResult(state, whiteMoved);
+        moved = ponderOnReply(moveLine, state, whiteMoved);
     }
 }
 
@@ -169,8 +170,15 @@ bool XboardDriver::thinkAndMove(char* moveLine, int& state, bool& whiteMoved) {
     player.setExtraTime(&XboardDriver::extraTimeCallback);
     thinking = true;
     clock.timeExtended = 0;
-    bool found = player.think(result, post ? &thinkingOutput : nullptr);
+    const bool found = player.think(result, post ? &thinkingOutput : nullptr);
+    thinking = false;
+    player.setExtraTime(nullptr);
+    return playFound(found, result, moveLine, state, whiteMoved);
+}
 
+bool XboardDriver::playFound(bool found, const SearchResult& result, char* moveLine, int& state,
+                             bool& whiteMoved) {
+    Board& board = player.board;
     Move move = result.bestMove;
     // "force", "result" or a refused position during the search mean the
     // GUI wants no reply; a "new", "undo" or "setboard" ended the search
@@ -187,8 +195,6 @@ bool XboardDriver::thinkAndMove(char* moveLine, int& state, bool& whiteMoved) {
             move = Move{};
         }
     }
-    thinking = false;
-    player.setExtraTime(nullptr);
     state = board.state;
     return formatCoordinateMove(move, moveLine, true);
 }
@@ -381,6 +387,10 @@ Move XboardDriver::hintMove() {
 }
 
 void XboardDriver::handleHint(const Command&) {
+    if (ponder.phase == Ponder::Pondering) {
+        writeLine((std::string("Hint: ") + ponder.replyText).c_str());
+        return;
+    }
     // During a search the board is the search's, not the game's.
     const Move move = thinking || !positionValid ? Move{} : hintMove();
     char text[CoordinateBufferSize];

@@ -1,5 +1,6 @@
 #include "driver/xboard_driver.h"
 
+#include <cstring>
 #include <string>
 
 #include "driver/version.h"
@@ -50,6 +51,8 @@ const std::array<XboardDriver::Handler, CommandTypeCount> XboardDriver::dispatch
     table[Hint] = &XboardDriver::handleHint;
     table[Book] = &XboardDriver::handleBook;
     table[Variant] = &XboardDriver::handleVariant;
+    table[Hard] = &XboardDriver::handleHard;
+    table[Easy] = &XboardDriver::handleEasy;
     // "xboard", "option", "otim" and the Accepted words need no action.
     return table;
 }();
@@ -62,6 +65,13 @@ void XboardDriver::run(char* firstLine) {
 
 bool XboardDriver::readAndHandleLine() {
     char line[LineBufferSize];
+    // A line that stopped pondering comes first.
+    if (!ponder.deferredLine.empty() && ponder.phase == Ponder::Off) {
+        std::strncpy(line, ponder.deferredLine.c_str(), sizeof line - 1);
+        line[sizeof line - 1] = '\0';
+        ponder.deferredLine.clear();
+        return handleLine(line);
+    }
     if (!reader.readLine(line, sizeof line)) {
         // The GUI has gone: end as if it had said "quit".
         Command quit;
@@ -73,7 +83,11 @@ bool XboardDriver::readAndHandleLine() {
 }
 
 bool XboardDriver::handleLine(char* line) {
+    // The parser cuts the line into words: a line that stops pondering is
+    // kept whole to be served once the reply is taken back.
+    const std::string whole = ponder.phase == Ponder::Pondering ? std::string(line) : std::string();
     Command command = parser.parse(line);
+    if (interceptWhilePondering(command, whole)) return !quitRequested;
     if (command.type != Unrecognized)
         dispatch(command);
     else if (!command.params.empty())
