@@ -419,7 +419,7 @@ def sprt_summary(a, games, stop):
     elo0, elo1 = a.sprt
     lower, upper = sprt.bounds(a.alpha, a.beta)
     w, d, l = wdl(games)
-    out = ["SPRT (logistic Elo, trinomial GSPRT): H0 Elo %+g, H1 Elo %+g, alpha %g, beta %g, bounds %.2f to %.2f"
+    out = ["SPRT (logistic Elo, trinomial, draw rate from the games): H0 Elo %+g, H1 Elo %+g, alpha %g, beta %g, bounds %.2f to %.2f"
            % (elo0, elo1, a.alpha, a.beta, lower, upper)]
     if stop:
         decision, sw, sd, sl, ratio = stop
@@ -493,15 +493,19 @@ class SelfTest(unittest.TestCase):
     def test_sprt(self):
         lower, upper = sprt.bounds(0.05, 0.05)
         self.assertAlmostEqual(upper, math.log(19)); self.assertAlmostEqual(lower, -math.log(19))
-        # by hand: 3000/4000/3000, s = 0.5, variance 0.15; H1 5 Elo: s1 = 0.507195,
-        # LLR = 10000 (0 - 0.007195^2) / 0.3 = -1.726
+        # by hand: 3000/4000/3000, draw rate 0.4; H0 0 Elo: win = loss = 0.3;
+        # H1 5 Elo: s1 = 0.507195, win 0.307195, loss 0.292805;
+        # 3000 ln(0.307194/0.3) + 3000 ln(0.292806/0.3) = -1.726
         self.assertAlmostEqual(sprt.llr(3000, 4000, 3000, 0, 5), -1.726, places=3)
+        # three wins and no draw: exactly 3 ln(s1 / s0), s1 = 0.640065 at 100 Elo
+        self.assertAlmostEqual(sprt.llr(3, 0, 0, 0, 100), 3 * math.log(0.640065 / 0.5), places=4)
         # halfway between the hypotheses the ratio is 0; it is antisymmetric in them
         self.assertAlmostEqual(sprt.llr(10, 0, 10, -5, 5), 0.0)
         self.assertAlmostEqual(sprt.llr(60, 20, 40, 0, 10), -sprt.llr(60, 20, 40, 10, 0))
         self.assertEqual(sprt.llr(0, 0, 0, 0, 5), 0.0)
-        self.assertEqual(sprt.llr(0, 7, 0, 0, 5), 0.0)  # no spread: nothing decided
+        self.assertEqual(sprt.llr(0, 7, 0, 0, 5), 0.0)  # draws alone tell nothing
         self.assertIsNone(sprt.verdict(3000, 4000, 3000, -5, 5))
+        self.assertIsNone(sprt.verdict(4, 0, 0, 0, 100))  # a few wins decide nothing yet
         self.assertEqual(sprt.verdict(3200, 4000, 2800, 0, 5), "H1")
         self.assertEqual(sprt.verdict(2800, 4000, 3200, 0, 5), "H0")
 

@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
 
     Board board;
     board.ruleDrawsDisabled = true;
-    if (!board.setFromFen(fen.empty() ? nullptr : fen.c_str())) return refuse("invalid position", fen.c_str());
+    if (!board.setFromFen(fen.empty() ? nullptr : fen.c_str()))
+        return refuse("invalid position", fen.c_str());
 
     const auto start = std::chrono::steady_clock::now();
     uint64_t total = 0;

@@ -2,7 +2,6 @@
 // --help answer and exit, a stray argument is warned about and the engine
 // plays on as a GUI expects.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdio>
