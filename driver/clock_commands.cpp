@@ -25,9 +25,11 @@ void XboardDriver::handleSetDepth(const Command& command) {
     if (!thinking) clock.setDepth(intParameter(command), player.timeLimit, player.maxDepth);
 }
 
-// The side to move's moves since the position was set: a position set up
-// at move 40 starts a time control of its own.
-int XboardDriver::movesPlayed() const { return player.board.historyCount / 2; }
+// Counted from the set-up: a position set up at move 40 starts a time
+// control of its own.
+int XboardDriver::movesPlayed() const {
+    return periodMovesPlayed(player.board.historyCount, player.board.sideToMove);
+}
 
 void XboardDriver::computeTimeLimit() {
     if (!thinking) clock.computeTimeLimit(movesPlayed(), player.timeLimit);

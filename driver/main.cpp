@@ -1,3 +1,4 @@
+#include <cstring>
 #include <iostream>
 
 #include "driver/command_line.h"
@@ -16,10 +17,19 @@ bool isBlank(const char* line) {
     return true;
 }
 
+// Drops a UTF-8 byte-order mark, which some GUIs write before their first
+// command.
+void skipByteOrderMark(char* line) {
+    if (std::strncmp(line, "\xEF\xBB\xBF", 3) == 0) std::memmove(line, line + 3, std::strlen(line + 3) + 1);
+}
+
 // The first line that says anything; false at the end of input.
 bool readFirstCommand(LineReader& reader, char* line, std::size_t capacity) {
-    while (reader.readLine(line, capacity))
+    if (!reader.readLine(line, capacity)) return false;
+    skipByteOrderMark(line);
+    do {
         if (!isBlank(line)) return true;
+    } while (reader.readLine(line, capacity));
     return false;
 }
 

@@ -19,6 +19,13 @@ namespace morvane {
 // sessions and keep its searches shallow.
 struct DriverTestAccess;
 
+// The reply a finished search expects from the opponent, and the position
+// (its key) it answers.
+struct Prediction {
+    Move reply;
+    uint64_t positionKey = 0;
+};
+
 class XboardDriver : private GameControl {
     friend struct DriverTestAccess;
 
@@ -75,11 +82,21 @@ class XboardDriver : private GameControl {
     void handleStop(const Command& command);
     void handleSaveBoard(const Command& command);
     void handleSetBoard(const Command& command);
+    void handleResult(const Command& command);
+    void handleHint(const Command& command);
+    void handleBook(const Command& command);
+    void handleVariant(const Command& command);
 
     bool applyUserMove(const Command& command, int& state, bool& whiteMoved);
     bool playMoveText(char* text, int& state, bool& whiteMoved);
     bool playAnalysisMove();
     bool thinkAndMove(char* moveLine, int& state, bool& whiteMoved);
+    // True when the engine is to answer the position with a move now.
+    bool playsOn() const { return !forceMode && !gameFinished && positionValid; }
+    // The opponent's expected reply for "hint": from the game's last search
+    // when the game still stands where that search left it, else from a
+    // short search of its own; empty when there is no legal move.
+    Move hintMove();
     void printResult(int state, bool whiteMoved);
     void saveGame();
 
@@ -100,6 +117,8 @@ class XboardDriver : private GameControl {
     bool quitRequested = false;
     bool forceMode = false;
     bool positionValid = true;
+    bool gameFinished = false;     // "result" came: nothing is searched until a new game or position
+    Prediction prediction;
     bool leavingAnalysis = false;  // "exit" during an analysis
     std::string analysisMove;      // a move received during an analysis, not yet played
     std::ostream& out = std::cout;

@@ -82,6 +82,8 @@ class Player {
     // --- driver interface ---
     // Null text: the initial position. False (nothing changed) when refused.
     bool setPosition(const char* fen);
+    // Whether setPosition would take the text; changes nothing.
+    static bool acceptsPosition(const char* fen);
     void setHashSize(int megabytes);
     bool createTables(int exponent);
     bool think(SearchResult& result, SearchOutput* output);
@@ -95,7 +97,9 @@ class Player {
     bool requestMove();
     void savePendingFen(const char* text);
     // Serves a pending take-back, new game or new position and clears the
-    // slot; true when the position changed.
+    // slot; true when the position changed. A game's search (not an
+    // analysis) ends on such a request without a move; an analysis goes on
+    // with the new position.
     bool serveRequest();
     // The status line of the search that has finished, for an analysis
     // waiting for its next command.

@@ -90,7 +90,8 @@ TEST(UciSession, TranscriptsMatch) {
     const Case cases[] = {
         {"handshake", "uci\nisready\nquit\n", std::string(UciAnswer) + "readyok\n"},
         {"blank lines before the first command", "\n  \r\nuci\nquit\n", UciAnswer},
-        {"only the first command chooses", "ucinewgame\nuci\nping 3\n", "pong 3\n"},
+        {"only the first command chooses", "ucinewgame\nuci\nping 3\n",
+         "Error (unknown command): ucinewgame\nError (unknown command): uci\npong 3\n"},
         {"end of input ends the run", "uci\nisready", std::string(UciAnswer) + "readyok\n"},
         {"unknown commands and options are silent",
          "uci\nxboard\nprotover 2\nping 1\ndebug on\nregister later\nstop\nponderhit\nUCI\n"
@@ -332,10 +333,10 @@ TEST(UciSession, NodeLimitStopsAtTheFirstPollAtOrPastIt) {
 TEST(UciSession, DepthAndMoveTimeLimitTheSearch) {
     EngineSession engine;
     ASSERT_TRUE(engine.started());
-    // Depth 1 is "sd 1", which searches 2 plies.
+    // Depth 1 searches one ply, as a GUI's easiest level asks.
     ASSERT_TRUE(engine.send("uci\nposition startpos\ngo depth 1\n"));
     ASSERT_TRUE(engine.waitForLine("bestmove ", 10)) << engine.outputSoFar();
-    EXPECT_EQ(lastField(engine.outputSoFar(), "depth"), 2) << engine.outputSoFar();
+    EXPECT_EQ(lastField(engine.outputSoFar(), "depth"), 1) << engine.outputSoFar();
     // A move time in milliseconds, well below a second; a depth limit set
     // by the last "go" no longer holds.
     ASSERT_TRUE(engine.send("go movetime 300\n"));
