@@ -1,6 +1,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "driver/command_line.h"
 #include "driver/console.h"
 #include "driver/line_reader.h"
 #include "driver/uci_driver.h"
@@ -45,7 +46,8 @@ void runUci(InputHandle input, bool isPipe, LineReader& reader, char* firstLine)
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (answerCommandLine(argc, argv, std::cout, std::cerr)) return 0;
     try {
         std::cout.setf(std::ios::unitbuf);
         // Input typed before the start is thrown away before anything is read.

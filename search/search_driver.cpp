@@ -104,7 +104,7 @@ bool Player::searchRoot(SearchResult& result) {
     result = SearchResult{};
     stopRequested = false;
     stopCauses = 0;
-    nodes = 0;
+    nodes = nodesAtLastPollPoint = 0;
     startClock = lastIterationClock = clockMilliseconds();
     rootMoveCount = 0;
     rootMaterialBalance = int16_t(board.sides[White].material - board.sides[Black].material);
