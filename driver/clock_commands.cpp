@@ -1,10 +1,22 @@
 // "time", "level", "st" and "sd", and the engine's extra-time callback.
+#include <algorithm>
+#include <string>
+
 #include "driver/xboard_driver.h"
 
 namespace morvane {
 
 void XboardDriver::handleTime(const Command& command) {
-    if (!thinking) clock.setTime(intParameter(command), player.maxDepth);
+    if (thinking) return;
+    clock.setTime(intParameter(command), player.maxDepth);
+    // "time" comes before the opponent's move: the engine's own move, the
+    // one this reading answers, is the last one made.
+    const Board& board = player.board;
+    if (board.historyCount < 1 || clock.answersAtOnce()) return;
+    if (lag.clockReported(clock.remainingTime, board.history[board.historyCount - 1].hashBefore) && post)
+        writeLine(("# lag " + std::to_string(lag.lastSample()) + " ms, reserving " +
+                   std::to_string(lag.estimate()) + " ms a move")
+                      .c_str());
 }
 
 // "level MPS BASE INC": BASE in minutes or minutes:seconds, INC in seconds,
@@ -30,7 +42,10 @@ void XboardDriver::handleSetDepth(const Command& command) {
 int XboardDriver::movesPlayed() const { return player.board.historyCount / 2; }
 
 void XboardDriver::computeTimeLimit() {
-    if (!thinking) clock.computeTimeLimit(movesPlayed(), player.timeLimit);
+    if (thinking) return;
+    const int64_t reserve = lag.estimate() + options.number(OptionId::MoveOverhead);
+    clock.lagReserve = int32_t(std::min<int64_t>(reserve, INT32_MAX));
+    clock.computeTimeLimit(movesPlayed(), player.timeLimit);
 }
 
 int XboardDriver::extraTimeCallback() {

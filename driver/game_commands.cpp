@@ -6,6 +6,7 @@
 #include "driver/coordinate_move.h"
 #include "driver/xboard_driver.h"
 #include "record/pgn.h"
+#include "search/clock.h"
 
 namespace morvane {
 
@@ -159,12 +160,19 @@ bool XboardDriver::thinkAndMove(char* moveLine, int& state, bool& whiteMoved) {
     state = board.state;
     if (isGameOver(board.state) || board.state == Unset) return false;
 
+    const int64_t start = clockMilliseconds();
+    const uint64_t searchedKey = board.hashKey;
+    // Only a clock the GUI keeps running tells the lag.
+    const bool clockRunning = clock.fixedMoveTime <= 0 && clock.remainingTime > 0 && !clock.answersAtOnce();
+    const int32_t clockBefore = clock.remainingTime;
+
     SearchResult result;
     player.setAnalyzing(false);
     player.setExtraTime(&XboardDriver::extraTimeCallback);
     thinking = true;
     clock.timeExtended = 0;
-    bool found = player.think(result, post ? &thinkingOutput : nullptr);
+    bool found = clock.answersAtOnce() ? player.answerAtOnce(result)
+                                       : player.think(result, post ? &thinkingOutput : nullptr);
 
     Move move = result.bestMove;
     // "force" during the search means the GUI wants no reply; a "new",
@@ -182,6 +190,8 @@ bool XboardDriver::thinkAndMove(char* moveLine, int& state, bool& whiteMoved) {
     thinking = false;
     player.setExtraTime(nullptr);
     state = board.state;
+    if (!move.isEmpty() && clockRunning)
+        lag.moveSent(clockBefore, clock.increment, clockMilliseconds() - start, searchedKey);
     return formatCoordinateMove(move, moveLine, true);
 }
 

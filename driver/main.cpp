@@ -2,6 +2,7 @@
 
 #include "driver/console.h"
 #include "driver/line_reader.h"
+#include "driver/output_buffer.h"
 #include "driver/uci_driver.h"
 #include "driver/xboard_driver.h"
 
@@ -37,6 +38,9 @@ void runUci(InputHandle input, bool isPipe, LineReader& reader, char* firstLine)
 
 int main() {
     try {
+        // Lives as long as the process: std::cout is flushed at exit.
+        static OutputBuffer output(standardOutputHandle());
+        std::cout.rdbuf(&output);
         std::cout.setf(std::ios::unitbuf);
         // Input typed before the start is thrown away before anything is read.
         const InputHandle input = standardInputHandle();

@@ -42,7 +42,8 @@ const std::array<XboardDriver::Handler, CommandTypeCount> XboardDriver::dispatch
     table[EditPlace] = &XboardDriver::handleEditPlace;
     table[SaveBoard] = &XboardDriver::handleSaveBoard;
     table[SetBoard] = &XboardDriver::handleSetBoard;
-    // "xboard", "option" and "otim" need no action.
+    table[Option] = &XboardDriver::handleOption;
+    // "xboard" and "otim" need no action.
     return table;
 }();
 
@@ -88,11 +89,25 @@ void XboardDriver::handleProtover(const Command& command) {
     writeLine("feature done=0");
     writeLine("feature setboard=1");
     writeLine("feature myname=\"morvane\" memory=1");
+    for (const std::string& line : options.xboardLines()) writeLine(line.c_str());
     writeLine("feature done=1");
 }
 
 void XboardDriver::handlePing(const Command& command) {
     writeLine(("pong " + std::to_string(intParameter(command))).c_str());
+}
+
+// "option NAME=VALUE", or "option NAME" for a button.
+void XboardDriver::handleOption(const Command& command) {
+    std::string words;
+    for (const std::string& word : command.params) words += (words.empty() ? "" : " ") + word;
+    const std::size_t equals = words.find('=');
+    const std::string name = words.substr(0, equals);
+    const std::string value = equals == std::string::npos ? std::string() : words.substr(equals + 1);
+    // The hash is not resized under a running search.
+    const std::string refusal =
+        thinking ? std::string("cannot be set during a search") : options.set(name, value, OfferedToXboard, player);
+    if (!refusal.empty()) writeLine(("Error (option " + name + " " + refusal + "): option " + words).c_str());
 }
 
 void XboardDriver::handleQuit(const Command&) {

@@ -9,6 +9,7 @@
 
 #include "driver/command_parser.h"
 #include "driver/console.h"
+#include "driver/engine_options.h"
 #include "driver/game_control.h"
 #include "driver/line_reader.h"
 #include "driver/xboard_output.h"
@@ -55,6 +56,7 @@ class XboardDriver : private GameControl {
     void handleProtover(const Command& command);
     void handlePing(const Command& command);
     void handleQuit(const Command& command);
+    void handleOption(const Command& command);
 
     // game control
     void handleMemory(const Command& command);
@@ -96,6 +98,7 @@ class XboardDriver : private GameControl {
     void pollInput();
 
     CommandParser parser;
+    EngineOptions options;
     int protocolVersion = 0;
     bool quitRequested = false;
     bool forceMode = false;
