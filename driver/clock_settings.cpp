@@ -101,9 +101,10 @@ int64_t ClockSettings::movesToCome(int movesPlayed) const {
 }
 
 int64_t ClockSettings::affordableShare(int movesPlayed) const {
+    // The clock over the moves to come, less each one's lag; each move
+    // earns its increment back. Never below the plan when nothing lags.
     const int64_t moves = movesToCome(movesPlayed);
-    const int64_t lag = std::max(lagReserve, 0);
-    return (remainingTime - ClockMargin - lag * moves) / moves + increment;
+    return (remainingTime - std::max(lagReserve, 0) * moves) / moves + increment;
 }
 
 int64_t ClockSettings::plannedShare(int movesPlayed) const {

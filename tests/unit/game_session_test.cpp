@@ -26,6 +26,8 @@ constexpr const char* Features =
     "feature done=0\n"
     "feature setboard=1\n"
     "feature myname=\"morvane\" memory=1\n"
+    "feature option=\"Clear Hash -button\"\n"
+    "feature option=\"Move Overhead -spin 10 0 5000\"\n"
     "feature done=1\n";
 
 // White mates with Ra8; Black mates with Ra1 in the mirrored position.
@@ -129,9 +131,15 @@ TEST(GameSession, TranscriptsMatch) {
         {"nothing to play on an unfinished edit", "new\nedit\n#\nKe1\nc\nKe8\ne1e2\ngo\nanalyze\n",
          "Illegal move: e1e2\n"},
         {"silent settings",
-         "new\nforce\noption foo=1\nmemory 1\nmemory 0\npost\nnopost\ntime 100\notim 100\n"
+         "new\nforce\noption Move Overhead=200\noption Clear Hash\nmemory 1\nmemory 0\npost\nnopost\ntime 100\notim 100\n"
          "level 40 5 0\nst 2\nsd 3\nsaveboardx\nexit\n?\n",
          ""},
+        {"options refused, each with its reason",
+         "option foo=1\noption Move Overhead=5001\noption Move Overhead=x\noption Hash=16\n",
+         "Error (option foo is not an option): option foo=1\n"
+         "Error (option Move Overhead takes a number from 0 to 5000): option Move Overhead=5001\n"
+         "Error (option Move Overhead takes a number from 0 to 5000): option Move Overhead=x\n"
+         "Error (option Hash is not an option): option Hash=16\n"},
         {"no game before new", "e2e4\ngo\nanalyze\nundo\nping 1\nnew\nforce\ne2e4\n",
          "Illegal move: e2e4\npong 1\n"},
         {"protocol during a game", "xboard\nprotover 2\nnew\nforce\nping 4\ne2e4\nquit\ne7e5\n",
@@ -222,7 +230,7 @@ TEST(GameSession, CommandsDuringASearch) {
     ASSERT_TRUE(engine.send("quit\n"));
     EngineResult result = engine.finish();
     std::vector<std::string> lines = linesOf(result.output);
-    ASSERT_EQ(lines.size(), 7u) << result.output;
+    ASSERT_EQ(lines.size(), linesOf(Features).size() + 3) << result.output;
     EXPECT_TRUE(isMoveLine(lines.back()));
     EXPECT_EQ(result.exitCode, 0);
 }

@@ -21,6 +21,8 @@ const char* const Features =
     "feature done=0\n"
     "feature setboard=1\n"
     "feature myname=\"morvane\" memory=1\n"
+    "feature option=\"Clear Hash -button\"\n"
+    "feature option=\"Move Overhead -spin 10 0 5000\"\n"
     "feature done=1\n";
 
 }  // namespace

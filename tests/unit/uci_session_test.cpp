@@ -24,6 +24,7 @@ const char* const UciAnswer =
     "id author the morvane developers\n"
     "option name Hash type spin default 64 min 1 max 2047\n"
     "option name Clear Hash type button\n"
+    "option name Move Overhead type spin default 10 min 0 max 5000\n"
     "uciok\n";
 
 constexpr const char* WhiteMatesInOne = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
@@ -92,13 +93,23 @@ TEST(UciSession, TranscriptsMatch) {
         {"blank lines before the first command", "\n  \r\nuci\nquit\n", UciAnswer},
         {"only the first command chooses", "ucinewgame\nuci\nping 3\n", "pong 3\n"},
         {"end of input ends the run", "uci\nisready", std::string(UciAnswer) + "readyok\n"},
-        {"unknown commands and options are silent",
+        {"unknown commands are silent",
          "uci\nxboard\nprotover 2\nping 1\ndebug on\nregister later\nstop\nponderhit\nUCI\n"
-         "setoption name Foo value 1\nsetoption name Hash value 1\nsetoption name hash value "
-         "99999999999999999999\n"
-         "setoption name Hash value -5\nsetoption name Clear Hash\nsetoption\nsetoption value 3\n"
+         "setoption name Hash value 1\nsetoption name Clear Hash\nsetoption\nsetoption value 3\n"
+         "setoption name move overhead value 0\nsetoption name Move Overhead value 5000\n"
          "setoption name Hash value 16\nisready\n",
          std::string(UciAnswer) + "readyok\n"},
+        {"options refused, each with its reason",
+         "uci\nsetoption name Foo value 1\nsetoption name hash value 99999999999999999999\n"
+         "setoption name Hash value -5\nsetoption name Move Overhead value 5001\n"
+         "setoption name Move Overhead value 10ms\nisready\n",
+         std::string(UciAnswer) +
+             "info string option Foo is not an option, not set\n"
+             "info string option hash takes a number from 1 to 2047, not set\n"
+             "info string option Hash takes a number from 1 to 2047, not set\n"
+             "info string option Move Overhead takes a number from 0 to 5000, not set\n"
+             "info string option Move Overhead takes a number from 0 to 5000, not set\n"
+             "readyok\n"},
         // Each line ends in a move that is legal only if the ones before it
         // were played right: the rook moved with the castling king, the
         // en-passant victim left the board, the pawn became a queen.
