@@ -86,6 +86,27 @@ TEST(ProtocolSession, NonBlockingInputWaitsForTheNextLine) {
     EXPECT_EQ(engine.finish().exitCode, 0);
 }
 
+TEST(ProtocolSession, AFullNonBlockingOutputPipeLosesNoLine) {
+    // The engine's output fills the pipe long before its input is read:
+    // every write then meets a full non-blocking pipe until the reader
+    // drains it, and every line must still arrive, once and whole.
+    EngineSession engine("", false, true);
+    ASSERT_TRUE(engine.started());
+    constexpr int Handshakes = 2000;
+    std::string input;
+    for (int i = 0; i < Handshakes; ++i) input += "protover 2\n";
+    ASSERT_TRUE(engine.send(input));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(engine.send("ping 77\n"));
+    ASSERT_TRUE(engine.waitForLine("pong 77", 30));
+    const std::string& output = engine.outputSoFar();
+    std::string expected;
+    for (int i = 0; i < Handshakes; ++i) expected += Features;
+    EXPECT_EQ(output, expected + "pong 77\n");
+    ASSERT_TRUE(engine.send("quit\n"));
+    EXPECT_EQ(engine.finish().exitCode, 0);
+}
+
 TEST(ProtocolSession, SurvivesAnInterrupt) {
     // GUIs on Unix send SIGINT to engines; it must not end the game.
     EngineSession engine;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -593,4 +594,29 @@ TEST(UciOutput, ScoresWriteMatesInMoves) {
         morvane::formatUciScore(c.score, text);
         EXPECT_STREQ(text, c.text) << c.score;
     }
+}
+
+// The next "go" says what the last move cost; what the engine did not spend
+// thinking is the lag. Knight g8-h6 is legal after any first move.
+TEST(UciSession, TheLagOfAMoveIsMeasuredFromTheNextGo) {
+    EngineSession engine;
+    ASSERT_TRUE(engine.started());
+    ASSERT_TRUE(engine.send("uci\nposition startpos\n"));
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(engine.send("go wtime 10000 btime 10000\n"));
+    ASSERT_TRUE(engine.waitForLine("bestmove ", 20)) << engine.outputSoFar();
+    const auto spent =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    const std::string& output = engine.outputSoFar();
+    const std::string move = output.substr(output.find("bestmove ") + 9, 4);
+    const long long clock = 10000 - spent - 200;
+    ASSERT_TRUE(engine.send("position startpos moves " + move + " g8h6\ngo wtime " + std::to_string(clock) +
+                            " btime 10000\n"));
+    ASSERT_TRUE(engine.waitForLine("info string lag ", 20)) << engine.outputSoFar();
+    const std::string& after = engine.outputSoFar();
+    const long long lag = std::atoll(after.c_str() + after.find("info string lag ") + 16);
+    EXPECT_GE(lag, 200);
+    EXPECT_LE(lag, 1000);
+    ASSERT_TRUE(engine.send("quit\n"));
+    EXPECT_EQ(engine.finish().exitCode, 0);
 }
