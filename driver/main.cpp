@@ -38,9 +38,10 @@ void runUci(InputHandle input, bool isPipe, LineReader& reader, char* firstLine)
 
 int main() {
     try {
-        // Lives as long as the process: std::cout is flushed at exit.
-        static OutputBuffer output(standardOutputHandle());
-        std::cout.rdbuf(&output);
+        // Never destroyed: the stream library flushes std::cout after every
+        // static object of the program is gone.
+        static OutputBuffer* const output = new OutputBuffer(standardOutputHandle());
+        std::cout.rdbuf(output);
         std::cout.setf(std::ios::unitbuf);
         // Input typed before the start is thrown away before anything is read.
         const InputHandle input = standardInputHandle();

@@ -75,6 +75,8 @@ while [ $k -lt $instances ]; do
       -noGUI -xexit -xpopup -saveSettingsOnExit false -sgf "$d/games.pgn" \
       -debug -nameOfDebugFile "$d/xboard.debug" > "$d/xboard.log" 2>&1
     echo "exit $?" >> "$d/xboard.log" ) &
+  # xvfb-run -a picks its display by a test that two starts at once can both pass.
+  sleep 2
   k=$((k + 1))
 done
 wait
