@@ -1,10 +1,11 @@
 // The game-control handlers: moves both ways, "go", "new", take-backs,
 // force mode, positions from text or by editing, analysis and saving.
-#include <fstream>
 #include <string>
 
 #include "driver/coordinate_move.h"
+#include "driver/hash_notice.h"
 #include "driver/xboard_driver.h"
+#include "record/game_file.h"
 #include "record/pgn.h"
 
 namespace morvane {
@@ -56,7 +57,8 @@ void XboardDriver::printResult(int state, bool whiteMoved) {
 
 void XboardDriver::handleMemory(const Command& command) {
     if (thinking) return;
-    player.setHashSize(intParameter(command));
+    const std::string notice = hashSizeNotice(player.setHashSize(intParameter(command)));
+    if (!notice.empty()) writeLine(("telluser " + notice).c_str());
 }
 
 void XboardDriver::handleNew(const Command&) {
@@ -90,6 +92,7 @@ bool XboardDriver::playMoveText(char* text, int& state, bool& whiteMoved) {
         return true;
     }
     whiteMoved = board.sideToMove == White;
+    keepRoomInHistory();
     Move move;
     if (!parseCoordinateMove(text, board, move)) return false;
     if (!board.makeMove(move)) {
@@ -158,6 +161,7 @@ bool XboardDriver::thinkAndMove(char* moveLine, int& state, bool& whiteMoved) {
     whiteMoved = board.sideToMove == White;
     state = board.state;
     if (isGameOver(board.state) || board.state == Unset) return false;
+    keepRoomInHistory();
 
     SearchResult result;
     player.setAnalyzing(false);
@@ -319,9 +323,20 @@ void XboardDriver::handleStop(const Command& command) {
 void XboardDriver::handleSaveBoard(const Command&) { saveGame(); }
 
 void XboardDriver::saveGame() {
-    if (thinking) return;
-    std::ofstream file(GameFileName, std::ios::out | std::ios::trunc);
-    writePgn(player.board, file);
+    if (thinking) {
+        writeLine("telluser Could not save the game: the engine is thinking");
+        return;
+    }
+    const std::string failure = saveGameFile(player.board, GameFileName);
+    if (!failure.empty()) writeLine(("telluser Could not save the game: " + failure).c_str());
+}
+
+void XboardDriver::keepRoomInHistory() {
+    Board& board = player.board;
+    if (board.historyCount < GameHistoryLimit || !board.restartHistory()) return;
+    writeLine(("tellusererror The game is longer than the " + std::to_string(GameHistoryLimit) +
+               " half-moves kept: earlier moves no longer count for repetitions, take-backs and saveboard")
+                  .c_str());
 }
 
 void XboardDriver::handleSetBoard(const Command& command) {

@@ -82,6 +82,8 @@ class XboardDriver : private GameControl {
     bool thinkAndMove(char* moveLine, int& state, bool& whiteMoved);
     void printResult(int state, bool whiteMoved);
     void saveGame();
+    // A game as long as the history goes on from its position as a new set-up.
+    void keepRoomInHistory();
 
     // clock
     void handleTime(const Command& command);

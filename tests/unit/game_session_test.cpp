@@ -112,7 +112,7 @@ TEST(GameSession, TranscriptsMatch) {
          "Illegal move\n"},
         {"a refused setboard keeps the game",
          "new\nforce\ne2e4\nsetboard 8/8/8/8/8/8/8/8 w - - 0 1\nsetboard "
-         "4k3/8/8/8/8/8/8/4K2R w KQ - 0 1\nnew\nforce\ne7e5\n",
+         "4k3/8/8/8/8/8/8/P3K3 w - - 0 1\nnew\nforce\ne7e5\n",
          "tellusererror Illegal position\ntellusererror Illegal position\nIllegal move: e7e5\n"},
         {"remove takes back two", "new\nforce\ne2e4\ne7e5\nremove\ne7e5\ne2e4\n", "Illegal move: e7e5\n"},
         {"remove with one move", "new\nforce\ne2e4\nremove\ne2e4\n", ""},
@@ -129,9 +129,14 @@ TEST(GameSession, TranscriptsMatch) {
         {"nothing to play on an unfinished edit", "new\nedit\n#\nKe1\nc\nKe8\ne1e2\ngo\nanalyze\n",
          "Illegal move: e1e2\n"},
         {"silent settings",
-         "new\nforce\noption foo=1\nmemory 1\nmemory 0\npost\nnopost\ntime 100\notim 100\n"
+         "new\nforce\noption foo=1\nmemory 1\nmemory 100\npost\nnopost\ntime 100\notim 100\n"
          "level 40 5 0\nst 2\nsd 3\nsaveboardx\nexit\n?\n",
          ""},
+        // a size the tables cannot have is said, with the size in use
+        {"hash sizes out of range", "memory 0\nmemory -7\nmemory 4000\nmemory 1\n",
+         "telluser hash size 0 MB is outside 1 to 2047; the hash tables use 1 MB\n"
+         "telluser hash size -7 MB is outside 1 to 2047; the hash tables use 1 MB\n"
+         "telluser hash size 4000 MB is outside 1 to 2047; the hash tables use 1024 MB\n"},
         {"no game before new", "e2e4\ngo\nanalyze\nundo\nping 1\nnew\nforce\ne2e4\n",
          "Illegal move: e2e4\npong 1\n"},
         {"protocol during a game", "xboard\nprotover 2\nnew\nforce\nping 4\ne2e4\nquit\ne7e5\n",

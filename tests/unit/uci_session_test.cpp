@@ -86,19 +86,21 @@ TEST(UciSession, TranscriptsMatch) {
         std::string output;
     };
     const std::string mates = std::string("position fen ") + WhiteMatesInOne;
-    const std::string illegalPosition = "info string illegal position, the previous one is kept\n";
+    const std::string illegalPosition = "info string illegal position, no position until a good one\n";
     const Case cases[] = {
         {"handshake", "uci\nisready\nquit\n", std::string(UciAnswer) + "readyok\n"},
         {"blank lines before the first command", "\n  \r\nuci\nquit\n", UciAnswer},
         {"only the first command chooses", "ucinewgame\nuci\nping 3\n", "pong 3\n"},
         {"end of input ends the run", "uci\nisready", std::string(UciAnswer) + "readyok\n"},
-        {"unknown commands and options are silent",
+        {"unknown commands and options are silent; sizes out of range are said",
          "uci\nxboard\nprotover 2\nping 1\ndebug on\nregister later\nstop\nponderhit\nUCI\n"
          "setoption name Foo value 1\nsetoption name Hash value 1\nsetoption name hash value "
          "99999999999999999999\n"
          "setoption name Hash value -5\nsetoption name Clear Hash\nsetoption\nsetoption value 3\n"
          "setoption name Hash value 16\nisready\n",
-         std::string(UciAnswer) + "readyok\n"},
+         std::string(UciAnswer) +
+             "info string hash size 2147483647 MB is outside 1 to 2047; the hash tables use 1024 MB\n"
+             "info string hash size -5 MB is outside 1 to 2047; the hash tables use 1 MB\nreadyok\n"},
         // Each line ends in a move that is legal only if the ones before it
         // were played right: the rook moved with the castling king, the
         // en-passant victim left the board, the pawn became a queen.
@@ -130,16 +132,24 @@ TEST(UciSession, TranscriptsMatch) {
          std::string(UciAnswer) + "info string illegal move a2a9, the moves from there are not played\n"
                                   "info depth 1 seldepth 1 score mate 1 nodes * nps * time * pv a2a8\n"
                                   "bestmove a2a8\n"},
-        // Each refused text keeps the position before it: the mate in one.
-        {"bad positions keep the last good one",
+        // A refused text leaves no position, not the one before it: "go"
+        // answers at once with no move, until a good "position".
+        {"a refused position leaves none",
          "uci\n" + mates +
-             "\nposition fen 8/8/8/8/8/8/8/8 w - - 0 1\nposition fen\nposition\n"
+             "\nposition fen 8/8/8/8/8/8/8/8 w - - 0 1\ngo depth 2\nposition fen\nposition\n"
              "position banana\nposition fen 4k3/8/8/8/8/8/8/4K3 x - - 0 1 moves e1e2\n"
-             "position fen 4k3/8/8/8/8/8/4Q3/4K3 w - - 0 1\nposition fen 4k3/8/8/8/8/8/8/4K2R w Q - 0 1\n"
-             "go depth 2\n",
-         std::string(UciAnswer) + illegalPosition + illegalPosition + illegalPosition + illegalPosition +
-             illegalPosition + illegalPosition + illegalPosition +
+             "position fen 4k3/8/8/8/8/8/4Q3/4K3 w - - 0 1\nposition fen 4k4/8/8/8/8/8/8/4K3 w - - 0 1\n"
+             "position fen 4k3/8/8/8/8/8/8/P3K3 w - - 0 1\nucinewgame\ngo depth 2\n" +
+             mates + "\ngo depth 2\n",
+         std::string(UciAnswer) + illegalPosition + "info string no position\nbestmove 0000\n" +
+             illegalPosition + illegalPosition + illegalPosition + illegalPosition + illegalPosition +
+             illegalPosition + illegalPosition + "info string no position\nbestmove 0000\n" +
              "info depth 1 seldepth 1 score mate 1 nodes * nps * time * pv a1a8\nbestmove a1a8\n"},
+        // Stale castling rights and en-passant squares are dropped: only the
+        // king's side can castle, and the rook's move mates.
+        {"stale rights are dropped",
+         "uci\nposition fen 6k1/5ppp/8/8/8/8/8/4K2R w KQkq e3 0 1 moves e1g1 g8f8 f1a1\nisready\n",
+         std::string(UciAnswer) + "readyok\n"},
         {"mate in one", "uci\n" + mates + "\ngo depth 3\n",
          std::string(UciAnswer) +
              "info depth 1 seldepth 1 score mate 1 nodes * nps * time * pv a1a8\nbestmove a1a8\n"},
