@@ -120,7 +120,6 @@ GoLimits parseGoLimits(WordCursor& words) {
             continue;
         }
         std::optional<int64_t>* slot = nullptr;
-        std::optional<int64_t> value;
         int64_t* field = nullptr;
         if (name == "wtime") {
             slot = &go.time[White];

@@ -52,7 +52,13 @@ struct GoLimits {
 
 GoLimits parseGoLimits(WordCursor& words);
 
+// Lets the fuzz target put a driver back to its start-up state between
+// sessions and see the position it answers for.
+struct UciTestAccess;
+
 class UciDriver {
+    friend struct UciTestAccess;
+
   public:
     // A "position" line holds the whole game: room for more moves than the
     // history keeps, as a GUI may go on after a rule draw.
