@@ -4,7 +4,9 @@
 namespace morvane {
 
 void XboardDriver::handleTime(const Command& command) {
-    if (!thinking) clock.setTime(intParameter(command), player.maxDepth);
+    // xboard sends the clock before the opponent's move, which may find the
+    // engine pondering.
+    if (!thinking || ponder.phase == Ponder::Pondering) clock.setTime(intParameter(command), player.maxDepth);
 }
 
 // "level MPS BASE INC": BASE in minutes or minutes:seconds, INC in seconds,
@@ -25,9 +27,11 @@ void XboardDriver::handleSetDepth(const Command& command) {
     if (!thinking) clock.setDepth(intParameter(command), player.timeLimit, player.maxDepth);
 }
 
-// The side to move's moves since the position was set: a position set up
-// at move 40 starts a time control of its own.
-int XboardDriver::movesPlayed() const { return player.board.historyCount / 2; }
+// Counted from the set-up: a position set up at move 40 starts a time
+// control of its own.
+int XboardDriver::movesPlayed() const {
+    return periodMovesPlayed(player.board.historyCount, player.board.sideToMove);
+}
 
 void XboardDriver::computeTimeLimit() {
     if (!thinking) clock.computeTimeLimit(movesPlayed(), player.timeLimit);

@@ -454,8 +454,8 @@ bool UciDriver::inputPending() const {
 }
 
 void UciDriver::pollInput() {
-    // "go nodes": the first poll past the count stops the search (polls
-    // come every 8192 nodes), once it has a move to play.
+    // "go nodes": the first poll at or past the count stops the search
+    // (polls come every 8192 nodes), once it has a move to play.
     if (nodeLimit > 0 && player.nodes >= nodeLimit &&
         (player.iterationDepth > 1 || !player.bestMove.isEmpty()))
         player.stopRequested = true;

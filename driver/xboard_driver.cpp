@@ -1,12 +1,17 @@
 #include "driver/xboard_driver.h"
 
+#include <cstring>
 #include <string>
+
+#include "driver/version.h"
 
 namespace morvane {
 
 XboardDriver::XboardDriver(InputHandle input, bool isPipe, LineReader& lineReader)
     : GameControl(this), inputHandle(input), inputIsPipe(isPipe), reader(lineReader) {
     player.setPollInput(&XboardDriver::pollInputCallback);
+    // GUIs that never say "new" play from the initial position.
+    player.setPosition(nullptr);
 }
 
 XboardDriver::~XboardDriver() {
@@ -42,7 +47,13 @@ const std::array<XboardDriver::Handler, CommandTypeCount> XboardDriver::dispatch
     table[EditPlace] = &XboardDriver::handleEditPlace;
     table[SaveBoard] = &XboardDriver::handleSaveBoard;
     table[SetBoard] = &XboardDriver::handleSetBoard;
-    // "xboard", "option" and "otim" need no action.
+    table[Result] = &XboardDriver::handleResult;
+    table[Hint] = &XboardDriver::handleHint;
+    table[Book] = &XboardDriver::handleBook;
+    table[Variant] = &XboardDriver::handleVariant;
+    table[Hard] = &XboardDriver::handleHard;
+    table[Easy] = &XboardDriver::handleEasy;
+    // "xboard", "option", "otim" and the Accepted words need no action.
     return table;
 }();
 
@@ -54,6 +65,13 @@ void XboardDriver::run(char* firstLine) {
 
 bool XboardDriver::readAndHandleLine() {
     char line[LineBufferSize];
+    // A line that stopped pondering comes first.
+    if (!ponder.deferredLine.empty() && ponder.phase == Ponder::Off) {
+        std::strncpy(line, ponder.deferredLine.c_str(), sizeof line - 1);
+        line[sizeof line - 1] = '\0';
+        ponder.deferredLine.clear();
+        return handleLine(line);
+    }
     if (!reader.readLine(line, sizeof line)) {
         // The GUI has gone: end as if it had said "quit".
         Command quit;
@@ -65,8 +83,15 @@ bool XboardDriver::readAndHandleLine() {
 }
 
 bool XboardDriver::handleLine(char* line) {
+    // The parser cuts the line into words: a line that stops pondering is
+    // kept whole to be served once the reply is taken back.
+    const std::string whole = ponder.phase == Ponder::Pondering ? std::string(line) : std::string();
     Command command = parser.parse(line);
-    if (command.type != Unrecognized) dispatch(command);
+    if (interceptWhilePondering(command, whole)) return !quitRequested;
+    if (command.type != Unrecognized)
+        dispatch(command);
+    else if (!command.params.empty())
+        writeLine(("Error (unknown command): " + command.params.front()).c_str());
     return !quitRequested;
 }
 
@@ -85,14 +110,16 @@ void XboardDriver::writeLine(const char* text) {
 void XboardDriver::handleProtover(const Command& command) {
     protocolVersion = intParameter(command);
     if (protocolVersion < 2) return;
+    // done=0 first: xboard then waits for done=1 instead of a timeout.
     writeLine("feature done=0");
-    writeLine("feature setboard=1");
-    writeLine("feature myname=\"morvane\" memory=1");
+    writeLine("feature ping=1 setboard=1 analyze=1 sigint=0 colors=0 reuse=1 memory=1 nps=0");
+    writeLine((std::string("feature variants=\"normal\" myname=\"") + EngineName + "\"").c_str());
     writeLine("feature done=1");
 }
 
 void XboardDriver::handlePing(const Command& command) {
-    writeLine(("pong " + std::to_string(intParameter(command))).c_str());
+    // The GUI matches the answer to its question by the text it sent.
+    writeLine(("pong " + (command.params.empty() ? std::string("0") : command.params.front())).c_str());
 }
 
 void XboardDriver::handleQuit(const Command&) {

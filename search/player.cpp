@@ -33,14 +33,18 @@ Player::Player() {
     pendingFen[0] = 0;
 }
 
-bool Player::setPosition(const char* fen) {
-    stopRequested = false;
-    // A refused text must leave the game, its hash tables and history untouched.
+bool Player::acceptsPosition(const char* fen) {
     // The trial Board makes no moves: a few history entries serve it, and
     // it allocates nothing (a new game may be served inside a search).
     UndoInfo scratchHistory[ScratchHistorySize];
     Board scratch(scratchHistory);
-    if (!scratch.setFromFen(fen ? fen : InitialFen)) return false;
+    return scratch.setFromFen(fen ? fen : InitialFen);
+}
+
+bool Player::setPosition(const char* fen) {
+    stopRequested = false;
+    // A refused text must leave the game, its hash tables and history untouched.
+    if (!acceptsPosition(fen)) return false;
     clearMoveHistory();
     if (mainHash.log2Size > 0) mainHash.create(mainHash.log2Size);
     if (quiesceHash.log2Size > 0) quiesceHash.create(quiesceHash.log2Size);

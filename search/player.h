@@ -38,6 +38,7 @@ constexpr int64_t PollInterval = 8192;
 #endif
 static_assert((PollInterval & (PollInterval - 1)) == 0, "a power of two: the poll test masks");
 constexpr int64_t ClockCheckInterval = 1024;
+static_assert((ClockCheckInterval & (ClockCheckInterval - 1)) == 0, "a power of two: the poll test masks");
 constexpr int PlyStackSize = MaxPly + 1;
 
 // PlyContext::flags bits.
@@ -92,6 +93,8 @@ class Player {
     // --- driver interface ---
     // Null text: the initial position. False (nothing changed) when refused.
     bool setPosition(const char* fen);
+    // Whether setPosition would take the text; changes nothing.
+    static bool acceptsPosition(const char* fen);
     // Both tables at the size asked for, or the largest below it that can
     // be had; sizes below the smallest get the smallest.
     HashSizeReport setHashSize(int megabytes);
@@ -107,7 +110,9 @@ class Player {
     bool requestMove();
     void savePendingFen(const char* text);
     // Serves a pending take-back, new game or new position and clears the
-    // slot; true when the position changed.
+    // slot; true when the position changed. A game's search (not an
+    // analysis) ends on such a request without a move; an analysis goes on
+    // with the new position.
     bool serveRequest();
     // The status line of the search that has finished, for an analysis
     // waiting for its next command.
@@ -159,12 +164,15 @@ class Player {
     // --- polling ---
     // Cheap enough for every polling point: the work runs every 8192 nodes.
     // A timed search also reads the clock in between: 8192 nodes can take
-    // longer than a short clock has left.
+    // longer than a short clock has left. The count can move by more than
+    // one between two polling points, so each acts at the first point at or
+    // past a multiple of its interval (the intervals are powers of two).
     void pollSearch() {
-        if (nodes == 0) return;
-        if ((nodes & (PollInterval - 1)) == 0)
+        const int64_t previous = nodesAtLastPollPoint;
+        nodesAtLastPollPoint = nodes;
+        if ((nodes ^ previous) >= PollInterval)
             pollAtInterval();
-        else if (timeLimit > 0 && (nodes & (ClockCheckInterval - 1)) == 0)
+        else if (timeLimit > 0 && (nodes ^ previous) >= ClockCheckInterval)
             checkClock();
     }
     void checkClock();
@@ -233,6 +241,9 @@ class Player {
     // Why the search was stopped (StopBy bits): only a stop by the clock may
     // be lifted by more time, and a stop by a command is final.
     uint8_t stopCauses = 0;
+    // The node count at the last polling point: a poll is due when the count
+    // has passed a multiple of the interval since.
+    int64_t nodesAtLastPollPoint = 0;
 };
 
 }  // namespace morvane

@@ -236,8 +236,10 @@ inline std::string hostileSession(uint32_t seed) {
 // line that is not.
 inline std::string foreignLine(const std::string& output) {
     static const std::regex allowed(
-        "feature done=0|feature setboard=1|feature myname=\"morvane\" memory=1|feature done=1|pong -?[0-9]+|"
-        "move [a-h][1-8][a-h][1-8][nbrq]?|Illegal move|Illegal move: .*|tellusererror Illegal position|"
+        "feature .*|pong .*|"
+        "move [a-h][1-8][a-h][1-8][nbrq]?|Illegal move: .*|tellusererror Illegal position|"
+        "Error \\((unknown command|no position|unsupported variant|no move to hint)\\): .*|"
+        "Hint: [a-h][1-8][a-h][1-8][nbrq]?| no book||"
         "telluser hash size -?[0-9]+ MB is outside 1 to 2047; the hash tables use [0-9]+ MB|"
         "telluser Could not save the game: .*|"
         "1/2-1/2 \\{(Stalemate|Draw by repetition|Draw by material insufficient|Draw by fifty moves rule)\\}|"

@@ -73,8 +73,9 @@ TEST(SearchControl, FinalStopAfterAPositionChangeReturnsNoMove) {
     EXPECT_EQ(script.searchesAfterStop, 0);
 }
 
-TEST(SearchControl, PendingTakeBackRestartsTheSearchOnTheNewPosition) {
+TEST(SearchControl, PendingTakeBackRestartsAnAnalysisOnTheNewPosition) {
     auto player = scriptedPlayer(Busy, 5, {.undoAtCall = 1});
+    player->setAnalyzing(true);
     play(player->board, "e1g1");
     SearchResult result;
     ASSERT_TRUE(player->think(result, nullptr));
@@ -83,6 +84,17 @@ TEST(SearchControl, PendingTakeBackRestartsTheSearchOnTheNewPosition) {
     // White is to move again: the move is White's, and legal here.
     EXPECT_EQ(codeColour(player->board.squares[result.bestMove.from]), White);
     EXPECT_TRUE(player->board.isPseudoLegal(result.bestMove));
+}
+
+TEST(SearchControl, PendingTakeBackEndsAGameSearchWithoutAMove) {
+    // The GUI says what to play after a take-back: nothing is searched again.
+    auto player = scriptedPlayer(Busy, 5, {.undoAtCall = 1});
+    play(player->board, "e1g1");
+    SearchResult result;
+    EXPECT_FALSE(player->think(result, nullptr));
+    EXPECT_EQ(player->board.historyCount, 0);
+    EXPECT_EQ(player->pendingCommand, 0);
+    EXPECT_EQ(script.calls, 1);
 }
 
 TEST(SearchControl, StoppedFirstIterationStillGivesAMove) {
@@ -364,9 +376,10 @@ TEST(SearchControl, RequestsThatChangeNothingStillSearchAgain) {
     const int64_t secondSearch = result.nodes;
     ASSERT_NE(firstSearch, secondSearch);
 
-    // A take-back with no move to take back stops the search, which then
-    // runs again in full.
+    // In an analysis, a take-back with no move to take back stops the
+    // search, which then runs again in full.
     auto undo = scriptedPlayer(Busy, 5, {.undoAtCall = 1});
+    undo->setAnalyzing(true);
     ASSERT_TRUE(undo->think(result, nullptr));
     EXPECT_EQ(undo->pendingCommand, 0);
     EXPECT_EQ(undo->board.historyCount, 0);
@@ -381,6 +394,7 @@ TEST(SearchControl, RequestsThatChangeNothingStillSearchAgain) {
 
     // A new position received with no text keeps the game.
     auto player = scriptedPlayer(Busy, 5, {});
+    player->setAnalyzing(true);
     const uint64_t key = player->board.hashKey;
     player->savePendingFen("");
     ASSERT_TRUE(player->think(result, nullptr));
@@ -506,14 +520,15 @@ TEST(SearchControl, NoThinkingLineOfAPositionLeftBehind) {
     std::ostringstream out;
     XboardOutput thinking(out);
     SearchResult result;
-    ASSERT_TRUE(player->think(result, &thinking));
+    // A game's search ends on the new position without a move.
+    EXPECT_FALSE(player->think(result, &thinking));
     ASSERT_TRUE(positionChanged);
-    EXPECT_EQ(coordinates(result.bestMove), "a1a8");
-    // Depths 1 to 4 of the old position, then the mate of the new one.
+    // Depths 1 to 4 of the old position, none of the stopped fifth.
     std::istringstream lines(out.str());
     std::vector<int> depths;
     for (std::string line; std::getline(lines, line);) depths.push_back(std::stoi(line));
-    EXPECT_EQ(depths, (std::vector<int>{1, 2, 3, 4, 1})) << out.str();
+    EXPECT_EQ(depths, (std::vector<int>{1, 2, 3, 4})) << out.str();
+    EXPECT_NE(player->board.hashKey, positionChanger->rootBoard.hashKey);
 }
 
 TEST(SearchControl, AStoppingSearchReadsNoMoreInput) {

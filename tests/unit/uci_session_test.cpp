@@ -91,7 +91,8 @@ TEST(UciSession, TranscriptsMatch) {
     const Case cases[] = {
         {"handshake", "uci\nisready\nquit\n", std::string(UciAnswer) + "readyok\n"},
         {"blank lines before the first command", "\n  \r\nuci\nquit\n", UciAnswer},
-        {"only the first command chooses", "ucinewgame\nuci\nping 3\n", "pong 3\n"},
+        {"only the first command chooses", "ucinewgame\nuci\nping 3\n",
+         "Error (unknown command): ucinewgame\nError (unknown command): uci\npong 3\n"},
         {"end of input ends the run", "uci\nisready", std::string(UciAnswer) + "readyok\n"},
         {"unknown commands and options are silent; sizes out of range are said",
          "uci\nxboard\nprotover 2\nping 1\ndebug on\nregister later\nstop\nponderhit\nUCI\n"
@@ -358,15 +359,27 @@ TEST(UciSession, QuitAndEndOfInputDuringASearchEndTheRun) {
     }
 }
 
-TEST(UciSession, NodeLimitStopsAtTheFirstPollPastIt) {
-    // Polls come every 8192 nodes; the last finished iteration is reported.
+TEST(UciSession, NodeLimitStopsAtTheFirstPollAtOrPastIt) {
+    // Polls come every 8192 nodes. The last line counts the nodes of the
+    // last iteration reported, at most those at the stop: the first multiple
+    // of the interval at or past the limit, plus the few nodes a search can
+    // count between two polling points, however the evaluation shapes the tree.
+    constexpr long long Interval = 8192;
     EngineSession engine;
     ASSERT_TRUE(engine.started());
-    ASSERT_TRUE(engine.send("uci\nposition startpos\ngo nodes 30000\n"));
-    ASSERT_TRUE(engine.waitForLine("bestmove ", 10)) << engine.outputSoFar();
-    const long long nodes = lastField(engine.outputSoFar(), "nodes");
-    EXPECT_GT(nodes, 0) << engine.outputSoFar();
-    EXPECT_LT(nodes, 30000 + 8192) << engine.outputSoFar();
+    ASSERT_TRUE(engine.send("uci\n"));
+    int answers = 0;
+    for (long long limit : {1LL, 30000LL, 40960LL, 40961LL, 100000LL}) {
+        SCOPED_TRACE(limit);
+        const std::size_t before = engine.outputSoFar().size();
+        ASSERT_TRUE(engine.send("position startpos\ngo nodes " + std::to_string(limit) + "\n"));
+        ASSERT_TRUE(waitForAnswers(engine, ++answers)) << engine.outputSoFar();
+        const std::string answer = engine.outputSoFar().substr(before);
+        const long long nodes = lastField(answer, "nodes");
+        const long long firstPoll = (limit + Interval - 1) / Interval * Interval;
+        EXPECT_GT(nodes, 0) << answer;
+        EXPECT_LT(nodes, firstPoll + 64) << answer;
+    }
     ASSERT_TRUE(engine.send("quit\n"));
     EXPECT_EQ(engine.finish().exitCode, 0);
 }
@@ -374,10 +387,10 @@ TEST(UciSession, NodeLimitStopsAtTheFirstPollPastIt) {
 TEST(UciSession, DepthAndMoveTimeLimitTheSearch) {
     EngineSession engine;
     ASSERT_TRUE(engine.started());
-    // Depth 1 is "sd 1", which searches 2 plies.
+    // Depth 1 searches one ply, as a GUI's easiest level asks.
     ASSERT_TRUE(engine.send("uci\nposition startpos\ngo depth 1\n"));
     ASSERT_TRUE(engine.waitForLine("bestmove ", 10)) << engine.outputSoFar();
-    EXPECT_EQ(lastField(engine.outputSoFar(), "depth"), 2) << engine.outputSoFar();
+    EXPECT_EQ(lastField(engine.outputSoFar(), "depth"), 1) << engine.outputSoFar();
     // A move time in milliseconds, well below a second; a depth limit set
     // by the last "go" no longer holds.
     ASSERT_TRUE(engine.send("go movetime 300\n"));
