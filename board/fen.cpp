@@ -149,7 +149,8 @@ bool Board::setFromFen(const char* text) {
             }
             const int homeRank = colour == White ? 0 : 7;
             const int kingHome = makeSquare(4, homeRank), rookHome = makeSquare(rookFile, homeRank);
-            if (!isPieceOn(*this, kingHome, colour, King) || !isPieceOn(*this, rookHome, colour, Rook)) continue;
+            if (!isPieceOn(*this, kingHome, colour, King) || !isPieceOn(*this, rookHome, colour, Rook))
+                continue;
             pieces[colour][codeIndex(squares[kingHome])].flags |= UnmovedFlag;
             pieces[colour][codeIndex(squares[rookHome])].flags |= UnmovedFlag;
         }
@@ -210,8 +211,8 @@ bool Board::isReachableMaterial() const {
         if (side.byType[Pawn] & EdgeRanks) return false;
         const uint8_t* n = side.typeCounts;
         auto beyond = [](int count, int initial) { return count > initial ? count - initial : 0; };
-        const int promoted = beyond(n[2 * Knight], 2) + beyond(n[2 * Bishop], 1) + beyond(n[2 * Bishop + 1], 1) +
-                             beyond(n[2 * Rook], 2) + beyond(n[2 * Queen], 1);
+        const int promoted = beyond(n[2 * Knight], 2) + beyond(n[2 * Bishop], 1) +
+                             beyond(n[2 * Bishop + 1], 1) + beyond(n[2 * Rook], 2) + beyond(n[2 * Queen], 1);
         if (n[2 * Pawn] + promoted > 8) return false;
     }
     return true;

@@ -249,7 +249,8 @@ void UciDriver::handleLineWhileThinking(const char* line) {
         // A GUI sends these only after "bestmove"; they wait for it here.
         deferred.emplace_back(line);
     } else if (!command.empty()) {
-        writeLine(("info string too many commands during the search, dropped: " + std::string(command)).c_str());
+        writeLine(
+            ("info string too many commands during the search, dropped: " + std::string(command)).c_str());
     }
 }
 

@@ -56,7 +56,9 @@ HashSizeReport Player::setHashSize(int megabytes) {
     report.asked = megabytes;
     // Below the smallest size the tables keep the smallest: a search without
     // them would lose its move ordering.
-    const int granted = megabytes < 1 ? 1 : megabytes > MaximumHashMegabytes ? MaximumHashMegabytes : megabytes;
+    const int granted = megabytes < 1                      ? 1
+                        : megabytes > MaximumHashMegabytes ? MaximumHashMegabytes
+                                                           : megabytes;
     const int32_t count = int32_t(granted * (int32_t(1) << 20) / 32);
     int highest = 0;
     for (int bit = 30; bit >= 0; --bit) {

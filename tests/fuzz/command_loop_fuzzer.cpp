@@ -111,8 +111,8 @@ void checkLine(const std::string& line) {
     const std::string move = line.substr(5);
     const Board& board = DriverTestAccess::board(*driver);
     char last[CoordinateBufferSize];
-    if (board.historyCount < 1 || !formatCoordinateMove(board.history[board.historyCount - 1].move, last, false) ||
-        move != last)
+    if (board.historyCount < 1 ||
+        !formatCoordinateMove(board.history[board.historyCount - 1].move, last, false) || move != last)
         fail("a move that is not the one played", sink.text());
     Board before = board;
     before.unmakeMove();

@@ -96,8 +96,8 @@ void compareWithText(const std::string& text, const std::string& written) {
         if (kept != (asked && inPlace)) fail("a castling right kept or dropped wrongly", both);
     }
     const std::string& passed = given.fields.size() >= 3 ? given.fields[2] : std::string();
-    const bool isSquare = passed.size() == 2 && passed[0] >= 'a' && passed[0] <= 'h' && passed[1] >= '1' &&
-                          passed[1] <= '8';
+    const bool isSquare =
+        passed.size() == 2 && passed[0] >= 'a' && passed[0] <= 'h' && passed[1] >= '1' && passed[1] <= '8';
     if (passed != "-" && !isSquare) return;
     const std::string& square = back.fields[2];
     if (square != "-" && square != given.fields[2]) fail("an en-passant square from nowhere", both);

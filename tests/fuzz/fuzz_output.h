@@ -29,7 +29,9 @@ class LineSink : public std::streambuf {
     // The mode comes from the input's length, so the corpus keeps its form
     // and the fuzzer reaches every mode by changing the length alone.
     void start(size_t inputSize, LineCheck check) {
-        mode = inputSize % 8 == 7 ? SinkMode::Failing : inputSize % 8 == 6 ? SinkMode::Stalling : SinkMode::Normal;
+        mode = inputSize % 8 == 7   ? SinkMode::Failing
+               : inputSize % 8 == 6 ? SinkMode::Stalling
+                                    : SinkMode::Normal;
         failAfter = (inputSize * 131) % 4000;
         written = 0;
         current.clear();
@@ -95,7 +97,8 @@ inline bool isLegalMoveText(const Board& board, const std::string& text) {
     MovesGenerator all(copy);
     for (int i = 0; i < all.count; ++i) {
         const Move& move = all.moves[i];
-        if (formatCoordinateMove(move, listed, false) && text == listed && keepsKingSafe(copy, move)) return true;
+        if (formatCoordinateMove(move, listed, false) && text == listed && keepsKingSafe(copy, move))
+            return true;
     }
     return false;
 }

@@ -27,12 +27,12 @@ TEST(Fen, AcceptsRejectsAndWritesBack) {
         {"4k3/8/8/8/8/8/8/R3K2R w KX - 0 1", false, nullptr, Unset},
         {"rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq e6 0 2", true,
          "rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq e6 0 2", Normal},
-        {"rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq e 0 2", false, nullptr, Unset},   // no digit
+        {"rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq e 0 2", false, nullptr, Unset},  // no digit
         {"rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq d6 0 2", true,
          "rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 2", Normal},  // no pawn made it
-        {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", false, nullptr, Unset},  // side to move
-        {"4k3/8/8/8/8/8/8/4K2 w - - 0 1", false, nullptr, Unset},  // ends inside the placement
-        {"4k3/8/8/8/8/8 8/4K3 w - - 0 1", false, nullptr, Unset},  // space inside the placement
+        {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", false, nullptr, Unset},                // side to move
+        {"4k3/8/8/8/8/8/8/4K2 w - - 0 1", false, nullptr, Unset},                // ends inside the placement
+        {"4k3/8/8/8/8/8 8/4K3 w - - 0 1", false, nullptr, Unset},                // space inside the placement
         {"4k3/8/8/8/8/8/8/4X3 w - - 0 1", false, nullptr, Unset},
         // impossible positions: ranks that do not hold eight squares, too
         // many pieces or pawns, pawns on an edge rank

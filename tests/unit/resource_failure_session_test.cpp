@@ -86,8 +86,8 @@ TEST(ResourceFailure, HashThatCannotBeHadIsSaid) {
 
     const EngineResult uci =
         runLimited("uci\nsetoption name Hash value 2047\nposition startpos\ngo depth 3\nquit\n", Limit);
-    EXPECT_NE(uci.output.find("info string not enough memory for 2047 MB of hash; the hash tables use " + size +
-                              " MB\n"),
+    EXPECT_NE(uci.output.find("info string not enough memory for 2047 MB of hash; the hash tables use " +
+                              size + " MB\n"),
               std::string::npos)
         << uci.output;
     EXPECT_NE(uci.output.find("bestmove "), std::string::npos);

@@ -286,8 +286,8 @@ TEST(PlayerSettings, HashSizeExponentRule) {
         int megabytes, exponent;
         int64_t inUse;
         bool asGranted;
-    } cases[] = {{1, 14, 1, true},      {64, 20, 64, true},   {3, 15, 2, true},       {2047, 24, 1024, true},
-                 {100000, 24, 1024, false}, {0, 14, 1, false}, {-5, 14, 1, false}, {INT_MIN, 14, 1, false}};
+    } cases[] = {{1, 14, 1, true},          {64, 20, 64, true}, {3, 15, 2, true},   {2047, 24, 1024, true},
+                 {100000, 24, 1024, false}, {0, 14, 1, false},  {-5, 14, 1, false}, {INT_MIN, 14, 1, false}};
     for (const Case& c : cases) {
         player.hashDisabled = true;
         const HashSizeReport report = player.setHashSize(c.megabytes);

@@ -240,8 +240,10 @@ TEST(UciSession, LongGamesAreReadWhole) {
     while (endless.size() < 70000) endless += " g1f3 g8f6 f3g1 f6g8";
     for (const std::string& start : {std::string("startpos"), std::string("fen ") + InitialFenText}) {
         SCOPED_TRACE(start);
-        const EngineResult result = runEngine("uci\nposition " + start + " moves" + moves + "\ngo depth 3\n"
-                                              "position startpos moves" + endless + "\ngo depth 3\n");
+        const EngineResult result = runEngine("uci\nposition " + start + " moves" + moves +
+                                              "\ngo depth 3\n"
+                                              "position startpos moves" +
+                                              endless + "\ngo depth 3\n");
         const std::string first = result.output.substr(0, result.output.find("bestmove ") + 14);
         EXPECT_EQ(first.find("info string"), std::string::npos) << result.output;
         // Black's first move starts from the seventh or eighth rank.
@@ -259,8 +261,8 @@ TEST(UciSession, LongGamesAreReadWhole) {
 // A parameter without its number is said and skipped: "depth" still limits
 // the search, at the end of the line as in its middle.
 TEST(UciSession, ParametersWithoutANumberAreSkipped) {
-    const EngineResult result = runEngine(
-        "uci\nposition startpos\ngo movestogo depth 3\ngo depth 2 wtime\nisready\n", 30);
+    const EngineResult result =
+        runEngine("uci\nposition startpos\ngo movestogo depth 3\ngo depth 2 wtime\nisready\n", 30);
     EXPECT_NE(result.output.find("info string go: no value for movestogo, ignored\n"), std::string::npos)
         << result.output;
     EXPECT_NE(result.output.find("info string go: no value for wtime, ignored\n"), std::string::npos)
