@@ -94,6 +94,8 @@ const OptionRow OptionTable[int(OptionId::Count)] = {
     // Milliseconds reserved on every move on top of the lag the engine
     // measures, for a GUI or network slower than the engine can see.
     {OptionId::MoveOverhead, "Move Overhead", OptionType::Spin, 10, 0, 5000, "", OfferedToBoth, nullptr},
+    // The GUI's word that it will send "go ponder"; xboard has "hard" and "easy".
+    {OptionId::Ponder, "Ponder", OptionType::Check, 0, 0, 0, "", OfferedToUci, nullptr},
 };
 
 EngineOptions::EngineOptions() {

@@ -229,6 +229,8 @@ void UciDriver::handleLineWhileThinking(const char* line) {
     const std::string_view command = firstWord(line);
     if (command == "isready") {
         writeLine("readyok");
+    } else if (command == "ponderhit" && ponder.active) {
+        ponderHit();
     } else if (command == "stop" || (command == "ponderhit" && untilStopped)) {
         stopReceived = true;
         player.stopRequested = true;
@@ -364,7 +366,7 @@ void UciDriver::applyGoLimits(const GoLimits& go) {
     player.timeLimit = 0;
     player.setMaxDepth(DeepestSearch);
     nodeLimit = std::max<int64_t>(go.nodes, 0);
-    if (go.infinite || go.ponder) return;
+    if (go.infinite) return;
     // "depth" is "sd", "movetime" is "st", and the side to move's clock is
     // "time" with "movestogo" as the moves of the period.
     if (go.depth > 0) clock.setDepth(clampToInt(go.depth), player.timeLimit, player.maxDepth);
@@ -412,10 +414,17 @@ void UciDriver::handleGo(WordCursor& words) {
     }
     measureLag(go);
     applyGoLimits(go);
-    // Without pondering, "ponder" is "infinite": either answers only once
-    // told to, even when the search has gone as deep as it can.
+    // Either answers only once told to, even when the search has gone as
+    // deep as it can. A ponder search is the search of this "go" with its
+    // clock held back until "ponderhit".
     untilStopped = go.infinite || go.ponder;
-    player.setAnalyzing(untilStopped);
+    ponder.active = go.ponder;
+    ponder.hitAt = -1;
+    if (ponder.active) {
+        ponder.timeLimit = player.timeLimit;
+        player.timeLimit = 0;
+    }
+    player.setAnalyzing(go.infinite);
     player.setExtraTime(untilStopped ? nullptr : &UciDriver::extraTimeCallback);
     stopReceived = false;
     SearchResult result;
@@ -431,13 +440,32 @@ void UciDriver::handleGo(WordCursor& words) {
     }
     nodeLimit = 0;
     untilStopped = false;
+    ponder.active = false;
     player.setExtraTime(nullptr);
     player.setAnalyzing(false);
     const Move sent = writeBestMove(result, found);
     const std::optional<int64_t>& time = go.time[player.board.sideToMove];
-    if (!sent.isEmpty() && time && !go.infinite && !go.ponder)
-        lag.moveSent(*time, go.increment[player.board.sideToMove], clockMilliseconds() - start,
+    // After a ponder hit the engine's clock ran from the hit; a ponder
+    // search stopped without one was not the engine's move.
+    const int64_t thoughtFrom = go.ponder ? ponder.hitAt : start;
+    if (!sent.isEmpty() && time && !go.infinite && thoughtFrom >= 0)
+        lag.moveSent(*time, go.increment[player.board.sideToMove], clockMilliseconds() - thoughtFrom,
                      player.board.hashKey);
+}
+
+void UciDriver::ponderHit() {
+    ponder.active = false;
+    untilStopped = false;
+    ponder.hitAt = clockMilliseconds();
+    // The search gets the clock's share on top of the time it has had, and
+    // answers at once when it has had more.
+    int32_t share = ponder.timeLimit;
+    if (share > 0) {
+        const int64_t spent = ponder.hitAt - player.startClock;
+        share = spent >= share ? 1 : int32_t(std::min<int64_t>(spent + share, INT32_MAX));
+    }
+    player.timeLimit = share;
+    player.setExtraTime(&UciDriver::extraTimeCallback);
 }
 
 Move UciDriver::writeBestMove(const SearchResult& result, bool found) {
@@ -453,7 +481,18 @@ Move UciDriver::writeBestMove(const SearchResult& result, bool found) {
         writeLine("bestmove 0000");
         return NullMove;
     }
-    writeLine((std::string("bestmove ") + text).c_str());
+    std::string line = std::string("bestmove ") + text;
+    // The reply the line expects, for the GUI's "go ponder".
+    if (move.sameAs(result.pv[0])) {
+        Move played = move;
+        played.flags &= uint16_t(~MoveFlagLegal);
+        char reply[CoordinateBufferSize];
+        if (board.makeMove(played) && isLegalHere(board, result.pv[1]) &&
+            formatCoordinateMove(result.pv[1], reply, false))
+            line += std::string(" ponder ") + reply;
+        board.unmakeMove();
+    }
+    writeLine(line.c_str());
     return move;
 }
 

@@ -89,6 +89,8 @@ class UciDriver {
     // and "quit", and keeps every other line for after the search.
     void handleLineWhileThinking(const char* line);
     void writeLine(const char* text);
+    // "ponderhit": the clock of the "go ponder" starts now.
+    void ponderHit();
 
     void handleUci();
     void handleSetOption(WordCursor& words);
@@ -120,9 +122,16 @@ class UciDriver {
     bool quitRequested = false;
     // False after a refused "position": "go" then has nothing to search.
     bool positionSet = true;
-    bool untilStopped = false;  // this "go" is "infinite" or "ponder"
-    bool stopReceived = false;  // "stop", or "ponderhit" to a "go ponder"
+    bool untilStopped = false;  // this "go" is "infinite", or "ponder" until its "ponderhit"
+    bool stopReceived = false;  // "stop", or "ponderhit" to a "go infinite"
     int64_t nodeLimit = 0;      // 0: none
+    // A "go ponder" searches without its clock until "ponderhit"; the limit
+    // that clock gives is kept for then.
+    struct {
+        bool active = false;
+        int32_t timeLimit = 0;
+        int64_t hitAt = -1;  // when "ponderhit" came; -1 before
+    } ponder;
     std::deque<std::string> deferred;
     // One line of the command loop and one read during a search: too big
     // for the stack of a search, and allocated once.
