@@ -65,6 +65,11 @@ uint16_t pack(const Move& m) { return uint16_t(m.from | (m.to << 6) | (m.promoti
 static void playRandomGames(const std::vector<const char*>& starts, bool chess960, int moveTarget, unsigned seed) {
     std::mt19937 random(seed);
     int randomMoves = 0;
+    // Assigned, not constructed, at each use: assignment copies the history
+    // entries in use and allocates nothing, where a new copy allocates a
+    // whole history.
+    Board before;
+    Board copy;
     for (int game = 0; randomMoves < moveTarget; ++game) {
         Board board;
         board.chess960 = chess960;
@@ -109,7 +114,7 @@ static void playRandomGames(const std::vector<const char*>& starts, bool chess96
             }
 
             // Make, check against values from scratch, unmake, compare with the copy.
-            const Board before = b;
+            before = b;
             auto tryMove = [&](const Move& m) {
                 const bool accepted = b.makeMove(m);
                 const UndoInfo& u = b.history[b.historyCount - 1];
@@ -123,7 +128,7 @@ static void playRandomGames(const std::vector<const char*>& starts, bool chess96
                     EXPECT_EQ(b.hashKey,
                               keyFromScratch(b, rights, b.historyCount - setupHistory, setupEnPassantKey));
                     if (u.sideSwitched) {
-                        Board copy = b;
+                        copy = b;
                         copy.countCheckers(mover, copy.kingSquare(copy.sideToMove));
                         EXPECT_EQ(copy.checkCount, b.checkCount);
                         for (int k = 0; k < b.checkCount; ++k)
