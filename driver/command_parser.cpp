@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace morvane {
 
@@ -38,6 +39,16 @@ Command CommandParser::recognizeMove(char* line) {
         isDigit(line[3])) {
         command.type = UserMove;
         command.text = line;
+    }
+    // Castling as xboard writes it in Fischer random games.
+    if (line[0] == 'O' || line[0] == '0') {
+        std::size_t length = std::strlen(line);
+        while (length > 0 && (line[length - 1] == '+' || line[length - 1] == '#')) --length;
+        const std::string_view core(line, length);
+        if (core == "O-O" || core == "0-0" || core == "O-O-O" || core == "0-0-0") {
+            command.type = UserMove;
+            command.text = line;
+        }
     }
     return command;
 }

@@ -1,6 +1,7 @@
 #include "driver/coordinate_move.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace morvane {
 
@@ -20,8 +21,26 @@ int promotionFromLetter(char c) {
 
 }  // namespace
 
+bool parseCastlingText(const char* text, const Board& board, Move& move) {
+    if (text == nullptr) return false;
+    std::size_t length = std::strlen(text);
+    while (length > 0 && (text[length - 1] == '+' || text[length - 1] == '#')) --length;
+    const std::string_view core(text, length);
+    int side;
+    if (core == "O-O" || core == "0-0")
+        side = 0;
+    else if (core == "O-O-O" || core == "0-0-0")
+        side = 1;
+    else
+        return false;
+    move = board.castlingMove(side);
+    return board.isPseudoLegal(move);
+}
+
 bool parseCoordinateMove(char* text, const Board& board, Move& move) {
     if (text == nullptr) return false;
+    // xboard writes a Fischer random castling as O-O or O-O-O.
+    if (board.chess960 && parseCastlingText(text, board, move)) return true;
     std::size_t length = std::strlen(text);
     if (length < 4) return false;
     for (std::size_t i = 0; i < length; ++i) text[i] = lowerCase(text[i]);
@@ -66,6 +85,18 @@ bool formatCoordinateMove(const Move& move, char* buffer, bool withPrefix) {
     *out++ = static_cast<char>('1' + rankOf(move.to));
     if (move.promotion >= Knight && move.promotion <= Queen) *out++ = PromotionLetters[move.promotion];
     *out = '\0';
+    return true;
+}
+
+bool formatXboardMove(const Board& board, const Move& move, char* buffer, bool withPrefix) {
+    if (!board.isCastling960(move)) return formatCoordinateMove(move, buffer, withPrefix);
+    const char* text = move.to > move.from ? "O-O" : "O-O-O";
+    std::size_t length = 0;
+    if (withPrefix) {
+        std::memcpy(buffer, "move ", 5);
+        length = 5;
+    }
+    std::strcpy(buffer + length, text);
     return true;
 }
 

@@ -16,4 +16,11 @@ bool parseCoordinateMove(char* text, const Board& board, Move& move);
 // False (nothing written) for an empty move.
 bool formatCoordinateMove(const Move& move, char* buffer, bool withPrefix);
 
+// xboard's form: as above, but a Fischer random castling is O-O or O-O-O.
+bool formatXboardMove(const Board& board, const Move& move, char* buffer, bool withPrefix);
+
+// O-O or O-O-O (also with zeros, a check sign after it) as the castling of
+// the side to move toward that wing; false for any other text.
+bool parseCastlingText(const char* text, const Board& board, Move& move);
+
 }  // namespace morvane

@@ -70,10 +70,14 @@ void XboardDriver::handleNew(const Command&) {
     // engine plays Black: it waits for White's move. A search running now
     // ends without a move; an analysis goes on with the new game.
     clock.clearDepth(player.maxDepth);
-    if (thinking)
+    if (thinking) {
         player.requestNewGame();
-    else
+        rulesAfterSearch = 0;
+    } else {
+        // A new game is normal chess until a "variant" says otherwise.
+        player.board.chess960 = false;
         player.setPosition(nullptr);
+    }
     forceMode = false;
     gameFinished = false;
     positionValid = true;
@@ -184,6 +188,7 @@ bool XboardDriver::thinkAndMove(char* moveLine, int& state, bool& whiteMoved) {
     const bool found = clock.answersAtOnce() ? player.answerAtOnce(result)
                                              : player.think(result, post ? &thinkingOutput : nullptr);
     thinking = false;
+    applyRulesAfterSearch();
     player.setExtraTime(nullptr);
     const bool moved = playFound(found, result, moveLine, state, whiteMoved);
     if (moved && clockRunning) lag.moveSent(clockBefore, clock.increment, clockMilliseconds() - start, searchedKey);
@@ -199,18 +204,21 @@ bool XboardDriver::playFound(bool found, const SearchResult& result, char* moveL
     // with none.
     if (!found || !playsOn()) move = Move{};
     prediction = Prediction{};
+    bool written = false;
     if (!move.isEmpty()) {
         whiteMoved = board.sideToMove == White;
+        // Written before it is made: a castling is read off the board.
+        written = formatXboardMove(board, move, moveLine, true);
         if (board.makeMove(move)) {
             board.updateGameEnd();
             prediction = Prediction{result.pv[1], board.hashKey};
         } else {
             board.unmakeMove();
-            move = Move{};
+            written = false;
         }
     }
     state = board.state;
-    return formatCoordinateMove(move, moveLine, true);
+    return written;
 }
 
 void XboardDriver::handleUndo(const Command&) {
@@ -326,6 +334,7 @@ void XboardDriver::handleAnalyze(const Command&) {
     player.timeLimit = clock.fixedMoveTime;
     player.setMaxDepth(clock.fixedDepth < 0 ? DeepestSearch : clock.fixedDepth);
     thinking = false;
+    applyRulesAfterSearch();
 }
 
 bool XboardDriver::playAnalysisMove() {
@@ -419,7 +428,7 @@ void XboardDriver::handleHint(const Command&) {
     // During a search the board is the search's, not the game's.
     const Move move = thinking || !positionValid ? Move{} : hintMove();
     char text[CoordinateBufferSize];
-    if (formatCoordinateMove(move, text, false))
+    if (formatXboardMove(player.board, move, text, false))
         writeLine((std::string("Hint: ") + text).c_str());
     else
         writeLine("Error (no move to hint): hint");
@@ -431,9 +440,35 @@ void XboardDriver::handleBook(const Command&) {
     writeLine("");
 }
 
+// "variant fischerandom" comes after "new" and before the position: the
+// rules hold until the next "new", which is normal chess again. The initial
+// position is set up again under them (xboard sends the real start next).
 void XboardDriver::handleVariant(const Command& command) {
-    if (command.params.empty() || command.params.front() == "normal") return;
-    writeLine(("Error (unsupported variant): " + command.params.front()).c_str());
+    if (command.params.empty()) return;
+    const std::string& name = command.params.front();
+    if (name != "normal" && name != "fischerandom") {
+        writeLine(("Error (unsupported variant): " + name).c_str());
+        return;
+    }
+    const bool chess960 = name == "fischerandom";
+    if (thinking) {
+        rulesAfterSearch = chess960 ? 1 : 0;
+        return;
+    }
+    if (chess960 == player.board.chess960) return;
+    player.board.chess960 = chess960;
+    player.setPosition(nullptr);
+    positionValid = true;
+}
+
+void XboardDriver::applyRulesAfterSearch() {
+    if (rulesAfterSearch < 0) return;
+    const bool chess960 = rulesAfterSearch == 1;
+    rulesAfterSearch = -1;
+    if (chess960 == player.board.chess960) return;
+    player.board.chess960 = chess960;
+    player.setPosition(nullptr);
+    positionValid = true;
 }
 
 }  // namespace morvane

@@ -59,13 +59,15 @@ bool XboardDriver::ponderOnReply(char* moveLine, int& state, bool& whiteMoved) {
     reply.flags &= uint16_t(~MoveFlagLegal);
     if (reply.isEmpty() || board.historyCount < 1 || !board.isPseudoLegal(reply)) return false;
     ponder.engineMoveKey = board.history[board.historyCount - 1].hashBefore;
+    // Written before it is made: a castling is read off the board.
+    const bool written = formatXboardMove(board, reply, ponder.replyText, false);
     if (!board.makeMove(reply)) {
         board.unmakeMove();
         return false;
     }
     board.updateGameEnd();
     // A reply that ends the game leaves nothing to think about.
-    if (isGameOver(board.state) || !formatCoordinateMove(reply, ponder.replyText, false)) {
+    if (isGameOver(board.state) || !written) {
         board.unmakeMove();
         return false;
     }
@@ -84,6 +86,7 @@ bool XboardDriver::ponderOnReply(char* moveLine, int& state, bool& whiteMoved) {
     while (ponder.phase == Ponder::Pondering && !player.stopRequested && readAndHandleLine()) {
     }
     thinking = false;
+    applyRulesAfterSearch();
     player.setExtraTime(nullptr);
     const bool hit = ponder.phase == Ponder::Hit;
     ponder.phase = Ponder::Off;

@@ -106,6 +106,7 @@ class XboardDriver : private GameControl {
     void handleHint(const Command& command);
     void handleBook(const Command& command);
     void handleVariant(const Command& command);
+    void applyRulesAfterSearch();
 
     bool applyUserMove(const Command& command, int& state, bool& whiteMoved);
     bool playMoveText(char* text, int& state, bool& whiteMoved);
@@ -157,6 +158,10 @@ class XboardDriver : private GameControl {
     bool quitRequested = false;
     bool forceMode = false;
     bool positionValid = true;
+    // The rules a "new" (normal chess) or a "variant" asked for during a
+    // search: the search's board keeps its rules until the search has ended.
+    // -1 none, 0 normal chess, 1 Fischer random.
+    int8_t rulesAfterSearch = -1;
     bool gameFinished = false;     // "result" came: nothing is searched until a new game or position
     Prediction prediction;
     Ponder ponder;

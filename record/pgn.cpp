@@ -29,7 +29,9 @@ bool writePgn(const Board& board, std::ostream& out) {
 
     char fen[128];
     if (!copy.toFen(fen)) return false;
-    if (std::strcmp(fen, InitialFen) != 0) {
+    // A Fischer random game names its variant and always its start.
+    if (board.chess960) out << "[Variant \"fischerandom\"]" << std::endl;
+    if (std::strcmp(fen, InitialFen) != 0 || board.chess960) {
         out << "[SetUp \"1\"] " << std::endl;
         out << "[FEN \"" << fen << "\"]" << std::endl;
     }

@@ -19,6 +19,8 @@
 #   --lag LOW-HIGH   put ENGINE behind a pipe that delays every line by LOW to
 #                    HIGH milliseconds (tools/lag_pipe.py)
 #   --dir DIR        where the games and logs go (default /tmp/xboard-match)
+#   --variant NAME   xboard's -variant; fischerandom games start from
+#                    xboard's own random setups instead of the openings
 #   e.g. tools/xboard_match.sh --tc 0:20 --inc 0 --cores 7-10 --instances 8 build/morvane hoichess 50
 # Needs xboard and xvfb-run; ENGINE_NAME (default morvane) is the name xboard
 # writes for ENGINE in the PGN. OPPONENT is a command xboard starts as its
@@ -26,7 +28,7 @@
 set -eu
 PATH=$PATH:/usr/games
 here=$(cd "$(dirname "$0")" && pwd)
-tc=0:20; inc=0; mps=; instances=4; cores=; ponder=-xponder; uci=; lag=; dir=/tmp/xboard-match
+tc=0:20; inc=0; mps=; instances=4; cores=; ponder=-xponder; uci=; lag=; dir=/tmp/xboard-match; variant=normal
 while [ $# -gt 0 ]; do
   case $1 in
     --tc) tc=$2; shift 2 ;;
@@ -38,11 +40,12 @@ while [ $# -gt 0 ]; do
     --uci) uci=1; shift ;;
     --lag) lag=$2; shift 2 ;;
     --dir) dir=$2; shift 2 ;;
+    --variant) variant=$2; shift 2 ;;
     --*) echo "unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
 done
-[ $# -eq 3 ] || { sed -n '2,27p' "$0" >&2; exit 2; }
+[ $# -eq 3 ] || { sed -n '2,29p' "$0" >&2; exit 2; }
 engine=$(readlink -f "$1"); opponent=$2; games=$3
 
 pin=; [ -n "$cores" ] && pin="taskset -c $cores "
@@ -51,6 +54,8 @@ first="$engine"
 [ -n "$uci" ] && first="polyglot -noini -ec $first"
 first="$pin$first"; second="$pin$opponent"
 if [ -n "$mps" ]; then clock="-tc $tc -mps $mps"; else clock="-tc $tc -inc $inc"; fi
+# Normal games load the openings; fischerandom ones take xboard's setups.
+opening_args() { [ "$variant" = normal ] && echo "-lpf $1/openings.fen -lpi -2"; true; }
 
 per=$(( (games + instances - 1) / instances ))
 per=$(( per + per % 2 ))          # whole pairs of games per xboard
@@ -71,7 +76,7 @@ while [ $k -lt $instances ]; do
       -firstComputerString '' -secondComputerString '' \
       -mg $per $clock $ponder -autoCallFlag true \
       -testClaims true -checkMates true -materialDraws true -ruleMoves 51 -repeatsToDraw 3 \
-      -lpf "$d/openings.fen" -lpi -2 \
+      -variant $variant $(opening_args "$d") \
       -noGUI -xexit -xpopup -saveSettingsOnExit false -sgf "$d/games.pgn" \
       -debug -nameOfDebugFile "$d/xboard.debug" > "$d/xboard.log" 2>&1
     echo "exit $?" >> "$d/xboard.log" ) &

@@ -157,6 +157,41 @@ TEST(GameSession, TranscriptsMatch) {
     }
 }
 
+// Fischer random games as xboard plays them: "variant fischerandom" after
+// "new", the start by setboard with file letters or KQkq, castling as O-O and
+// O-O-O both ways. Each line ends in king and rook moves that are legal only
+// where the castling put them.
+TEST(GameSession, FischerRandomTranscripts) {
+    const std::string frc = "new\nvariant fischerandom\nsetboard ";
+    const std::string mateByCastling = "8/8/8/8/8/4NN2/8/R3K2k w Q - 0 1\n";
+    const struct {
+        const char* name;
+        std::string input;
+        std::string output;
+    } cases[] = {
+        {"the rook beside the king, and onto the king's destination",
+         frc + "rk4r1/pppppppp/8/8/8/8/PPPPPPPP/RK4R1 w GAga - 0 1\nforce\nO-O-O\nO-O\nc1b1\ng8h8\nd1e1\nf8e8\n",
+         ""},
+        {"the king on its castled square, zeros and KQkq",
+         frc + "2r3kr/pppppppp/8/8/8/8/PPPPPPPP/2R3KR w KQkq - 0 1\nforce\nO-O\n0-0\ng1h1\ng8h8\nf1e1\nf8e8\n", ""},
+        {"the king taking its rook is castling too",
+         frc + "2r3kr/pppppppp/8/8/8/8/PPPPPPPP/2R3KR w HChc - 0 1\nforce\ng1c1\ng8h8\nc1b1\nf8e8\nd1e1\n", ""},
+        {"no castling through an attacked square",
+         frc + "1rkr4/pppppppp/8/8/8/8/PPPPPPbP/1R2K1R1 w GBdb - 0 1\nforce\nO-O\nO-O-O\n", "Illegal move: O-O\n"},
+        {"the engine castles", frc + mateByCastling + "go\n", "move O-O-O\n1-0 {White}\n"},
+        {"and as the normal game writes it", "new\nsetboard " + mateByCastling + "go\n", "move e1c1\n1-0 {White}\n"},
+        {"new is normal chess again", frc + mateByCastling + "new\nforce\nO-O\ne2e4\n", "Illegal move: O-O\n"},
+        {"file letters are Fischer random only", "new\nsetboard r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1\n",
+         "tellusererror Illegal position\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineResult result = runEngine(c.input);
+        EXPECT_EQ(result.output, c.output);
+        EXPECT_EQ(result.exitCode, 0);
+    }
+}
+
 TEST(GameSession, EngineRepliesToEveryMoveOfAGame) {
     Board board;
     ASSERT_TRUE(board.setFromFen(nullptr));
@@ -509,6 +544,15 @@ TEST(GameSession, SaveboardWritesTheGameFile) {
     EXPECT_EQ(mate.output, "1-0 {White}\n");
     EXPECT_EQ(readFile(file), std::string("[SetUp \"1\"] \n[FEN \"") + WhiteMatesInOne +
                                   "\"]\n[Result \"1-0\"]\n1. Ra8# 1-0\n");
+    // A Fischer random game names its variant and its start.
+    EngineResult frc = runEngine(
+        "new\nvariant fischerandom\nsetboard 1rk4r/pppppppp/8/8/8/8/PPPPPPPP/1RK4R w HBhb - 0 1\nforce\nO-O\n"
+        "O-O-O\nsaveboard\n",
+        20, directory);
+    EXPECT_EQ(frc.output, "");
+    EXPECT_EQ(readFile(file),
+              "[Variant \"fischerandom\"]\n[SetUp \"1\"] \n"
+              "[FEN \"1rk4r/pppppppp/8/8/8/8/PPPPPPPP/1RK4R w KQkq - 0 1\"]\n[Result \"*\"]\n1. O-O O-O-O\n*\n");
     // A check that repeats the position a third time keeps its mark.
     const char* repeats = "7k/8/8/8/8/8/R7/7K w - - 0 1";
     EngineResult repetition =

@@ -73,9 +73,9 @@ struct PerftLine {
     std::vector<uint64_t> counts;  // counts[d - 1]: leaves at depth d
 };
 
-inline std::vector<PerftLine> perftLines() {
+inline std::vector<PerftLine> perftLines(const char* name = "perft.epd") {
     std::vector<PerftLine> lines;
-    std::ifstream file(std::string(MORVANE_TEST_DATA) + "/perft.epd");
+    std::ifstream file(std::string(MORVANE_TEST_DATA) + "/" + name);
     std::string text;
     while (std::getline(file, text)) {
         if (text.empty() || text[0] == '#') continue;
@@ -100,15 +100,20 @@ inline void walkTree(Board& board, int depth, const std::function<void(Board&)>&
 
 // The walk over the whole suite: each tree to its deepest level, at most 4,
 // that has no more than leafBudget leaves. A budget of 100,000 takes every
-// tree to depth 3 at least.
+// tree to depth 3 at least. The Fischer random suite follows under its rules,
+// with a tenth of the budget.
 inline void walkPerftSuite(uint64_t leafBudget,
                            const std::function<void(Board&, const std::string&)>& visit) {
-    for (const PerftLine& line : perftLines()) {
-        int depth = 1;
-        while (depth < 4 && depth < int(line.counts.size()) && line.counts[depth] <= leafBudget) ++depth;
-        Board position;
-        loadForPerft(position, line.fen);
-        walkTree(position, depth, [&](Board& board) { visit(board, line.fen); });
+    for (const bool chess960 : {false, true}) {
+        const uint64_t budget = chess960 ? leafBudget / 10 : leafBudget;
+        for (const PerftLine& line : perftLines(chess960 ? "perft960.epd" : "perft.epd")) {
+            int depth = 1;
+            while (depth < 4 && depth < int(line.counts.size()) && line.counts[depth] <= budget) ++depth;
+            Board position;
+            position.chess960 = chess960;
+            loadForPerft(position, line.fen);
+            walkTree(position, depth, [&](Board& board) { visit(board, line.fen); });
+        }
     }
 }
 
