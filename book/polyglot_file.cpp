@@ -54,6 +54,7 @@ bool PolyglotFile::open(const std::string& path, std::string& problem) {
         problem = path + " is not a file";
         return false;
     }
+    file.rdbuf()->pubsetbuf(streamBuffer, sizeof streamBuffer);
     file.open(path, std::ios::in | std::ios::binary);
     if (!file.is_open()) {
         problem = path + " cannot be opened";

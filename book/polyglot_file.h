@@ -40,6 +40,9 @@ class PolyglotFile {
     bool readEntry(int64_t index, BookEntry& entry);
 
     std::ifstream file;
+    // The search reads one entry after each seek: a small buffer, so that a
+    // seek does not cost a read of thousands of bytes.
+    char streamBuffer[4 * BookEntrySize];
     int64_t count = 0;
 };
 
