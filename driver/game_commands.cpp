@@ -6,6 +6,7 @@
 #include "driver/coordinate_move.h"
 #include "driver/xboard_driver.h"
 #include "record/pgn.h"
+#include "search/clock.h"
 
 namespace morvane {
 
@@ -126,12 +127,7 @@ void XboardDriver::handleUserMove(const Command& command) {
         printResult(state, whiteMoved);
         return;
     }
-    if (!playsOn()) return;
-    char moveLine[CoordinateBufferSize];
-    if (thinkAndMove(moveLine, state, whiteMoved)) {
-        writeLine(moveLine);
-        printResult(state, whiteMoved);
-    }
+    if (playsOn()) moveAndPonder();
 }
 
 void XboardDriver::handleGo(const Command&) {
@@ -147,12 +143,18 @@ void XboardDriver::handleGo(const Command&) {
         printResult(board.state, board.sideToMove == Black);
         return;
     }
+    moveAndPonder();
+}
+
+void XboardDriver::moveAndPonder() {
     int state = Unset;
     bool whiteMoved = false;
     char moveLine[CoordinateBufferSize];
-    if (thinkAndMove(moveLine, state, whiteMoved)) {
+    bool moved = thinkAndMove(moveLine, state, whiteMoved);
+    while (moved) {
         writeLine(moveLine);
         printResult(state, whiteMoved);
+        moved = ponderOnReply(moveLine, state, whiteMoved);
     }
 }
 
@@ -164,13 +166,29 @@ bool XboardDriver::thinkAndMove(char* moveLine, int& state, bool& whiteMoved) {
     state = board.state;
     if (isGameOver(board.state) || board.state == Unset) return false;
 
+    const int64_t start = clockMilliseconds();
+    const uint64_t searchedKey = board.hashKey;
+    // Only a clock the GUI keeps running tells the lag.
+    const bool clockRunning = clock.fixedMoveTime <= 0 && clock.remainingTime > 0 && !clock.answersAtOnce();
+    const int32_t clockBefore = clock.remainingTime;
+
     SearchResult result;
     player.setAnalyzing(false);
     player.setExtraTime(&XboardDriver::extraTimeCallback);
     thinking = true;
     clock.timeExtended = 0;
-    bool found = player.think(result, post ? &thinkingOutput : nullptr);
+    const bool found = clock.answersAtOnce() ? player.answerAtOnce(result)
+                                             : player.think(result, post ? &thinkingOutput : nullptr);
+    thinking = false;
+    player.setExtraTime(nullptr);
+    const bool moved = playFound(found, result, moveLine, state, whiteMoved);
+    if (moved && clockRunning) lag.moveSent(clockBefore, clock.increment, clockMilliseconds() - start, searchedKey);
+    return moved;
+}
 
+bool XboardDriver::playFound(bool found, const SearchResult& result, char* moveLine, int& state,
+                             bool& whiteMoved) {
+    Board& board = player.board;
     Move move = result.bestMove;
     // "force", "result" or a refused position during the search mean the
     // GUI wants no reply; a "new", "undo" or "setboard" ended the search
@@ -187,8 +205,6 @@ bool XboardDriver::thinkAndMove(char* moveLine, int& state, bool& whiteMoved) {
             move = Move{};
         }
     }
-    thinking = false;
-    player.setExtraTime(nullptr);
     state = board.state;
     return formatCoordinateMove(move, moveLine, true);
 }
@@ -381,6 +397,10 @@ Move XboardDriver::hintMove() {
 }
 
 void XboardDriver::handleHint(const Command&) {
+    if (ponder.phase == Ponder::Pondering) {
+        writeLine((std::string("Hint: ") + ponder.replyText).c_str());
+        return;
+    }
     // During a search the board is the search's, not the game's.
     const Move move = thinking || !positionValid ? Move{} : hintMove();
     char text[CoordinateBufferSize];

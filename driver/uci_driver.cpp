@@ -8,6 +8,7 @@
 
 #include "driver/coordinate_move.h"
 #include "driver/version.h"
+#include "search/clock.h"
 #include "movegen/moves_generator.h"
 
 namespace morvane {
@@ -29,17 +30,6 @@ std::string_view firstWord(const char* line) {
     const char* end = line;
     while (*end != '\0' && !isSeparator(*end)) ++end;
     return std::string_view(line, std::size_t(end - line));
-}
-
-char lowerCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Option names are not case-sensitive.
-bool sameName(const std::string& a, const char* b) {
-    const std::size_t length = std::strlen(b);
-    if (a.size() != length) return false;
-    for (std::size_t i = 0; i < length; ++i)
-        if (lowerCase(a[i]) != lowerCase(b[i])) return false;
-    return true;
 }
 
 // A decimal number read in 64 bits, saturating; 0 when there is none.
@@ -212,9 +202,7 @@ void UciDriver::handleLineWhileThinking(const char* line) {
 void UciDriver::handleUci() {
     writeLine((std::string("id name ") + EngineName).c_str());
     writeLine("id author the morvane developers");
-    // The hash takes what "memory" takes; 64 MB is the size it starts with.
-    writeLine("option name Hash type spin default 64 min 1 max 2047");
-    writeLine("option name Clear Hash type button");
+    for (const std::string& line : options.uciLines()) writeLine(line.c_str());
     writeLine("uciok");
 }
 
@@ -232,12 +220,8 @@ void UciDriver::handleSetOption(WordCursor& words) {
         if (!part->empty()) *part += ' ';
         *part += word;
     }
-    if (sameName(name, "Hash")) {
-        player.setHashSize(clampToInt(numberOf(value.c_str())));
-    } else if (sameName(name, "Clear Hash")) {
-        if (player.mainHash.log2Size > 0) player.mainHash.create(player.mainHash.log2Size);
-        if (player.quiesceHash.log2Size > 0) player.quiesceHash.create(player.quiesceHash.log2Size);
-    }
+    const std::string refusal = options.set(name, value, OfferedToUci, player);
+    if (!refusal.empty()) writeLine(("info string option " + name + " " + refusal + ", not set").c_str());
 }
 
 void UciDriver::handlePosition(WordCursor& words) {
@@ -314,8 +298,11 @@ bool UciDriver::playPastRuleDraw(char* text) {
 }
 
 void UciDriver::applyGoLimits(const GoLimits& go) {
-    // Each "go" brings all its limits: nothing of the last one holds.
+    // Each "go" brings all its limits: nothing of the last one holds but
+    // the lag measured over the game.
+    const int32_t lagReserve = clock.lagReserve;
     clock = ClockSettings{};
+    clock.lagReserve = lagReserve;
     player.timeLimit = 0;
     player.setMaxDepth(DeepestSearch);
     nodeLimit = std::max<int64_t>(go.nodes, 0);
@@ -330,7 +317,7 @@ void UciDriver::applyGoLimits(const GoLimits& go) {
         clock.fixedMoveTime = int32_t(std::clamp<int64_t>(go.moveTime, 1, INT32_MAX));
     } else if (go.time[side]) {
         clock.setLevel(clampToInt(std::max<int64_t>(go.movesToGo, 0)), 0, go.increment[side], player.maxDepth);
-        clock.setTime(clampToInt(*go.time[side] / 10), player.maxDepth);
+        clock.setClock(*go.time[side], player.maxDepth);
     }
     // "movestogo" counts the moves left from now: none of the period is played.
     clock.computeTimeLimit(0, player.timeLimit);
@@ -342,8 +329,22 @@ int UciDriver::extraTimeCallback() {
     return driver->clock.grantExtraTime(0, driver->player.timeLimit);
 }
 
+void UciDriver::measureLag(const GoLimits& go) {
+    const Board& board = player.board;
+    const std::optional<int64_t>& time = go.time[board.sideToMove];
+    // The engine's last move was made two plies before this position.
+    if (time && board.historyCount >= 2 &&
+        lag.clockReported(*time, board.history[board.historyCount - 2].hashBefore))
+        writeLine(("info string lag " + std::to_string(lag.lastSample()) + " ms, reserving " +
+                   std::to_string(lag.estimate()) + " ms a move")
+                      .c_str());
+    clock.lagReserve = clampToInt(lag.estimate() + options.number(OptionId::MoveOverhead));
+}
+
 void UciDriver::handleGo(WordCursor& words) {
+    const int64_t start = clockMilliseconds();
     const GoLimits go = parseGoLimits(words);
+    measureLag(go);
     applyGoLimits(go);
     // Without pondering, "ponder" is "infinite": either answers only once
     // told to, even when the search has gone as deep as it can.
@@ -352,7 +353,8 @@ void UciDriver::handleGo(WordCursor& words) {
     player.setExtraTime(untilStopped ? nullptr : &UciDriver::extraTimeCallback);
     stopReceived = false;
     SearchResult result;
-    const bool found = player.think(result, &infoOutput);
+    const bool found = clock.answersAtOnce() && !untilStopped ? player.answerAtOnce(result)
+                                                              : player.think(result, &infoOutput);
     while (untilStopped && !stopReceived && !quitRequested) {
         char line[LineBufferSize];
         if (!reader.readLine(line, sizeof line)) {
@@ -365,10 +367,14 @@ void UciDriver::handleGo(WordCursor& words) {
     untilStopped = false;
     player.setExtraTime(nullptr);
     player.setAnalyzing(false);
-    writeBestMove(result, found);
+    const Move sent = writeBestMove(result, found);
+    const std::optional<int64_t>& time = go.time[player.board.sideToMove];
+    if (!sent.isEmpty() && time && !go.infinite && !go.ponder)
+        lag.moveSent(*time, go.increment[player.board.sideToMove], clockMilliseconds() - start,
+                     player.board.hashKey);
 }
 
-void UciDriver::writeBestMove(const SearchResult& result, bool found) {
+Move UciDriver::writeBestMove(const SearchResult& result, bool found) {
     Board& board = player.board;
     Move move = found ? result.bestMove : NullMove;
     // A search stopped before its first move, or a game the rules have
@@ -379,9 +385,10 @@ void UciDriver::writeBestMove(const SearchResult& result, bool found) {
         // Mated or stalemated: no move, and the score says which.
         writeLine(board.checkCount > 0 ? "info depth 0 score mate 0" : "info depth 0 score cp 0");
         writeLine("bestmove 0000");
-        return;
+        return NullMove;
     }
     writeLine((std::string("bestmove ") + text).c_str());
+    return move;
 }
 
 bool UciDriver::inputPending() const {
@@ -390,8 +397,8 @@ bool UciDriver::inputPending() const {
 }
 
 void UciDriver::pollInput() {
-    // "go nodes": the first poll past the count stops the search (polls
-    // come every 8192 nodes), once it has a move to play.
+    // "go nodes": the first poll at or past the count stops the search
+    // (polls come every 8192 nodes), once it has a move to play.
     if (nodeLimit > 0 && player.nodes >= nodeLimit &&
         (player.iterationDepth > 1 || !player.bestMove.isEmpty()))
         player.stopRequested = true;

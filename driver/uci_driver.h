@@ -12,6 +12,8 @@
 
 #include "driver/clock_settings.h"
 #include "driver/console.h"
+#include "driver/engine_options.h"
+#include "driver/lag_meter.h"
 #include "driver/line_reader.h"
 #include "driver/uci_output.h"
 #include "search/player.h"
@@ -79,13 +81,19 @@ class UciDriver {
     void handleGo(WordCursor& words);
     // The one place where "go" meets the clock settings.
     void applyGoLimits(const GoLimits& go);
-    void writeBestMove(const SearchResult& result, bool found);
+    // The move sent, empty when there is none.
+    Move writeBestMove(const SearchResult& result, bool found);
+    // Pairs the clock of this "go" with the last move, and sets the lag
+    // the clock plan reserves.
+    void measureLag(const GoLimits& go);
 
     bool inputPending() const;
     void pollInput();
 
     Player player;
     ClockSettings clock;
+    EngineOptions options;
+    LagMeter lag;
     std::ostream& out = std::cout;
     UciOutput infoOutput{out};
     InputHandle inputHandle;

@@ -38,6 +38,7 @@ constexpr int64_t PollInterval = 8192;
 #endif
 static_assert((PollInterval & (PollInterval - 1)) == 0, "a power of two: the poll test masks");
 constexpr int64_t ClockCheckInterval = 1024;
+static_assert((ClockCheckInterval & (ClockCheckInterval - 1)) == 0, "a power of two: the poll test masks");
 constexpr int PlyStackSize = MaxPly + 1;
 
 // PlyContext::flags bits.
@@ -86,6 +87,11 @@ class Player {
     void setHashSize(int megabytes);
     bool createTables(int exponent);
     bool think(SearchResult& result, SearchOutput* output);
+    // A move without a search, for a clock with nothing left: the hash move
+    // if legal, else the first legal move in the generator's order. False
+    // when there is none.
+    bool answerAtOnce(SearchResult& result);
+    Move bestKnownMove();
     void setPollInput(void (*callback)()) { pollInput = callback; }
     void setExtraTime(int (*callback)()) { extraTime = callback; }
     void setAnalyzing(bool on) { analyzing = on; }
@@ -150,12 +156,15 @@ class Player {
     // --- polling ---
     // Cheap enough for every polling point: the work runs every 8192 nodes.
     // A timed search also reads the clock in between: 8192 nodes can take
-    // longer than a short clock has left.
+    // longer than a short clock has left. The count can move by more than
+    // one between two polling points, so each acts at the first point at or
+    // past a multiple of its interval (the intervals are powers of two).
     void pollSearch() {
-        if (nodes == 0) return;
-        if ((nodes & (PollInterval - 1)) == 0)
+        const int64_t previous = nodesAtLastPollPoint;
+        nodesAtLastPollPoint = nodes;
+        if ((nodes ^ previous) >= PollInterval)
             pollAtInterval();
-        else if (timeLimit > 0 && (nodes & (ClockCheckInterval - 1)) == 0)
+        else if (timeLimit > 0 && (nodes ^ previous) >= ClockCheckInterval)
             checkClock();
     }
     void checkClock();
@@ -221,6 +230,9 @@ class Player {
     // Why the search was stopped (StopBy bits): only a stop by the clock may
     // be lifted by more time, and a stop by a command is final.
     uint8_t stopCauses = 0;
+    // The node count at the last polling point: a poll is due when the count
+    // has passed a multiple of the interval since.
+    int64_t nodesAtLastPollPoint = 0;
 };
 
 }  // namespace morvane

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -24,6 +25,7 @@ const char* const UciAnswer =
     "id author the morvane developers\n"
     "option name Hash type spin default 64 min 1 max 2047\n"
     "option name Clear Hash type button\n"
+    "option name Move Overhead type spin default 10 min 0 max 5000\n"
     "uciok\n";
 
 constexpr const char* WhiteMatesInOne = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
@@ -93,13 +95,23 @@ TEST(UciSession, TranscriptsMatch) {
         {"only the first command chooses", "ucinewgame\nuci\nping 3\n",
          "Error (unknown command): ucinewgame\nError (unknown command): uci\npong 3\n"},
         {"end of input ends the run", "uci\nisready", std::string(UciAnswer) + "readyok\n"},
-        {"unknown commands and options are silent",
+        {"unknown commands are silent",
          "uci\nxboard\nprotover 2\nping 1\ndebug on\nregister later\nstop\nponderhit\nUCI\n"
-         "setoption name Foo value 1\nsetoption name Hash value 1\nsetoption name hash value "
-         "99999999999999999999\n"
-         "setoption name Hash value -5\nsetoption name Clear Hash\nsetoption\nsetoption value 3\n"
+         "setoption name Hash value 1\nsetoption name Clear Hash\nsetoption\nsetoption value 3\n"
+         "setoption name move overhead value 0\nsetoption name Move Overhead value 5000\n"
          "setoption name Hash value 16\nisready\n",
          std::string(UciAnswer) + "readyok\n"},
+        {"options refused, each with its reason",
+         "uci\nsetoption name Foo value 1\nsetoption name hash value 99999999999999999999\n"
+         "setoption name Hash value -5\nsetoption name Move Overhead value 5001\n"
+         "setoption name Move Overhead value 10ms\nisready\n",
+         std::string(UciAnswer) +
+             "info string option Foo is not an option, not set\n"
+             "info string option hash takes a number from 1 to 2047, not set\n"
+             "info string option Hash takes a number from 1 to 2047, not set\n"
+             "info string option Move Overhead takes a number from 0 to 5000, not set\n"
+             "info string option Move Overhead takes a number from 0 to 5000, not set\n"
+             "readyok\n"},
         // Each line ends in a move that is legal only if the ones before it
         // were played right: the rook moved with the castling king, the
         // en-passant victim left the board, the pawn became a queen.
@@ -305,15 +317,27 @@ TEST(UciSession, QuitAndEndOfInputDuringASearchEndTheRun) {
     }
 }
 
-TEST(UciSession, NodeLimitStopsAtTheFirstPollPastIt) {
-    // Polls come every 8192 nodes; the last finished iteration is reported.
+TEST(UciSession, NodeLimitStopsAtTheFirstPollAtOrPastIt) {
+    // Polls come every 8192 nodes. The last line counts the nodes of the
+    // last iteration reported, at most those at the stop: the first multiple
+    // of the interval at or past the limit, plus the few nodes a search can
+    // count between two polling points, however the evaluation shapes the tree.
+    constexpr long long Interval = 8192;
     EngineSession engine;
     ASSERT_TRUE(engine.started());
-    ASSERT_TRUE(engine.send("uci\nposition startpos\ngo nodes 30000\n"));
-    ASSERT_TRUE(engine.waitForLine("bestmove ", 10)) << engine.outputSoFar();
-    const long long nodes = lastField(engine.outputSoFar(), "nodes");
-    EXPECT_GT(nodes, 0) << engine.outputSoFar();
-    EXPECT_LT(nodes, 30000 + 8192) << engine.outputSoFar();
+    ASSERT_TRUE(engine.send("uci\n"));
+    int answers = 0;
+    for (long long limit : {1LL, 30000LL, 40960LL, 40961LL, 100000LL}) {
+        SCOPED_TRACE(limit);
+        const std::size_t before = engine.outputSoFar().size();
+        ASSERT_TRUE(engine.send("position startpos\ngo nodes " + std::to_string(limit) + "\n"));
+        ASSERT_TRUE(waitForAnswers(engine, ++answers)) << engine.outputSoFar();
+        const std::string answer = engine.outputSoFar().substr(before);
+        const long long nodes = lastField(answer, "nodes");
+        const long long firstPoll = (limit + Interval - 1) / Interval * Interval;
+        EXPECT_GT(nodes, 0) << answer;
+        EXPECT_LT(nodes, firstPoll + 64) << answer;
+    }
     ASSERT_TRUE(engine.send("quit\n"));
     EXPECT_EQ(engine.finish().exitCode, 0);
 }
@@ -583,4 +607,29 @@ TEST(UciOutput, ScoresWriteMatesInMoves) {
         morvane::formatUciScore(c.score, text);
         EXPECT_STREQ(text, c.text) << c.score;
     }
+}
+
+// The next "go" says what the last move cost; what the engine did not spend
+// thinking is the lag. Knight g8-h6 is legal after any first move.
+TEST(UciSession, TheLagOfAMoveIsMeasuredFromTheNextGo) {
+    EngineSession engine;
+    ASSERT_TRUE(engine.started());
+    ASSERT_TRUE(engine.send("uci\nposition startpos\n"));
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(engine.send("go wtime 10000 btime 10000\n"));
+    ASSERT_TRUE(engine.waitForLine("bestmove ", 20)) << engine.outputSoFar();
+    const auto spent =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    const std::string& output = engine.outputSoFar();
+    const std::string move = output.substr(output.find("bestmove ") + 9, 4);
+    const long long clock = 10000 - spent - 200;
+    ASSERT_TRUE(engine.send("position startpos moves " + move + " g8h6\ngo wtime " + std::to_string(clock) +
+                            " btime 10000\n"));
+    ASSERT_TRUE(engine.waitForLine("info string lag ", 20)) << engine.outputSoFar();
+    const std::string& after = engine.outputSoFar();
+    const long long lag = std::atoll(after.c_str() + after.find("info string lag ") + 16);
+    EXPECT_GE(lag, 200);
+    EXPECT_LE(lag, 1000);
+    ASSERT_TRUE(engine.send("quit\n"));
+    EXPECT_EQ(engine.finish().exitCode, 0);
 }
