@@ -1,5 +1,6 @@
 #include "book/book_choice.h"
 
+#include <chrono>
 #include <cmath>
 
 namespace morvane {
@@ -40,6 +41,12 @@ uint64_t BookRandom::next() {
     z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
     return z ^ (z >> 31);
+}
+
+uint64_t seedFromClock() {
+    const uint64_t wall = uint64_t(std::chrono::system_clock::now().time_since_epoch().count());
+    const uint64_t steady = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    return wall ^ (steady << 32) ^ (steady >> 32);
 }
 
 }  // namespace morvane

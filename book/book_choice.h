@@ -25,4 +25,7 @@ class BookRandom {
     uint64_t state;
 };
 
+// A seed that differs from run to run, so that games vary: the clocks' readings.
+uint64_t seedFromClock();
+
 }  // namespace morvane

@@ -26,7 +26,7 @@ void OpeningBook::configure(bool on, const std::string& bookPath, int bookVariet
     problemReported = true;
 }
 
-bool OpeningBook::ready() {
+bool OpeningBook::isUsable() {
     if (!enabled) return false;
     if (fileState == FileState::Closed) {
         std::string reason;
@@ -44,7 +44,7 @@ bool OpeningBook::ready() {
 bool OpeningBook::listMoves(Board& board, BookMoves& list) {
     list.count = 0;
     list.playableWeight = 0;
-    if (!ready()) return false;
+    if (!isUsable()) return false;
     const int found = file.find(polyglotKey(board), entries, BookMoveLimit);
     if (found < 0) {
         // A file that was read once and now fails is given up for this setting.

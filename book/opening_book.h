@@ -38,6 +38,8 @@ class OpeningBook {
     // switched on again, is opened at its next use.
     void configure(bool enabled, const std::string& path, int variety);
     bool isEnabled() const { return enabled; }
+    // On and its file usable; opens the file on the first call after a change.
+    bool isUsable();
 
     // The book's legal moves for the position; false (none listed) when the
     // book is off or cannot be used. The Board is changed and restored.
@@ -52,9 +54,6 @@ class OpeningBook {
     bool takeProblem(std::string& text);
 
   private:
-    // Opens the file on first use after a change; false when it is unusable.
-    bool ready();
-
     bool enabled = false;
     std::string path;
     int variety = MaxBookVariety;

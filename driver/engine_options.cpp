@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "book/opening_book.h"
 #include "search/player.h"
 
 namespace morvane {
@@ -82,20 +83,31 @@ const char* xboardTypeName(OptionType type) {
 
 }  // namespace
 
-// name, type, default, min, max, default text, offered to, what it sets
+// name, type, default, min, max, default text, offered to, what it sets, default found at start
 const OptionRow OptionTable[int(OptionId::Count)] = {
     // The hash takes what "memory" takes; 64 MB is the size it starts with.
-    {OptionId::Hash, "Hash", OptionType::Spin, 64, 1, 2047, "", OfferedToUci, &setHash},
-    {OptionId::ClearHash, "Clear Hash", OptionType::Button, 0, 0, 0, "", OfferedToBoth, &clearHash},
+    {OptionId::Hash, "Hash", OptionType::Spin, 64, 1, 2047, "", OfferedToUci, &setHash, nullptr},
+    {OptionId::ClearHash, "Clear Hash", OptionType::Button, 0, 0, 0, "", OfferedToBoth, &clearHash, nullptr},
     // Milliseconds reserved on every move on top of the lag the engine
     // measures, for a GUI or network slower than the engine can see.
-    {OptionId::MoveOverhead, "Move Overhead", OptionType::Spin, 10, 0, 5000, "", OfferedToBoth, nullptr},
+    {OptionId::MoveOverhead, "Move Overhead", OptionType::Spin, 10, 0, 5000, "", OfferedToBoth, nullptr, nullptr},
+    // The opening book: each protocol's usual name for switching it on, the
+    // file (the Debian book when it is installed), and how far the choice
+    // strays from the heaviest move (100: by the weights, 0: the heaviest).
+    // The drivers hand them to their book before each use.
+    {OptionId::OwnBook, "OwnBook", OptionType::Check, 0, 0, 1, "", OfferedToUci, nullptr, nullptr},
+    {OptionId::UseBook, "Use Book", OptionType::Check, 0, 0, 1, "", OfferedToXboard, nullptr, nullptr},
+    {OptionId::BookFile, "Book File", OptionType::File, 0, 0, 0, "", OfferedToBoth, nullptr, &defaultBookFile},
+    {OptionId::BookVariety, "Book Variety", OptionType::Spin, MaxBookVariety, 0, MaxBookVariety, "", OfferedToBoth,
+     nullptr, nullptr},
 };
 
 EngineOptions::EngineOptions() {
     for (const OptionRow& row : OptionTable) {
-        values[int(row.id)].number = row.defaultNumber;
-        values[int(row.id)].text = row.defaultText;
+        OptionValue& start = defaults[int(row.id)];
+        start.number = row.defaultNumber;
+        start.text = row.foundDefault != nullptr ? row.foundDefault() : std::string(row.defaultText);
+        values[int(row.id)] = start;
     }
 }
 
@@ -114,7 +126,7 @@ std::vector<std::string> EngineOptions::uciLines() const {
                 break;
             case OptionType::String:
             case OptionType::File:
-                line += std::string(" default ") + (row.defaultText[0] ? row.defaultText : "<empty>");
+                line += " default " + (defaults[int(row.id)].text.empty() ? "<empty>" : defaults[int(row.id)].text);
                 break;
             case OptionType::Button:
                 break;
@@ -139,7 +151,7 @@ std::vector<std::string> EngineOptions::xboardLines() const {
                 break;
             case OptionType::String:
             case OptionType::File:
-                line += std::string(" ") + row.defaultText;
+                line += " " + defaults[int(row.id)].text;
                 break;
             case OptionType::Button:
                 break;

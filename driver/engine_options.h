@@ -17,7 +17,7 @@ class Player;
 enum class OptionType { Check, Spin, String, File, Button };
 
 // The options, in the order they are listed.
-enum class OptionId : int { Hash, ClearHash, MoveOverhead, Count };
+enum class OptionId : int { Hash, ClearHash, MoveOverhead, OwnBook, UseBook, BookFile, BookVariety, Count };
 
 // Which front-ends offer an option (bits). xboard sets the hash with
 // "memory", so it is not offered there.
@@ -41,6 +41,9 @@ struct OptionRow {
     // What a setting does beyond keeping its value; null: the drivers read
     // the value when they need it.
     void (*apply)(Player& player, const OptionValue& value);
+    // A text default found when the engine starts (a file that may or may
+    // not be installed); null: defaultText.
+    std::string (*foundDefault)();
 };
 
 extern const OptionRow OptionTable[int(OptionId::Count)];
@@ -62,6 +65,7 @@ class EngineOptions {
     const std::string& text(OptionId id) const { return values[int(id)].text; }
 
   private:
+    OptionValue defaults[int(OptionId::Count)];
     OptionValue values[int(OptionId::Count)];
 };
 

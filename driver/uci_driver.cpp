@@ -167,6 +167,11 @@ void UciDriver::handleLine(char* line) {
     if (command == "uci") {
         handleUci();
     } else if (command == "isready") {
+        // The options are set by now: a book that cannot be used is told
+        // before the game starts.
+        configureBook();
+        book.isUsable();
+        reportBookProblem();
         writeLine("readyok");
     } else if (command == "setoption") {
         handleSetOption(words);
@@ -346,6 +351,17 @@ void UciDriver::handleGo(WordCursor& words) {
     const GoLimits go = parseGoLimits(words);
     measureLag(go);
     applyGoLimits(go);
+    // An analysis ("infinite") or a ponder search is not answered from the book.
+    Move sent = go.infinite || go.ponder ? NullMove : playBookMove();
+    if (sent.isEmpty()) sent = searchAndAnswer(go);
+    nodeLimit = 0;
+    const std::optional<int64_t>& time = go.time[player.board.sideToMove];
+    if (!sent.isEmpty() && time && !go.infinite && !go.ponder)
+        lag.moveSent(*time, go.increment[player.board.sideToMove], clockMilliseconds() - start,
+                     player.board.hashKey);
+}
+
+Move UciDriver::searchAndAnswer(const GoLimits& go) {
     // Without pondering, "ponder" is "infinite": either answers only once
     // told to, even when the search has gone as deep as it can.
     untilStopped = go.infinite || go.ponder;
@@ -363,15 +379,10 @@ void UciDriver::handleGo(WordCursor& words) {
         }
         handleLineWhileThinking(line);
     }
-    nodeLimit = 0;
     untilStopped = false;
     player.setExtraTime(nullptr);
     player.setAnalyzing(false);
-    const Move sent = writeBestMove(result, found);
-    const std::optional<int64_t>& time = go.time[player.board.sideToMove];
-    if (!sent.isEmpty() && time && !go.infinite && !go.ponder)
-        lag.moveSent(*time, go.increment[player.board.sideToMove], clockMilliseconds() - start,
-                     player.board.hashKey);
+    return writeBestMove(result, found);
 }
 
 Move UciDriver::writeBestMove(const SearchResult& result, bool found) {
@@ -389,6 +400,32 @@ Move UciDriver::writeBestMove(const SearchResult& result, bool found) {
     }
     writeLine((std::string("bestmove ") + text).c_str());
     return move;
+}
+
+void UciDriver::configureBook() {
+    book.configure(options.number(OptionId::OwnBook) != 0, options.text(OptionId::BookFile),
+                   int(options.number(OptionId::BookVariety)));
+}
+
+void UciDriver::reportBookProblem() {
+    std::string problem;
+    if (book.takeProblem(problem)) writeLine(("info string Book not used: " + problem).c_str());
+}
+
+Move UciDriver::playBookMove() {
+    configureBook();
+    if (!book.isEnabled()) return NullMove;
+    BookMoves list;
+    int chosen = -1;
+    const bool found = book.chooseMove(player.board, list, chosen);
+    reportBookProblem();
+    char text[CoordinateBufferSize];
+    if (!found || !formatCoordinateMove(list.moves[chosen].move, text, false)) return NullMove;
+    const uint32_t total = list.playableWeight;
+    const int percent = int((uint64_t(list.moves[chosen].weight) * 100 + total / 2) / total);
+    writeLine((std::string("info string book move ") + text + ", weight " + std::to_string(percent) + "%").c_str());
+    writeLine((std::string("bestmove ") + text).c_str());
+    return list.moves[chosen].move;
 }
 
 bool UciDriver::inputPending() const {

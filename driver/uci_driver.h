@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "book/opening_book.h"
 #include "driver/clock_settings.h"
 #include "driver/console.h"
 #include "driver/engine_options.h"
@@ -83,6 +84,14 @@ class UciDriver {
     void applyGoLimits(const GoLimits& go);
     // The move sent, empty when there is none.
     Move writeBestMove(const SearchResult& result, bool found);
+    // The opening book: its options handed over before each use, a book
+    // move answered at once, and the one report of an unusable book.
+    void configureBook();
+    // The move sent from the book; empty when the book has none to play.
+    Move playBookMove();
+    void reportBookProblem();
+    // Searches as the limits say and sends the move found.
+    Move searchAndAnswer(const GoLimits& go);
     // Pairs the clock of this "go" with the last move, and sets the lag
     // the clock plan reserves.
     void measureLag(const GoLimits& go);
@@ -94,6 +103,7 @@ class UciDriver {
     ClockSettings clock;
     EngineOptions options;
     LagMeter lag;
+    OpeningBook book{seedFromClock()};
     std::ostream& out = std::cout;
     UciOutput infoOutput{out};
     InputHandle inputHandle;
