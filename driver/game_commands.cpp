@@ -1,10 +1,11 @@
 // The game-control handlers: moves both ways, "go", "new", take-backs,
 // force mode, positions from text or by editing, analysis and saving.
-#include <fstream>
 #include <string>
 
 #include "driver/coordinate_move.h"
+#include "driver/hash_notice.h"
 #include "driver/xboard_driver.h"
+#include "record/game_file.h"
 #include "record/pgn.h"
 #include "search/clock.h"
 
@@ -60,7 +61,8 @@ void XboardDriver::printResult(int state, bool whiteMoved) {
 
 void XboardDriver::handleMemory(const Command& command) {
     if (thinking) return;
-    player.setHashSize(intParameter(command));
+    const std::string notice = hashSizeNotice(player.setHashSize(intParameter(command)));
+    if (!notice.empty()) writeLine(("telluser " + notice).c_str());
 }
 
 void XboardDriver::handleNew(const Command&) {
@@ -95,6 +97,7 @@ bool XboardDriver::playMoveText(char* text, int& state, bool& whiteMoved) {
         return true;
     }
     whiteMoved = board.sideToMove == White;
+    keepRoomInHistory();
     Move move;
     if (!parseCoordinateMove(text, board, move)) return false;
     if (!board.makeMove(move)) {
@@ -165,6 +168,7 @@ bool XboardDriver::thinkAndMove(char* moveLine, int& state, bool& whiteMoved) {
     whiteMoved = board.sideToMove == White;
     state = board.state;
     if (isGameOver(board.state) || board.state == Unset) return false;
+    keepRoomInHistory();
 
     const int64_t start = clockMilliseconds();
     const uint64_t searchedKey = board.hashKey;
@@ -349,9 +353,20 @@ void XboardDriver::handleStop(const Command& command) {
 void XboardDriver::handleSaveBoard(const Command&) { saveGame(); }
 
 void XboardDriver::saveGame() {
-    if (thinking) return;
-    std::ofstream file(GameFileName, std::ios::out | std::ios::trunc);
-    writePgn(player.board, file);
+    if (thinking) {
+        writeLine("telluser Could not save the game: the engine is thinking");
+        return;
+    }
+    const std::string failure = saveGameFile(player.board, GameFileName);
+    if (!failure.empty()) writeLine(("telluser Could not save the game: " + failure).c_str());
+}
+
+void XboardDriver::keepRoomInHistory() {
+    Board& board = player.board;
+    if (board.historyCount < GameHistoryLimit || !board.restartHistory()) return;
+    writeLine(("tellusererror The game is longer than the " + std::to_string(GameHistoryLimit) +
+               " half-moves kept: earlier moves no longer count for repetitions, take-backs and saveboard")
+                  .c_str());
 }
 
 void XboardDriver::handleSetBoard(const Command& command) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "driver/coordinate_move.h"
+#include "driver/hash_notice.h"
 #include "driver/version.h"
 #include "search/clock.h"
 #include "movegen/moves_generator.h"
@@ -22,6 +23,7 @@ constexpr int FenBufferSize = 128;
 constexpr int ScratchHistorySize = 16;
 // Lines a GUI sends during a search, kept for after it; more are dropped.
 constexpr std::size_t DeferredLimit = 64;
+constexpr const char* NoPositionNotice = "info string illegal position, no position until a good one";
 
 bool isSeparator(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -87,32 +89,57 @@ char* WordCursor::next() {
     return word;
 }
 
+char* WordCursor::nextNumber() {
+    const char* start = cursor;
+    while (isSeparator(*start)) ++start;
+    const char* digit = (*start == '-' || *start == '+') ? start + 1 : start;
+    if (*digit < '0' || *digit > '9') return nullptr;
+    return next();
+}
+
 GoLimits parseGoLimits(WordCursor& words) {
     GoLimits go;
     for (char* word = words.next(); word != nullptr; word = words.next()) {
         const std::string_view name(word);
         if (name == "infinite") {
             go.infinite = true;
-        } else if (name == "ponder") {
-            go.ponder = true;
-        } else if (name == "wtime") {
-            go.time[White] = numberOf(words.next());
-        } else if (name == "btime") {
-            go.time[Black] = numberOf(words.next());
-        } else if (name == "winc") {
-            go.increment[White] = numberOf(words.next());
-        } else if (name == "binc") {
-            go.increment[Black] = numberOf(words.next());
-        } else if (name == "movestogo") {
-            go.movesToGo = numberOf(words.next());
-        } else if (name == "movetime") {
-            go.moveTime = numberOf(words.next());
-        } else if (name == "depth") {
-            go.depth = numberOf(words.next());
-        } else if (name == "nodes") {
-            go.nodes = numberOf(words.next());
+            continue;
         }
-        // Anything else ("searchmoves" and its moves, "mate") is not used.
+        if (name == "ponder") {
+            go.ponder = true;
+            continue;
+        }
+        std::optional<int64_t>* slot = nullptr;
+        int64_t* field = nullptr;
+        if (name == "wtime") {
+            slot = &go.time[White];
+        } else if (name == "btime") {
+            slot = &go.time[Black];
+        } else if (name == "winc") {
+            field = &go.increment[White];
+        } else if (name == "binc") {
+            field = &go.increment[Black];
+        } else if (name == "movestogo") {
+            field = &go.movesToGo;
+        } else if (name == "movetime") {
+            field = &go.moveTime;
+        } else if (name == "depth") {
+            field = &go.depth;
+        } else if (name == "nodes") {
+            field = &go.nodes;
+        } else {
+            // Anything else ("searchmoves" and its moves, "mate") is not used.
+            continue;
+        }
+        // A parameter without its number takes nothing from the next word.
+        const char* number = words.nextNumber();
+        if (number == nullptr) {
+            if (!go.withoutValue.empty()) go.withoutValue += ' ';
+            go.withoutValue += name;
+            continue;
+        }
+        if (slot != nullptr) *slot = numberOf(number);
+        if (field != nullptr) *field = numberOf(number);
     }
     return go;
 }
@@ -137,19 +164,34 @@ void UciDriver::run(char* firstLine) {
 }
 
 bool UciDriver::readAndHandleLine() {
-    char line[LineBufferSize];
+    char* line = loopLine.get();
     if (!deferred.empty()) {
-        const std::size_t length = std::min(deferred.front().size(), sizeof line - 1);
+        const std::size_t length = std::min(deferred.front().size(), LineBufferSize - 1);
         std::memcpy(line, deferred.front().data(), length);
         line[length] = '\0';
         deferred.pop_front();
-    } else if (!reader.readLine(line, sizeof line)) {
+    } else if (!readLine(line)) {
         // The GUI has gone: end as if it had said "quit".
         quitRequested = true;
         return false;
     }
     handleLine(line);
     return !quitRequested;
+}
+
+bool UciDriver::readLine(char* buffer) {
+    bool cut = false;
+    if (!reader.readLine(buffer, LineBufferSize, &cut)) return false;
+    if (!cut) return true;
+    // Only a game of more moves than any game has makes a line this long;
+    // its position is refused rather than cut short: a "position" without a
+    // text, handled in its turn, refuses it.
+    const bool position = firstWord(buffer) == "position";
+    writeLine((std::string("info string line longer than ") + std::to_string(LineBufferSize - 1) +
+               " characters ignored")
+                  .c_str());
+    std::strcpy(buffer, position ? "position" : "");
+    return true;
 }
 
 void UciDriver::writeLine(const char* text) {
@@ -201,6 +243,9 @@ void UciDriver::handleLineWhileThinking(const char* line) {
     } else if (!command.empty() && deferred.size() < DeferredLimit) {
         // A GUI sends these only after "bestmove"; they wait for it here.
         deferred.emplace_back(line);
+    } else if (!command.empty()) {
+        writeLine(
+            ("info string too many commands during the search, dropped: " + std::string(command)).c_str());
     }
 }
 
@@ -225,11 +270,18 @@ void UciDriver::handleSetOption(WordCursor& words) {
         if (!part->empty()) *part += ' ';
         *part += word;
     }
-    const std::string refusal = options.set(name, value, OfferedToUci, player);
+    std::string notice;
+    const std::string refusal = options.set(name, value, OfferedToUci, player, notice);
     if (!refusal.empty()) writeLine(("info string option " + name + " " + refusal + ", not set").c_str());
+    if (!notice.empty()) writeLine(("info string " + notice).c_str());
 }
 
 void UciDriver::handlePosition(WordCursor& words) {
+    positionSet = setUpPosition(words);
+    if (!positionSet) writeLine(NoPositionNotice);
+}
+
+bool UciDriver::setUpPosition(WordCursor& words) {
     std::string fen;
     char* word = words.next();
     if (word != nullptr && std::string_view(word) == "startpos") {
@@ -241,25 +293,31 @@ void UciDriver::handlePosition(WordCursor& words) {
             fen += word;
         }
     }
-    // A text the board refuses leaves the game as it was.
+    // A refused text is never searched as the position before it.
     UndoInfo history[ScratchHistorySize];
     Board scratch(history);
-    if (fen.empty() || !scratch.setFromFen(fen.c_str())) {
-        writeLine("info string illegal position, the previous one is kept");
-        return;
-    }
+    if (fen.empty() || !scratch.setFromFen(fen.c_str())) return false;
     // The hash tables stay: the next position is mostly the last one and a
     // move or two. "ucinewgame" clears them.
     player.board.setFromFen(fen.c_str());
-    if (word == nullptr || std::string_view(word) != "moves") return;
+    if (word == nullptr || std::string_view(word) != "moves") return true;
+    bool restarted = false;
     for (word = words.next(); word != nullptr; word = words.next()) {
+        // A game longer than the history goes on from its position as a new
+        // set-up, which keeps the position and the fifty-move count.
+        if (player.board.historyCount >= GameHistoryLimit && player.board.restartHistory()) restarted = true;
         if (!playPositionMove(word)) {
             writeLine(
                 (std::string("info string illegal move ") + word + ", the moves from there are not played")
                     .c_str());
-            return;
+            break;
         }
     }
+    if (restarted)
+        writeLine(("info string the game is longer than the " + std::to_string(GameHistoryLimit) +
+                   " half-moves kept: the earlier ones no longer count for repetitions")
+                      .c_str());
+    return true;
 }
 
 bool UciDriver::playPositionMove(char* text) {
@@ -349,6 +407,14 @@ void UciDriver::measureLag(const GoLimits& go) {
 void UciDriver::handleGo(WordCursor& words) {
     const int64_t start = clockMilliseconds();
     const GoLimits go = parseGoLimits(words);
+    if (!go.withoutValue.empty())
+        writeLine(("info string go: no value for " + go.withoutValue + ", ignored").c_str());
+    if (!positionSet) {
+        // The GUI waits for an answer to every "go".
+        writeLine("info string no position");
+        writeLine("bestmove 0000");
+        return;
+    }
     measureLag(go);
     applyGoLimits(go);
     // An analysis ("infinite") or a ponder search is not answered from the book.
@@ -372,8 +438,8 @@ Move UciDriver::searchAndAnswer(const GoLimits& go) {
     const bool found = clock.answersAtOnce() && !untilStopped ? player.answerAtOnce(result)
                                                               : player.think(result, &infoOutput);
     while (untilStopped && !stopReceived && !quitRequested) {
-        char line[LineBufferSize];
-        if (!reader.readLine(line, sizeof line)) {
+        char* line = searchLine.get();
+        if (!readLine(line)) {
             quitRequested = true;
             break;
         }
@@ -443,8 +509,8 @@ void UciDriver::pollInput() {
     // After a stop the lines that follow wait for the search to end, so
     // that "bestmove" comes first.
     while (!player.stopRequested && inputPending()) {
-        char line[LineBufferSize];
-        if (!reader.readLine(line, sizeof line)) {
+        char* line = searchLine.get();
+        if (!readLine(line)) {
             quitRequested = true;
             player.stopRequested = true;
             return;

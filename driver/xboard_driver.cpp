@@ -132,9 +132,11 @@ void XboardDriver::handleOption(const Command& command) {
     const std::string name = words.substr(0, equals);
     const std::string value = equals == std::string::npos ? std::string() : words.substr(equals + 1);
     // The hash is not resized under a running search.
-    const std::string refusal =
-        thinking ? std::string("cannot be set during a search") : options.set(name, value, OfferedToXboard, player);
+    std::string notice;
+    const std::string refusal = thinking ? std::string("cannot be set during a search")
+                                         : options.set(name, value, OfferedToXboard, player, notice);
     if (!refusal.empty()) writeLine(("Error (option " + name + " " + refusal + "): option " + words).c_str());
+    if (!notice.empty()) writeLine(("telluser " + notice).c_str());
 }
 
 void XboardDriver::handleQuit(const Command&) {

@@ -146,6 +146,8 @@ class XboardDriver : private GameControl {
     Move hintMove();
     void printResult(int state, bool whiteMoved);
     void saveGame();
+    // A game as long as the history goes on from its position as a new set-up.
+    void keepRoomInHistory();
 
     // clock
     void handleTime(const Command& command);

@@ -73,6 +73,17 @@ struct SearchResult {
     int16_t score = 0;
 };
 
+// What a memory request got.
+struct HashSizeReport {
+    int asked = 0;
+    int exponent = 0;       // 2^exponent items in each table
+    int64_t megabytes = 0;  // in the memory command's terms; 0 for under 1
+    bool asGranted = true;  // false when the size in use is not the one asked for
+};
+
+// The memory command's megabytes of tables of 2^exponent items.
+int64_t hashMegabytes(int exponent);
+
 class Player {
   public:
     Player();
@@ -84,7 +95,9 @@ class Player {
     bool setPosition(const char* fen);
     // Whether setPosition would take the text; changes nothing.
     static bool acceptsPosition(const char* fen);
-    void setHashSize(int megabytes);
+    // Both tables at the size asked for, or the largest below it that can
+    // be had; sizes below the smallest get the smallest.
+    HashSizeReport setHashSize(int megabytes);
     bool createTables(int exponent);
     bool think(SearchResult& result, SearchOutput* output);
     // A move without a search, for a clock with nothing left: the hash move
@@ -226,6 +239,9 @@ class Player {
     PlyContext plies[PlyStackSize];
     MainHash mainHash;
     QuiesceHash quiesceHash;
+    // The node search neither probes the main table nor builds its hash
+    // moves, and orders by the last principal variation instead. No memory
+    // request sets it: every size has tables now.
     bool hashDisabled = false;
     // Why the search was stopped (StopBy bits): only a stop by the clock may
     // be lifted by more time, and a stop by a command is final.

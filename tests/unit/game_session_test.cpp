@@ -110,7 +110,7 @@ TEST(GameSession, TranscriptsMatch) {
          "tellusererror Illegal position\nIllegal move: e2e4\n"},
         {"a refused setboard keeps the game",
          "new\nforce\ne2e4\nsetboard 8/8/8/8/8/8/8/8 w - - 0 1\nsetboard "
-         "4k3/8/8/8/8/8/8/4K2R w KQ - 0 1\nnew\nforce\ne7e5\n",
+         "4k3/8/8/8/8/8/8/P3K3 w - - 0 1\nnew\nforce\ne7e5\n",
          "tellusererror Illegal position\ntellusererror Illegal position\nIllegal move: e7e5\n"},
         {"remove takes back two", "new\nforce\ne2e4\ne7e5\nremove\ne7e5\ne2e4\n", "Illegal move: e7e5\n"},
         {"remove with one move", "new\nforce\ne2e4\nremove\ne2e4\n", ""},
@@ -127,7 +127,7 @@ TEST(GameSession, TranscriptsMatch) {
         {"nothing to play on an unfinished edit", "new\nedit\n#\nKe1\nc\nKe8\ne1e2\ngo\nanalyze\n",
          "Illegal move: e1e2\nError (no position): go\n"},
         {"silent settings",
-         "new\nforce\noption Move Overhead=200\noption Clear Hash\nmemory 1\nmemory 0\npost\nnopost\ntime 100\n"
+         "new\nforce\noption Move Overhead=200\noption Clear Hash\nmemory 1\nmemory 100\npost\nnopost\ntime 100\n"
          "otim 100\nlevel 40 5 0\nst 2\nsd 3\nexit\n?\n",
          ""},
         {"options refused, each with its reason",
@@ -136,6 +136,11 @@ TEST(GameSession, TranscriptsMatch) {
          "Error (option Move Overhead takes a number from 0 to 5000): option Move Overhead=5001\n"
          "Error (option Move Overhead takes a number from 0 to 5000): option Move Overhead=x\n"
          "Error (option Hash is not an option): option Hash=16\n"},
+        // a size the tables cannot have is said, with the size in use
+        {"hash sizes out of range", "memory 0\nmemory -7\nmemory 4000\nmemory 1\n",
+         "telluser hash size 0 MB is outside 1 to 2047; the hash tables use 1 MB\n"
+         "telluser hash size -7 MB is outside 1 to 2047; the hash tables use 1 MB\n"
+         "telluser hash size 4000 MB is outside 1 to 2047; the hash tables use 1024 MB\n"},
         // gnome-chess never says "new": the game is there from the start.
         {"gnome-chess, the user White", "xboard\nrandom\neasy\nsd 1\nforce\ne2e4\ngo\n", "move b8c6\n"},
         {"gnome-chess, the user Black", "xboard\nrandom\neasy\nsd 1\nforce\ngo\ne7e5\n",
@@ -648,7 +653,7 @@ TEST(GameSession, HintWithoutAFinishedSearchSearchesBriefly) {
 // minutes still answers within its second, and a clock at 0 or below
 // answers at once with a legal move.
 TEST(GameSession, EveryClockGetsALegalMoveInTime) {
-    const char* crowded = "KQQQQQQQ/QQQQQQQQ/8/8/qqqqqqqq/qqqqqqq1/8/7k w - - 0 1";
+    const char* crowded = "KQQQQQQQ/QQRRBBNN/qqrrbbnn/qqqqqqq1/8/8/8/7k w - - 0 1";
     const char* busy = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
     struct Case {
         const char* name;

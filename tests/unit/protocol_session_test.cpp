@@ -93,7 +93,7 @@ TEST(ProtocolSession, AFullNonBlockingOutputPipeLosesNoLine) {
     // The engine's output fills the pipe long before its input is read:
     // every write then meets a full non-blocking pipe until the reader
     // drains it, and every line must still arrive, once and whole.
-    EngineSession engine("", false, true);
+    EngineSession engine("", false, 0, true);
     ASSERT_TRUE(engine.started());
     constexpr int Handshakes = 2000;
     std::string input;

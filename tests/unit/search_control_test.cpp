@@ -1,6 +1,7 @@
 // How a running search meets the driver: stops, requests, status lines,
 // time extensions, and the Player's own settings.
 #include <chrono>
+#include <climits>
 #include <sstream>
 #include <thread>
 
@@ -280,20 +281,24 @@ TEST(PlayerSettings, SettersAndRequests) {
 TEST(PlayerSettings, HashSizeExponentRule) {
     Player player;
     EXPECT_EQ(player.mainHash.log2Size, 20);
+    // Sizes out of range get the nearest one, and say they did; a size that
+    // is not a power of two rounds down, as asked.
     struct Case {
         int megabytes, exponent;
-    } cases[] = {{1, 14}, {64, 20}, {3, 15}, {2047, 24}, {100000, 24}};
+        int64_t inUse;
+        bool asGranted;
+    } cases[] = {{1, 14, 1, true},          {64, 20, 64, true}, {3, 15, 2, true},   {2047, 24, 1024, true},
+                 {100000, 24, 1024, false}, {0, 14, 1, false},  {-5, 14, 1, false}, {INT_MIN, 14, 1, false}};
     for (const Case& c : cases) {
-        player.setHashSize(c.megabytes);
+        player.hashDisabled = true;
+        const HashSizeReport report = player.setHashSize(c.megabytes);
         EXPECT_EQ(player.mainHash.log2Size, c.exponent) << c.megabytes;
         EXPECT_EQ(player.quiesceHash.log2Size, c.exponent) << c.megabytes;
         EXPECT_FALSE(player.hashDisabled) << c.megabytes;
+        EXPECT_EQ(report.exponent, c.exponent) << c.megabytes;
+        EXPECT_EQ(report.megabytes, c.inUse) << c.megabytes;
+        EXPECT_EQ(report.asGranted, c.asGranted) << c.megabytes;
     }
-    player.setHashSize(0);
-    EXPECT_TRUE(player.hashDisabled);
-    EXPECT_EQ(player.mainHash.log2Size, 24);
-    player.setHashSize(1);
-    EXPECT_FALSE(player.hashDisabled);
 }
 
 TEST(PlayerSettings, RefusedPositionChangesNothing) {
@@ -346,7 +351,7 @@ TEST(PlayerSettings, PrincipalVariationRows) {
 // A position whose first root move alone takes far longer than a second:
 // the clock stops it all the same, and the move known best goes out.
 TEST(SearchControl, ClockStopsEvenTheFirstRootMoveAndPlaysTheBestKnown) {
-    const char* crowded = "KQQQQQQQ/QQQQQQQQ/8/8/qqqqqqqq/qqqqqqq1/8/7k w - - 0 1";
+    const char* crowded = "KQQQQQQQ/QQRRBBNN/qqrrbbnn/qqqqqqq1/8/8/8/7k w - - 0 1";
     for (bool withHashMove : {false, true}) {
         SCOPED_TRACE(withHashMove ? "a hash move" : "no hash move");
         auto player = playerAt(crowded, 8);

@@ -36,6 +36,7 @@ const std::string UciAnswer =
     "uciok\n";
 
 constexpr const char* WhiteMatesInOne = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
+constexpr const char* InitialFenText = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
@@ -95,7 +96,7 @@ TEST(UciSession, TranscriptsMatch) {
         std::string output;
     };
     const std::string mates = std::string("position fen ") + WhiteMatesInOne;
-    const std::string illegalPosition = "info string illegal position, the previous one is kept\n";
+    const std::string illegalPosition = "info string illegal position, no position until a good one\n";
     const Case cases[] = {
         {"handshake", "uci\nisready\nquit\n", std::string(UciAnswer) + "readyok\n"},
         {"blank lines before the first command", "\n  \r\nuci\nquit\n", UciAnswer},
@@ -150,16 +151,24 @@ TEST(UciSession, TranscriptsMatch) {
          std::string(UciAnswer) + "info string illegal move a2a9, the moves from there are not played\n"
                                   "info depth 1 seldepth 1 score mate 1 nodes * nps * time * pv a2a8\n"
                                   "bestmove a2a8\n"},
-        // Each refused text keeps the position before it: the mate in one.
-        {"bad positions keep the last good one",
+        // A refused text leaves no position, not the one before it: "go"
+        // answers at once with no move, until a good "position".
+        {"a refused position leaves none",
          "uci\n" + mates +
-             "\nposition fen 8/8/8/8/8/8/8/8 w - - 0 1\nposition fen\nposition\n"
+             "\nposition fen 8/8/8/8/8/8/8/8 w - - 0 1\ngo depth 2\nposition fen\nposition\n"
              "position banana\nposition fen 4k3/8/8/8/8/8/8/4K3 x - - 0 1 moves e1e2\n"
-             "position fen 4k3/8/8/8/8/8/4Q3/4K3 w - - 0 1\nposition fen 4k3/8/8/8/8/8/8/4K2R w Q - 0 1\n"
-             "go depth 2\n",
-         std::string(UciAnswer) + illegalPosition + illegalPosition + illegalPosition + illegalPosition +
-             illegalPosition + illegalPosition + illegalPosition +
+             "position fen 4k3/8/8/8/8/8/4Q3/4K3 w - - 0 1\nposition fen 4k4/8/8/8/8/8/8/4K3 w - - 0 1\n"
+             "position fen 4k3/8/8/8/8/8/8/P3K3 w - - 0 1\nucinewgame\ngo depth 2\n" +
+             mates + "\ngo depth 2\n",
+         std::string(UciAnswer) + illegalPosition + "info string no position\nbestmove 0000\n" +
+             illegalPosition + illegalPosition + illegalPosition + illegalPosition + illegalPosition +
+             illegalPosition + illegalPosition + "info string no position\nbestmove 0000\n" +
              "info depth 1 seldepth 1 score mate 1 nodes * nps * time * pv a1a8\nbestmove a1a8\n"},
+        // Stale castling rights and en-passant squares are dropped: only the
+        // king's side can castle, and the rook's move mates.
+        {"stale rights are dropped",
+         "uci\nposition fen 6k1/5ppp/8/8/8/8/8/4K2R w KQkq e3 0 1 moves e1g1 g8f8 f1a1\nisready\n",
+         std::string(UciAnswer) + "readyok\n"},
         {"mate in one", "uci\n" + mates + "\ngo depth 3\n",
          std::string(UciAnswer) +
              "info depth 1 seldepth 1 score mate 1 nodes * nps * time * pv a1a8\nbestmove a1a8\n"},
@@ -234,6 +243,51 @@ TEST(UciSession, TheGamesMovesCountForRepetitions) {
     EXPECT_LT(lastField(engine.outputSoFar(), "cp"), -300) << engine.outputSoFar();
     ASSERT_TRUE(engine.send("quit\n"));
     EXPECT_EQ(engine.finish().exitCode, 0);
+}
+
+// A game's "position" line is read whole, however long: 821 half-moves of
+// knight shuffles and 1. e4 leave Black to move. A line longer than any game
+// is refused whole, and "go" then has no position to search.
+TEST(UciSession, LongGamesAreReadWhole) {
+    std::string moves;
+    for (int i = 0; i < 205; ++i) moves += " g1f3 g8f6 f3g1 f6g8";
+    moves += " e2e4";
+    ASSERT_GT(moves.size(), 4096u);
+    std::string endless;
+    while (endless.size() < 70000) endless += " g1f3 g8f6 f3g1 f6g8";
+    for (const std::string& start : {std::string("startpos"), std::string("fen ") + InitialFenText}) {
+        SCOPED_TRACE(start);
+        const EngineResult result = runEngine("uci\nposition " + start + " moves" + moves +
+                                              "\ngo depth 3\n"
+                                              "position startpos moves" +
+                                              endless + "\ngo depth 3\n");
+        const std::string first = result.output.substr(0, result.output.find("bestmove ") + 14);
+        EXPECT_EQ(first.find("info string"), std::string::npos) << result.output;
+        // Black's first move starts from the seventh or eighth rank.
+        const std::string best = lastLineStartingWith(first, "bestmove ");
+        ASSERT_EQ(best.size(), 13u) << result.output;
+        EXPECT_TRUE(best[10] == '7' || best[10] == '8') << best;
+        EXPECT_NE(result.output.find("info string line longer than 65535 characters ignored\n"
+                                     "info string illegal position, no position until a good one\n"
+                                     "info string no position\nbestmove 0000\n"),
+                  std::string::npos)
+            << result.output;
+    }
+}
+
+// A parameter without its number is said and skipped: "depth" still limits
+// the search, at the end of the line as in its middle.
+TEST(UciSession, ParametersWithoutANumberAreSkipped) {
+    const EngineResult result =
+        runEngine("uci\nposition startpos\ngo movestogo depth 3\ngo depth 2 wtime\nisready\n", 30);
+    EXPECT_NE(result.output.find("info string go: no value for movestogo, ignored\n"), std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("info string go: no value for wtime, ignored\n"), std::string::npos)
+        << result.output;
+    EXPECT_EQ(countLines(result.output, "bestmove "), 2) << result.output;
+    EXPECT_EQ(countLines(result.output, "info depth 3 "), 1) << result.output;
+    EXPECT_EQ(countLines(result.output, "info depth 4 "), 0) << result.output;
+    EXPECT_EQ(result.exitCode, 0);
 }
 
 TEST(UciSession, AnswersWhileSearchingAndStopsOnRequest) {
