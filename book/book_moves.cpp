@@ -62,7 +62,8 @@ int legalBookMoves(Board& board, const BookEntry* entries, int count, BookMove* 
         if (!decodeBookSquares(board, entries[i].move, from, to, promotion)) continue;
         const Move* match = nullptr;
         for (int k = 0; k < legalCount && match == nullptr; ++k)
-            if (legal[k].from == from && legal[k].to == to && legal[k].promotion == promotion) match = &legal[k];
+            if (legal[k].from == from && legal[k].to == to && legal[k].promotion == promotion)
+                match = &legal[k];
         if (match == nullptr) continue;
         int slot = 0;
         while (slot < found && !out[slot].move.sameAs(*match)) ++slot;
@@ -78,8 +79,8 @@ int legalBookMoves(Board& board, const BookEntry* entries, int count, BookMove* 
         entry.weight = entries[i].weight;
         board.makeMove(entry.move);
         // A draw by the rules keeps the turn; no earlier position then needs a look.
-        entry.repeats = (board.state >= DrawRepetition && board.state <= DrawFiftyMoves) ||
-                        repeatsEarlierPosition(board);
+        entry.repeats =
+            (board.state >= DrawRepetition && board.state <= DrawFiftyMoves) || repeatsEarlierPosition(board);
         board.unmakeMove();
     }
     return found;

@@ -4,6 +4,8 @@ namespace morvane {
 
 // The book format's own numbers, in its order. They are data the format
 // defines: a book's keys mean nothing with any others.
+// Four numbers a line, as the format lists them.
+// clang-format off
 const uint64_t PolyglotRandom[PolyglotRandomCount] = {
     // pieces: 64 * kind + square, kinds black pawn 0, white pawn 1, ... white king 11
     0x9d39247e33776d41ULL, 0x2af7398005aaa5c7ULL, 0x44db015024623547ULL, 0x9c15f73e62a76ae2ULL,
@@ -206,5 +208,6 @@ const uint64_t PolyglotRandom[PolyglotRandomCount] = {
     // white to move
     0xf8d626aaaf278509ULL,
 };
+// clang-format on
 
 }  // namespace morvane

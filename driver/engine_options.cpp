@@ -94,16 +94,18 @@ const OptionRow OptionTable[int(OptionId::Count)] = {
     {OptionId::ClearHash, "Clear Hash", OptionType::Button, 0, 0, 0, "", OfferedToBoth, &clearHash, nullptr},
     // Milliseconds reserved on every move on top of the lag the engine
     // measures, for a GUI or network slower than the engine can see.
-    {OptionId::MoveOverhead, "Move Overhead", OptionType::Spin, 10, 0, 5000, "", OfferedToBoth, nullptr, nullptr},
+    {OptionId::MoveOverhead, "Move Overhead", OptionType::Spin, 10, 0, 5000, "", OfferedToBoth, nullptr,
+     nullptr},
     // The opening book: each protocol's usual name for switching it on, the
     // file (the Debian book when it is installed), and how far the choice
     // strays from the heaviest move (100: by the weights, 0: the heaviest).
     // The drivers hand them to their book before each use.
     {OptionId::OwnBook, "OwnBook", OptionType::Check, 0, 0, 1, "", OfferedToUci, nullptr, nullptr},
     {OptionId::UseBook, "Use Book", OptionType::Check, 0, 0, 1, "", OfferedToXboard, nullptr, nullptr},
-    {OptionId::BookFile, "Book File", OptionType::File, 0, 0, 0, "", OfferedToBoth, nullptr, &defaultBookFile},
-    {OptionId::BookVariety, "Book Variety", OptionType::Spin, MaxBookVariety, 0, MaxBookVariety, "", OfferedToBoth,
-     nullptr, nullptr},
+    {OptionId::BookFile, "Book File", OptionType::File, 0, 0, 0, "", OfferedToBoth, nullptr,
+     &defaultBookFile},
+    {OptionId::BookVariety, "Book Variety", OptionType::Spin, MaxBookVariety, 0, MaxBookVariety, "",
+     OfferedToBoth, nullptr, nullptr},
 };
 
 EngineOptions::EngineOptions() {
@@ -130,7 +132,8 @@ std::vector<std::string> EngineOptions::uciLines() const {
                 break;
             case OptionType::String:
             case OptionType::File:
-                line += " default " + (defaults[int(row.id)].text.empty() ? "<empty>" : defaults[int(row.id)].text);
+                line += " default " +
+                        (defaults[int(row.id)].text.empty() ? "<empty>" : defaults[int(row.id)].text);
                 break;
             case OptionType::Button:
                 break;

@@ -489,7 +489,8 @@ Move UciDriver::playBookMove() {
     if (!found || !formatCoordinateMove(list.moves[chosen].move, text, false)) return NullMove;
     const uint32_t total = list.playableWeight;
     const int percent = int((uint64_t(list.moves[chosen].weight) * 100 + total / 2) / total);
-    writeLine((std::string("info string book move ") + text + ", weight " + std::to_string(percent) + "%").c_str());
+    writeLine(
+        (std::string("info string book move ") + text + ", weight " + std::to_string(percent) + "%").c_str());
     writeLine((std::string("bestmove ") + text).c_str());
     return list.moves[chosen].move;
 }

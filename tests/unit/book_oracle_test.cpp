@@ -66,7 +66,8 @@ std::vector<std::vector<std::string>> gamesOf(const std::string& path) {
         inGame = true;
         std::istringstream words(line);
         for (std::string word; words >> word;) {
-            if (word.back() == '.' || word == "1/2-1/2" || word == "1-0" || word == "0-1" || word == "*") continue;
+            if (word.back() == '.' || word == "1/2-1/2" || word == "1-0" || word == "0-1" || word == "*")
+                continue;
             games.back().push_back(word);
         }
     }

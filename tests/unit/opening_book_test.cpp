@@ -28,8 +28,8 @@ using morvane::testing::writeBytes;
 namespace {
 
 std::string coordinate(const Move& move) {
-    std::string text{char('a' + fileOf(move.from)), char('1' + rankOf(move.from)), char('a' + fileOf(move.to)),
-                     char('1' + rankOf(move.to))};
+    std::string text{char('a' + fileOf(move.from)), char('1' + rankOf(move.from)),
+                     char('a' + fileOf(move.to)), char('1' + rankOf(move.to))};
     if (move.promotion > 0) text += char(pieceLetter(move.promotion) - 'A' + 'a');
     return text;
 }
@@ -46,7 +46,9 @@ const KeyCase DocumentedKeys[] = {
     {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", {}, 0x463b96181691fc9cULL},
     // a double step with no pawn beside it: no en-passant term, whatever the FEN says
     {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", {"e2e4"}, 0x823c9b50fd114196ULL},
-    {"rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 2", {"e2e4", "d7d5"}, 0x0756b94461c50fb0ULL},
+    {"rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 2",
+     {"e2e4", "d7d5"},
+     0x0756b94461c50fb0ULL},
     {"rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR b KQkq - 0 2",
      {"e2e4", "d7d5", "e4e5"},
      0x662fafb965db29d4ULL},
@@ -96,9 +98,14 @@ TEST(PolyglotFile, FindsEveryRunOfAKeyByBinarySearch) {
     EXPECT_EQ(file.entryCount(), 8);
 
     BookEntry found[8];
-    const std::map<uint64_t, std::vector<uint16_t>> expected = {
-        {0, {100}}, {5, {101, 102, 103}}, {9, {104}}, {12, {105, 106}}, {~uint64_t(0), {107}},
-        {1, {}},    {11, {}},             {13, {}}};
+    const std::map<uint64_t, std::vector<uint16_t>> expected = {{0, {100}},
+                                                                {5, {101, 102, 103}},
+                                                                {9, {104}},
+                                                                {12, {105, 106}},
+                                                                {~uint64_t(0), {107}},
+                                                                {1, {}},
+                                                                {11, {}},
+                                                                {13, {}}};
     for (const auto& [key, moves] : expected) {
         const int count = file.find(key, found, 8);
         ASSERT_EQ(count, int(moves.size())) << key;
@@ -263,7 +270,8 @@ TEST(BookChoice, FollowsTheWeightsAndTheVariety) {
         }
         // The spread of a share over this many draws is about 0.001.
         for (int i = 0; i < 5; ++i)
-            EXPECT_NEAR(double(counts[i]) / Draws, c.shares[i], 0.01) << "variety " << c.variety << " move " << i;
+            EXPECT_NEAR(double(counts[i]) / Draws, c.shares[i], 0.01)
+                << "variety " << c.variety << " move " << i;
         EXPECT_EQ(counts[1], 0) << "a weight of 0 is never chosen";
     }
 }
@@ -333,12 +341,9 @@ TEST(OpeningBook, ABadBookIsReportedOnceAndPlaysNothing) {
         const char* reason;
     };
     const Case cases[] = {
-        {"", "no book file is set"},
-        {tempPath("no_such_book.bin"), "cannot be opened"},
-        {directory, "is not a file"},
-        {tempPath("empty.bin"), "not a whole number"},
-        {tempPath("ragged.bin"), "17 bytes"},
-        {tempPath("unsorted.bin"), "key order"},
+        {"", "no book file is set"},          {tempPath("no_such_book.bin"), "cannot be opened"},
+        {directory, "is not a file"},         {tempPath("empty.bin"), "not a whole number"},
+        {tempPath("ragged.bin"), "17 bytes"}, {tempPath("unsorted.bin"), "key order"},
     };
     for (const Case& c : cases) {
         OpeningBook book(1);

@@ -23,7 +23,8 @@ namespace {
 
 // The book file's default is the Debian book when this machine has it.
 const std::string UciAnswer =
-    "id name morvane " MORVANE_VERSION "\n"
+    "id name morvane " MORVANE_VERSION
+    "\n"
     "id author the morvane developers\n"
     "option name Hash type spin default 64 min 1 max 2047\n"
     "option name Clear Hash type button\n"
