@@ -14,6 +14,11 @@ std::string setHash(Player& player, const OptionValue& value) {
     return hashSizeNotice(player.setHashSize(int(value.number)));
 }
 
+std::string setLines(Player& player, const OptionValue& value) {
+    player.rootChoice.lines = int32_t(value.number);
+    return {};
+}
+
 std::string clearHash(Player& player, const OptionValue&) {
     if (player.mainHash.log2Size > 0) player.mainHash.create(player.mainHash.log2Size);
     if (player.quiesceHash.log2Size > 0) player.quiesceHash.create(player.quiesceHash.log2Size);
@@ -96,6 +101,8 @@ const OptionRow OptionTable[int(OptionId::Count)] = {
     {OptionId::MoveOverhead, "Move Overhead", OptionType::Spin, 10, 0, 5000, "", OfferedToBoth, nullptr},
     // The GUI's word that it will send "go ponder"; xboard has "hard" and "easy".
     {OptionId::Ponder, "Ponder", OptionType::Check, 0, 0, 0, "", OfferedToUci, nullptr},
+    // The best lines an analysis shows; a game plays the first.
+    {OptionId::MultiPv, "MultiPV", OptionType::Spin, 1, 1, MaxLines, "", OfferedToBoth, &setLines},
 };
 
 EngineOptions::EngineOptions() {

@@ -29,6 +29,7 @@ const char* const UciAnswer =
     "option name Clear Hash type button\n"
     "option name Move Overhead type spin default 10 min 0 max 5000\n"
     "option name Ponder type check default false\n"
+    "option name MultiPV type spin default 1 min 1 max 64\n"
     "uciok\n";
 
 constexpr const char* WhiteMatesInOne = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
