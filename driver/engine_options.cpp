@@ -15,6 +15,11 @@ std::string setHash(Player& player, const OptionValue& value) {
     return hashSizeNotice(player.setHashSize(int(value.number)));
 }
 
+std::string setLines(Player& player, const OptionValue& value) {
+    player.rootChoice.lines = int32_t(value.number);
+    return {};
+}
+
 std::string clearHash(Player& player, const OptionValue&) {
     if (player.mainHash.log2Size > 0) player.mainHash.create(player.mainHash.log2Size);
     if (player.quiesceHash.log2Size > 0) player.quiesceHash.create(player.quiesceHash.log2Size);
@@ -96,6 +101,10 @@ const OptionRow OptionTable[int(OptionId::Count)] = {
     // measures, for a GUI or network slower than the engine can see.
     {OptionId::MoveOverhead, "Move Overhead", OptionType::Spin, 10, 0, 5000, "", OfferedToBoth, nullptr,
      nullptr},
+    // The GUI's word that it will send "go ponder"; xboard has "hard" and "easy".
+    {OptionId::Ponder, "Ponder", OptionType::Check, 0, 0, 0, "", OfferedToUci, nullptr, nullptr},
+    // The best lines an analysis shows; a game plays the first.
+    {OptionId::MultiPv, "MultiPV", OptionType::Spin, 1, 1, MaxLines, "", OfferedToBoth, &setLines, nullptr},
     // The opening book: each protocol's usual name for switching it on, the
     // file (the Debian book when it is installed), and how far the choice
     // strays from the heaviest move (100: by the weights, 0: the heaviest).

@@ -5,6 +5,7 @@
 #include "driver/coordinate_move.h"
 #include "driver/hash_notice.h"
 #include "driver/xboard_driver.h"
+#include "movegen/moves_generator.h"
 #include "record/game_file.h"
 #include "record/pgn.h"
 #include "search/clock.h"
@@ -325,6 +326,8 @@ void XboardDriver::handleAnalyze(const Command&) {
         }
     }
     analysisMove.clear();
+    // Moves left out are the analysis's own.
+    player.rootChoice.excluded.count = 0;
     player.setAnalyzing(false);
     player.timeLimit = clock.fixedMoveTime;
     player.setMaxDepth(clock.fixedDepth < 0 ? DeepestSearch : clock.fixedDepth);
@@ -402,6 +405,8 @@ Move XboardDriver::hintMove() {
     // that is not the game's.
     const int32_t depth = player.maxDepth;
     const int32_t limit = player.timeLimit;
+    const int32_t lines = player.rootChoice.lines;
+    player.rootChoice.lines = 1;
     player.setMaxDepth(HintDepth);
     player.timeLimit = HintMilliseconds;
     player.setAnalyzing(false);
@@ -411,6 +416,7 @@ Move XboardDriver::hintMove() {
     player.setPollInput(&XboardDriver::pollInputCallback);
     player.maxDepth = depth;
     player.timeLimit = limit;
+    player.rootChoice.lines = lines;
     return found ? result.bestMove : Move{};
 }
 
@@ -426,6 +432,41 @@ void XboardDriver::handleHint(const Command&) {
         writeLine((std::string("Hint: ") + text).c_str());
     else
         writeLine("Error (no move to hint): hint");
+}
+
+void XboardDriver::handleRootMoves(const Command& command) {
+    const bool exclude = command.type == Exclude;
+    const std::string word = command.params.empty() ? std::string() : command.params.front();
+    if (!thinking || !player.analyzing) {
+        writeLine(("Error (only during an analysis): " + std::string(exclude ? "exclude " : "include ") + word).c_str());
+        return;
+    }
+    // The game's board is the search's: the root copy is the position
+    // analysed.
+    Board& board = player.rootBoard;
+    RootChoice& choice = player.rootChoice;
+    if (choice.positionKey != board.hashKey) choice.excluded.count = 0;
+    choice.positionKey = board.hashKey;
+    if (word == "all") {
+        choice.excluded.count = 0;
+        if (exclude) {
+            MovesGenerator generator(board);
+            for (Move* move = &generator.nextMove(); move->to >= 0; move = &generator.nextMove())
+                choice.excluded.add(*move);
+        }
+    } else {
+        std::string text = word;
+        Move move;
+        if (text.empty() || !parseCoordinateMove(text.data(), board, move)) {
+            writeLine(("Error (not a move here): " + std::string(exclude ? "exclude " : "include ") + word).c_str());
+            return;
+        }
+        if (exclude)
+            choice.excluded.add(move);
+        else
+            choice.excluded.remove(move);
+    }
+    player.requestRootMovesChange();
 }
 
 void XboardDriver::handleVariant(const Command& command) {

@@ -78,6 +78,9 @@ bool XboardDriver::ponderOnReply(char* moveLine, int& state, bool& whiteMoved) {
     ponder.timeLimit = player.timeLimit;
     player.timeLimit = 0;
     player.setAnalyzing(false);
+    // A ponder search shows its first line only.
+    const int32_t lines = player.rootChoice.lines;
+    player.rootChoice.lines = 1;
     thinking = true;
     SearchResult result;
     const bool found = player.think(result, post ? &thinkingOutput : nullptr);
@@ -86,6 +89,7 @@ bool XboardDriver::ponderOnReply(char* moveLine, int& state, bool& whiteMoved) {
     }
     thinking = false;
     player.setExtraTime(nullptr);
+    player.rootChoice.lines = lines;
     const bool hit = ponder.phase == Ponder::Hit;
     ponder.phase = Ponder::Off;
     if (hit) {

@@ -99,8 +99,19 @@ char* WordCursor::nextNumber() {
 
 GoLimits parseGoLimits(WordCursor& words) {
     GoLimits go;
+    bool inSearchMoves = false;
     for (char* word = words.next(); word != nullptr; word = words.next()) {
         const std::string_view name(word);
+        // The moves of "searchmoves" run up to the next word that is none.
+        if (inSearchMoves && isMoveText(word)) {
+            go.searchMoves.emplace_back(word);
+            continue;
+        }
+        inSearchMoves = false;
+        if (name == "searchmoves") {
+            inSearchMoves = true;
+            continue;
+        }
         if (name == "infinite") {
             go.infinite = true;
             continue;
@@ -128,7 +139,7 @@ GoLimits parseGoLimits(WordCursor& words) {
         } else if (name == "nodes") {
             field = &go.nodes;
         } else {
-            // Anything else ("searchmoves" and its moves, "mate") is not used.
+            // Anything else ("mate") is not used.
             continue;
         }
         // A parameter without its number takes nothing from the next word.
@@ -234,6 +245,8 @@ void UciDriver::handleLineWhileThinking(const char* line) {
     const std::string_view command = firstWord(line);
     if (command == "isready") {
         writeLine("readyok");
+    } else if (command == "ponderhit" && ponder.active) {
+        ponderHit();
     } else if (command == "stop" || (command == "ponderhit" && untilStopped)) {
         stopReceived = true;
         player.stopRequested = true;
@@ -369,7 +382,7 @@ void UciDriver::applyGoLimits(const GoLimits& go) {
     player.timeLimit = 0;
     player.setMaxDepth(DeepestSearch);
     nodeLimit = std::max<int64_t>(go.nodes, 0);
-    if (go.infinite || go.ponder) return;
+    if (go.infinite) return;
     // "depth" is "sd", "movetime" is "st", and the side to move's clock is
     // "time" with "movestogo" as the moves of the period.
     if (go.depth > 0) clock.setDepth(clampToInt(go.depth), player.timeLimit, player.maxDepth);
@@ -384,6 +397,30 @@ void UciDriver::applyGoLimits(const GoLimits& go) {
     }
     // "movestogo" counts the moves left from now: none of the period is played.
     clock.computeTimeLimit(0, player.timeLimit);
+}
+
+void UciDriver::chooseRootMoves(const GoLimits& go) {
+    RootChoice& choice = player.rootChoice;
+    Board& board = player.board;
+    choice.excluded.count = 0;
+    choice.positionKey = board.hashKey;
+    if (go.searchMoves.empty()) return;
+    RootMoveSet chosen;
+    for (const std::string& text : go.searchMoves) {
+        std::string copy = text;
+        Move move;
+        if (parseCoordinateMove(copy.data(), board, move) && isLegalHere(board, move))
+            chosen.add(move);
+        else
+            writeLine(("info string searchmoves: " + text + " is not a legal move here, left out").c_str());
+    }
+    if (chosen.count == 0) {
+        writeLine("info string searchmoves: no legal move among them, every move is searched");
+        return;
+    }
+    MovesGenerator generator(board);
+    for (Move* move = &generator.nextMove(); move->to >= 0; move = &generator.nextMove())
+        if (!chosen.holds(*move)) choice.excluded.add(*move);
 }
 
 int UciDriver::extraTimeCallback() {
@@ -418,20 +455,19 @@ void UciDriver::handleGo(WordCursor& words) {
     measureLag(go);
     applyGoLimits(go);
     // An analysis ("infinite") or a ponder search is not answered from the book.
-    Move sent = go.infinite || go.ponder ? NullMove : playBookMove();
-    if (sent.isEmpty()) sent = searchAndAnswer(go);
-    nodeLimit = 0;
-    const std::optional<int64_t>& time = go.time[player.board.sideToMove];
-    if (!sent.isEmpty() && time && !go.infinite && !go.ponder)
-        lag.moveSent(*time, go.increment[player.board.sideToMove], clockMilliseconds() - start,
-                     player.board.hashKey);
-}
-
-Move UciDriver::searchAndAnswer(const GoLimits& go) {
-    // Without pondering, "ponder" is "infinite": either answers only once
-    // told to, even when the search has gone as deep as it can.
+    if (!go.infinite && !go.ponder && answerFromBook(go, start)) return;
+    chooseRootMoves(go);
+    // Either answers only once told to, even when the search has gone as
+    // deep as it can. A ponder search is the search of this "go" with its
+    // clock held back until "ponderhit".
     untilStopped = go.infinite || go.ponder;
-    player.setAnalyzing(untilStopped);
+    ponder.active = go.ponder;
+    ponder.hitAt = -1;
+    if (ponder.active) {
+        ponder.timeLimit = player.timeLimit;
+        player.timeLimit = 0;
+    }
+    player.setAnalyzing(go.infinite);
     player.setExtraTime(untilStopped ? nullptr : &UciDriver::extraTimeCallback);
     stopReceived = false;
     SearchResult result;
@@ -445,10 +481,34 @@ Move UciDriver::searchAndAnswer(const GoLimits& go) {
         }
         handleLineWhileThinking(line);
     }
+    nodeLimit = 0;
     untilStopped = false;
+    ponder.active = false;
     player.setExtraTime(nullptr);
     player.setAnalyzing(false);
-    return writeBestMove(result, found);
+    const Move sent = writeBestMove(result, found);
+    const std::optional<int64_t>& time = go.time[player.board.sideToMove];
+    // After a ponder hit the engine's clock ran from the hit; a ponder
+    // search stopped without one was not the engine's move.
+    const int64_t thoughtFrom = go.ponder ? ponder.hitAt : start;
+    if (!sent.isEmpty() && time && !go.infinite && thoughtFrom >= 0)
+        lag.moveSent(*time, go.increment[player.board.sideToMove], clockMilliseconds() - thoughtFrom,
+                     player.board.hashKey);
+}
+
+void UciDriver::ponderHit() {
+    ponder.active = false;
+    untilStopped = false;
+    ponder.hitAt = clockMilliseconds();
+    // The search gets the clock's share on top of the time it has had, and
+    // answers at once when it has had more.
+    int32_t share = ponder.timeLimit;
+    if (share > 0) {
+        const int64_t spent = ponder.hitAt - player.startClock;
+        share = spent >= share ? 1 : int32_t(std::min<int64_t>(spent + share, INT32_MAX));
+    }
+    player.timeLimit = share;
+    player.setExtraTime(&UciDriver::extraTimeCallback);
 }
 
 Move UciDriver::writeBestMove(const SearchResult& result, bool found) {
@@ -464,7 +524,18 @@ Move UciDriver::writeBestMove(const SearchResult& result, bool found) {
         writeLine("bestmove 0000");
         return NullMove;
     }
-    writeLine((std::string("bestmove ") + text).c_str());
+    std::string line = std::string("bestmove ") + text;
+    // The reply the line expects, for the GUI's "go ponder".
+    if (move.sameAs(result.pv[0])) {
+        Move played = move;
+        played.flags &= uint16_t(~MoveFlagLegal);
+        char reply[CoordinateBufferSize];
+        if (board.makeMove(played) && isLegalHere(board, result.pv[1]) &&
+            formatCoordinateMove(result.pv[1], reply, false))
+            line += std::string(" ponder ") + reply;
+        board.unmakeMove();
+    }
+    writeLine(line.c_str());
     return move;
 }
 
@@ -478,21 +549,26 @@ void UciDriver::reportBookProblem() {
     if (book.takeProblem(problem)) writeLine(("info string Book not used: " + problem).c_str());
 }
 
-Move UciDriver::playBookMove() {
+bool UciDriver::answerFromBook(const GoLimits& go, int64_t start) {
     configureBook();
-    if (!book.isEnabled()) return NullMove;
+    if (!book.isEnabled()) return false;
     BookMoves list;
     int chosen = -1;
     const bool found = book.chooseMove(player.board, list, chosen);
     reportBookProblem();
     char text[CoordinateBufferSize];
-    if (!found || !formatCoordinateMove(list.moves[chosen].move, text, false)) return NullMove;
+    if (!found || !formatCoordinateMove(list.moves[chosen].move, text, false)) return false;
     const uint32_t total = list.playableWeight;
     const int percent = int((uint64_t(list.moves[chosen].weight) * 100 + total / 2) / total);
     writeLine(
         (std::string("info string book move ") + text + ", weight " + std::to_string(percent) + "%").c_str());
     writeLine((std::string("bestmove ") + text).c_str());
-    return list.moves[chosen].move;
+    nodeLimit = 0;
+    const std::optional<int64_t>& time = go.time[player.board.sideToMove];
+    if (time)
+        lag.moveSent(*time, go.increment[player.board.sideToMove], clockMilliseconds() - start,
+                     player.board.hashKey);
+    return true;
 }
 
 bool UciDriver::inputPending() const {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "book/opening_book.h"
 #include "driver/clock_settings.h"
@@ -51,6 +52,8 @@ struct GoLimits {
     bool ponder = false;
     // The parameters that came without their number, which are ignored.
     std::string withoutValue;
+    // "searchmoves": the only root moves to search, as sent.
+    std::vector<std::string> searchMoves;
 };
 
 GoLimits parseGoLimits(WordCursor& words);
@@ -90,6 +93,8 @@ class UciDriver {
     // and "quit", and keeps every other line for after the search.
     void handleLineWhileThinking(const char* line);
     void writeLine(const char* text);
+    // "ponderhit": the clock of the "go ponder" starts now.
+    void ponderHit();
 
     void handleUci();
     void handleSetOption(WordCursor& words);
@@ -100,16 +105,17 @@ class UciDriver {
     void handleGo(WordCursor& words);
     // The one place where "go" meets the clock settings.
     void applyGoLimits(const GoLimits& go);
+    // "searchmoves": every other root move is left out of this search.
+    void chooseRootMoves(const GoLimits& go);
     // The move sent, empty when there is none.
     Move writeBestMove(const SearchResult& result, bool found);
     // The opening book: its options handed over before each use, a book
     // move answered at once, and the one report of an unusable book.
     void configureBook();
-    // The move sent from the book; empty when the book has none to play.
-    Move playBookMove();
+    // Sends a move from the book, for a "go" that began at `start`; false
+    // when the book has none to play.
+    bool answerFromBook(const GoLimits& go, int64_t start);
     void reportBookProblem();
-    // Searches as the limits say and sends the move found.
-    Move searchAndAnswer(const GoLimits& go);
     // Pairs the clock of this "go" with the last move, and sets the lag
     // the clock plan reserves.
     void measureLag(const GoLimits& go);
@@ -130,9 +136,16 @@ class UciDriver {
     bool quitRequested = false;
     // False after a refused "position": "go" then has nothing to search.
     bool positionSet = true;
-    bool untilStopped = false;  // this "go" is "infinite" or "ponder"
-    bool stopReceived = false;  // "stop", or "ponderhit" to a "go ponder"
+    bool untilStopped = false;  // this "go" is "infinite", or "ponder" until its "ponderhit"
+    bool stopReceived = false;  // "stop", or "ponderhit" to a "go infinite"
     int64_t nodeLimit = 0;      // 0: none
+    // A "go ponder" searches without its clock until "ponderhit"; the limit
+    // that clock gives is kept for then.
+    struct {
+        bool active = false;
+        int32_t timeLimit = 0;
+        int64_t hitAt = -1;  // when "ponderhit" came; -1 before
+    } ponder;
     std::deque<std::string> deferred;
     // One line of the command loop and one read during a search: too big
     // for the stack of a search, and allocated once.

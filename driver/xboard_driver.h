@@ -106,6 +106,9 @@ class XboardDriver : private GameControl {
     void handleHint(const Command& command);
     void handleBook(const Command& command);
     void handleVariant(const Command& command);
+    // "exclude MOVE", "include MOVE", "exclude all", "include all": the root
+    // moves an analysis leaves out.
+    void handleRootMoves(const Command& command);
 
     bool applyUserMove(const Command& command, int& state, bool& whiteMoved);
     bool playMoveText(char* text, int& state, bool& whiteMoved);

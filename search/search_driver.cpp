@@ -37,6 +37,9 @@ bool Player::serveRequest() {
                 changed = true;
             }
             break;
+        case PlayerCommand::RootMoves:
+            changed = true;
+            break;
         default:
             break;
     }
@@ -148,15 +151,19 @@ bool Player::searchRoot(SearchResult& result) {
     plies[0].bestMove = NullMove;
     for (int i = 0; i < maxDepth && i < PlyStackSize; ++i) plies[0].pv[i] = NullMove;
 
+    // Moves left out belong to the position they were chosen in.
+    if (rootChoice.positionKey != board.hashKey) rootChoice.excluded.count = 0;
     {
         MovesGenerator generator(board);
         for (;;) {
             Move& move = generator.nextMove();
             if (move.to < 0) break;
-            if (board.makeMove(move)) ++rootMoveCount;
+            if (board.makeMove(move) && !rootChoice.excludes(move)) ++rootMoveCount;
             board.unmakeMove();
         }
     }
+    // Every move left out: nothing to search and nothing to show.
+    if (rootMoveCount == 0 && rootChoice.excluded.count > 0) return false;
 
     iterationDepth = 1;
     while (!stopRequested && iterationDepth <= maxDepth && iterationDepth <= SearchDepthCap) {
@@ -215,7 +222,8 @@ bool Player::searchRoot(SearchResult& result) {
             length = completeLine(rootBoard, mainHash, result.pv, length, std::min<int>(iterationDepth, MaxPly));
             if (length < MaxPly) result.pv[length] = NullMove;
             previousBestMove = bestMove;
-            printThinking(result);
+            printThinking(result, rootChoice.lines > 1 ? 1 : 0);
+            if (rootChoice.lines > 1) searchOtherLines(result);
         }
 
         if (bestMove.isEmpty()) break;
@@ -236,9 +244,10 @@ bool Player::searchRoot(SearchResult& result) {
     return !result.bestMove.isEmpty();
 }
 
-void Player::printThinking(const SearchResult& result) {
+void Player::printThinking(const SearchResult& result, int line) {
     if (!output) return;
     IterationReport report;
+    report.line = line;
     report.depth = result.depth;
     report.selDepth = result.selDepth;
     report.score = result.score;

@@ -11,7 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "board/board.h"
 #include "book/opening_book.h"
+#include "driver/coordinate_move.h"
 #include "driver/uci_output.h"
 #include "support/engine_process.h"
 
@@ -29,6 +31,8 @@ const std::string UciAnswer =
     "option name Hash type spin default 64 min 1 max 2047\n"
     "option name Clear Hash type button\n"
     "option name Move Overhead type spin default 10 min 0 max 5000\n"
+    "option name Ponder type check default false\n"
+    "option name MultiPV type spin default 1 min 1 max 64\n"
     "option name OwnBook type check default false\n"
     "option name Book File type string default " +
     (morvane::defaultBookFile().empty() ? std::string("<empty>") : morvane::defaultBookFile()) +
@@ -219,7 +223,7 @@ TEST(UciSession, InfoLinesCountTheirNodesAndSpeed) {
     }
     EXPECT_EQ(depth, 6) << output;
     // The best move opens the line of the last iteration.
-    const std::string best = lastLineStartingWith(output, "bestmove ").substr(9);
+    const std::string best = lastLineStartingWith(output, "bestmove ").substr(9, 4);
     EXPECT_NE(lastLineStartingWith(output, "info ").find(" pv " + best), std::string::npos) << output;
     ASSERT_TRUE(engine.send("quit\n"));
     EXPECT_EQ(engine.finish().exitCode, 0);
@@ -266,7 +270,7 @@ TEST(UciSession, LongGamesAreReadWhole) {
         EXPECT_EQ(first.find("info string"), std::string::npos) << result.output;
         // Black's first move starts from the seventh or eighth rank.
         const std::string best = lastLineStartingWith(first, "bestmove ");
-        ASSERT_EQ(best.size(), 13u) << result.output;
+        ASSERT_GE(best.size(), 13u) << result.output;
         EXPECT_TRUE(best[10] == '7' || best[10] == '8') << best;
         EXPECT_NE(result.output.find("info string line longer than 65535 characters ignored\n"
                                      "info string illegal position, no position until a good one\n"
@@ -499,7 +503,8 @@ SearchRecord searchThroughUci(const std::string& fen, const std::string& moves, 
             if (word == "nodes") fields >> iteration.nodes;
         }
         if (isInfo) record.iterations.push_back(iteration);
-        if (line.rfind("bestmove ", 0) == 0) record.move = line.substr(9);
+        // The move, without the reply it expects.
+        if (line.rfind("bestmove ", 0) == 0) record.move = line.substr(9, line.find(' ', 9) - 9);
     }
     engine.send("quit\n");
     engine.finish();
@@ -636,7 +641,7 @@ std::string hostileUciSession(uint32_t seed) {
 TEST(UciSession, HostileSessionsEndCleanly) {
     static const std::regex allowed(
         "id name morvane .*|id author .*|option name .*|uciok|readyok|info .*|"
-        "bestmove ([a-h][1-8][a-h][1-8][nbrq]?|0000)");
+        "bestmove ([a-h][1-8][a-h][1-8][nbrq]?( ponder [a-h][1-8][a-h][1-8][nbrq]?)?|0000)");
     for (uint32_t seed = 1; seed <= 16; ++seed) {
         const std::string session = hostileUciSession(seed);
         SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + session.substr(0, 2000));
@@ -694,4 +699,59 @@ TEST(UciSession, TheLagOfAMoveIsMeasuredFromTheNextGo) {
     EXPECT_LE(lag, 1000);
     ASSERT_TRUE(engine.send("quit\n"));
     EXPECT_EQ(engine.finish().exitCode, 0);
+}
+
+// "go ponder" searches with its clock held back: nothing answers it but
+// "ponderhit" (the clock then runs from there) or "stop".
+TEST(UciSession, PonderSearchesWaitForPonderhitOrStop) {
+    struct Case {
+        const char* name;
+        const char* go;
+        const char* end;
+    };
+    const Case cases[] = {
+        // Long past its share of this clock: the hit answers at once.
+        {"a spent share, then the hit", "go ponder wtime 300 btime 300", "ponderhit"},
+        // The search has ended by itself and waits.
+        {"a finished search, then the hit", "go ponder depth 3 wtime 60000 btime 60000", "ponderhit"},
+        {"stop", "go ponder wtime 60000 btime 60000", "stop"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineSession engine;
+        ASSERT_TRUE(engine.started());
+        ASSERT_TRUE(engine.send(std::string("uci\nsetoption name Ponder value true\nposition startpos moves e2e4\n") +
+                                c.go + "\n"));
+        pause(1000);
+        EXPECT_EQ(countLines(engine.outputSoFar(), "bestmove"), 0) << engine.outputSoFar();
+        ASSERT_TRUE(engine.send(std::string(c.end) + "\n"));
+        ASSERT_TRUE(engine.waitForLine("bestmove ", 5)) << engine.outputSoFar();
+        ASSERT_TRUE(engine.send("quit\n"));
+        EXPECT_EQ(countLines(engine.finish().output, "bestmove"), 1);
+    }
+    // A hit with most of the share left: the search goes on, then answers
+    // within its clock.
+    EngineSession engine;
+    ASSERT_TRUE(engine.started());
+    ASSERT_TRUE(engine.send("uci\nposition startpos moves e2e4\ngo ponder wtime 3000 btime 3000\nponderhit\n"));
+    ASSERT_TRUE(engine.waitForLine("bestmove ", 10)) << engine.outputSoFar();
+    ASSERT_TRUE(engine.send("quit\n"));
+    EXPECT_EQ(engine.finish().exitCode, 0);
+}
+
+TEST(UciSession, BestmoveNamesTheExpectedReply) {
+    EngineResult result = runEngine("uci\nposition startpos\ngo depth 5\n");
+    const std::string line = lastLineStartingWith(result.output, "bestmove ");
+    ASSERT_EQ(line.substr(13, 8), " ponder ") << result.output;
+    morvane::Board board;
+    ASSERT_TRUE(board.setFromFen(nullptr));
+    for (std::string text : {line.substr(9, 4), line.substr(21)}) {
+        morvane::Move move;
+        ASSERT_TRUE(morvane::parseCoordinateMove(text.data(), board, move)) << line;
+        ASSERT_TRUE(board.makeMove(move)) << line;
+    }
+    // The reply is the second move of the last line shown.
+    EXPECT_NE(lastLineStartingWith(result.output, "info ").find(" pv " + line.substr(9, 4) + " " + line.substr(21)),
+              std::string::npos)
+        << result.output;
 }
