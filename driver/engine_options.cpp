@@ -6,6 +6,7 @@
 #include "book/opening_book.h"
 #include "driver/hash_notice.h"
 #include "search/player.h"
+#include "search/strength.h"
 
 namespace morvane {
 
@@ -105,12 +106,20 @@ const OptionRow OptionTable[int(OptionId::Count)] = {
     {OptionId::Ponder, "Ponder", OptionType::Check, 0, 0, 0, "", OfferedToUci, nullptr, nullptr},
     // The best lines an analysis shows; a game plays the first.
     {OptionId::MultiPv, "MultiPV", OptionType::Spin, 1, 1, MaxLines, "", OfferedToBoth, &setLines, nullptr},
+    // Weaker play for people: a level, or an Elo from the measured ladder.
+    {OptionId::SkillLevel, "Skill Level", OptionType::Spin, FullStrength, 0, FullStrength, "", OfferedToBoth,
+     nullptr, nullptr},
+    {OptionId::LimitStrength, "UCI_LimitStrength", OptionType::Check, 0, 0, 0, "", OfferedToBoth, nullptr, nullptr},
+    {OptionId::Elo, "UCI_Elo", OptionType::Spin, EloLadder::elo[FullStrength], EloLadder::elo[0],
+     EloLadder::elo[FullStrength], "", OfferedToBoth, nullptr, nullptr},
+    // At full strength, a random choice among moves of the same score.
+    {OptionId::Variety, "Variety", OptionType::Check, 0, 0, 0, "", OfferedToBoth, nullptr, nullptr},
     // The opening book: each protocol's usual name for switching it on, the
     // file (the Debian book when it is installed), and how far the choice
     // strays from the heaviest move (100: by the weights, 0: the heaviest).
     // The drivers hand them to their book before each use.
-    {OptionId::OwnBook, "OwnBook", OptionType::Check, 0, 0, 1, "", OfferedToUci, nullptr, nullptr},
-    {OptionId::UseBook, "Use Book", OptionType::Check, 0, 0, 1, "", OfferedToXboard, nullptr, nullptr},
+    {OptionId::OwnBook, "OwnBook", OptionType::Check, 0, 0, 0, "", OfferedToUci, nullptr, nullptr},
+    {OptionId::UseBook, "Use Book", OptionType::Check, 0, 0, 0, "", OfferedToXboard, nullptr, nullptr},
     {OptionId::BookFile, "Book File", OptionType::File, 0, 0, 0, "", OfferedToBoth, nullptr,
      &defaultBookFile},
     {OptionId::BookVariety, "Book Variety", OptionType::Spin, MaxBookVariety, 0, MaxBookVariety, "",

@@ -16,6 +16,7 @@
 #include "driver/clock_settings.h"
 #include "driver/console.h"
 #include "driver/engine_options.h"
+#include "driver/levelled_search.h"
 #include "driver/lag_meter.h"
 #include "driver/line_reader.h"
 #include "driver/uci_output.h"
@@ -126,6 +127,7 @@ class UciDriver {
     Player player;
     ClockSettings clock;
     EngineOptions options;
+    Strength strength;
     LagMeter lag;
     OpeningBook book{seedFromClock()};
     std::ostream& out = std::cout;
