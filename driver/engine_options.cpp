@@ -109,7 +109,8 @@ const OptionRow OptionTable[int(OptionId::Count)] = {
     // Weaker play for people: a level, or an Elo from the measured ladder.
     {OptionId::SkillLevel, "Skill Level", OptionType::Spin, FullStrength, 0, FullStrength, "", OfferedToBoth,
      nullptr, nullptr},
-    {OptionId::LimitStrength, "UCI_LimitStrength", OptionType::Check, 0, 0, 0, "", OfferedToBoth, nullptr, nullptr},
+    {OptionId::LimitStrength, "UCI_LimitStrength", OptionType::Check, 0, 0, 0, "", OfferedToBoth, nullptr,
+     nullptr},
     {OptionId::Elo, "UCI_Elo", OptionType::Spin, EloLadder::elo[FullStrength], EloLadder::elo[0],
      EloLadder::elo[FullStrength], "", OfferedToBoth, nullptr, nullptr},
     // At full strength, a random choice among moves of the same score.
