@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "search/clock.h"
-#include "search/line_completion.h"
 #include "search/player.h"
 
 namespace morvane {
@@ -43,13 +42,7 @@ void Player::searchOtherLines(const SearchResult& first) {
         line.depth = iterationDepth;
         line.selDepth = selDepth;
         line.nodes = nodes;
-        int length = 0;
-        while (length < iterationDepth && length < MaxPly && !plies[0].pv[length].isEmpty()) {
-            line.pv[length] = plies[0].pv[length];
-            ++length;
-        }
-        length = completeLine(rootBoard, mainHash, line.pv, length, std::min<int>(iterationDepth, MaxPly));
-        if (length < MaxPly) line.pv[length] = NullMove;
+        takeRootLine(line.pv);
         lastIterationClock = clockMilliseconds();
         printThinking(line, k);
         rootChoice.lineMoves.add(bestMove);
