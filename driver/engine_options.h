@@ -17,7 +17,23 @@ class Player;
 enum class OptionType { Check, Spin, String, File, Button };
 
 // The options, in the order they are listed.
-enum class OptionId : int { Hash, ClearHash, MoveOverhead, Ponder, Chess960, Count };
+enum class OptionId : int {
+    Hash,
+    ClearHash,
+    MoveOverhead,
+    Ponder,
+    MultiPv,
+    SkillLevel,
+    LimitStrength,
+    Elo,
+    Variety,
+    OwnBook,
+    UseBook,
+    BookFile,
+    BookVariety,
+    Chess960,
+    Count
+};
 
 // Which front-ends offer an option (bits). xboard sets the hash with
 // "memory", so it is not offered there.
@@ -42,6 +58,9 @@ struct OptionRow {
     // be told of it (empty: nothing); null: the drivers read the value
     // when they need it.
     std::string (*apply)(Player& player, const OptionValue& value);
+    // A text default found when the engine starts (a file that may or may
+    // not be installed); null: defaultText.
+    std::string (*foundDefault)();
 };
 
 extern const OptionRow OptionTable[int(OptionId::Count)];
@@ -65,6 +84,7 @@ class EngineOptions {
     const std::string& text(OptionId id) const { return values[int(id)].text; }
 
   private:
+    OptionValue defaults[int(OptionId::Count)];
     OptionValue values[int(OptionId::Count)];
 };
 

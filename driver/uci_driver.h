@@ -10,10 +10,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "book/opening_book.h"
 #include "driver/clock_settings.h"
 #include "driver/console.h"
 #include "driver/engine_options.h"
+#include "driver/levelled_search.h"
 #include "driver/lag_meter.h"
 #include "driver/line_reader.h"
 #include "driver/uci_output.h"
@@ -50,6 +53,8 @@ struct GoLimits {
     bool ponder = false;
     // The parameters that came without their number, which are ignored.
     std::string withoutValue;
+    // "searchmoves": the only root moves to search, as sent.
+    std::vector<std::string> searchMoves;
 };
 
 GoLimits parseGoLimits(WordCursor& words);
@@ -101,8 +106,17 @@ class UciDriver {
     void handleGo(WordCursor& words);
     // The one place where "go" meets the clock settings.
     void applyGoLimits(const GoLimits& go);
+    // "searchmoves": every other root move is left out of this search.
+    void chooseRootMoves(const GoLimits& go);
     // The move sent, empty when there is none.
     Move writeBestMove(const SearchResult& result, bool found);
+    // The opening book: its options handed over before each use, a book
+    // move answered at once, and the one report of an unusable book.
+    void configureBook();
+    // Sends a move from the book, for a "go" that began at `start`; false
+    // when the book has none to play.
+    bool answerFromBook(const GoLimits& go, int64_t start);
+    void reportBookProblem();
     // Pairs the clock of this "go" with the last move, and sets the lag
     // the clock plan reserves.
     void measureLag(const GoLimits& go);
@@ -113,7 +127,9 @@ class UciDriver {
     Player player;
     ClockSettings clock;
     EngineOptions options;
+    Strength strength;
     LagMeter lag;
+    OpeningBook book{seedFromClock()};
     std::ostream& out = std::cout;
     UciOutput infoOutput{out};
     InputHandle inputHandle;

@@ -11,6 +11,7 @@
 #include "driver/console.h"
 #include "driver/engine_options.h"
 #include "driver/game_control.h"
+#include "driver/levelled_search.h"
 #include "driver/line_reader.h"
 #include "driver/xboard_output.h"
 
@@ -107,6 +108,9 @@ class XboardDriver : private GameControl {
     void handleBook(const Command& command);
     void handleVariant(const Command& command);
     void applyRulesAfterSearch();
+    // "exclude MOVE", "include MOVE", "exclude all", "include all": the root
+    // moves an analysis leaves out.
+    void handleRootMoves(const Command& command);
 
     bool applyUserMove(const Command& command, int& state, bool& whiteMoved);
     bool playMoveText(char* text, int& state, bool& whiteMoved);
@@ -129,6 +133,16 @@ class XboardDriver : private GameControl {
     // handlers as usual.
     bool interceptWhilePondering(const Command& command, const std::string& line);
     void ponderHit();
+
+    // opening book
+    // Hands the book options to the book; called before each use.
+    void configureBook();
+    // Plays a book move at once, with a thinking line that says so; false
+    // when the book is off, unusable or has no move it may play here.
+    bool playBookMove(char* moveLine, int& state, bool& whiteMoved);
+    // Whether the book holds a move it would play in the game's position.
+    bool bookAnswers();
+    void reportBookProblem();
     // True when the engine is to answer the position with a move now.
     bool playsOn() const { return !forceMode && !gameFinished && positionValid; }
     // The opponent's expected reply for "hint": from the game's last search
@@ -154,6 +168,7 @@ class XboardDriver : private GameControl {
 
     CommandParser parser;
     EngineOptions options;
+    Strength strength;
     int protocolVersion = 0;
     bool quitRequested = false;
     bool forceMode = false;

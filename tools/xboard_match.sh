@@ -21,6 +21,8 @@
 #   --dir DIR        where the games and logs go (default /tmp/xboard-match)
 #   --variant NAME   xboard's -variant; fischerandom games start from
 #                    xboard's own random setups instead of the openings
+#   --options TEXT   xboard's -firstOptions for ENGINE, e.g. "Use Book=1"
+#   --from-start     every game from the initial position, not the openings
 #   e.g. tools/xboard_match.sh --tc 0:20 --inc 0 --cores 7-10 --instances 8 build/morvane hoichess 50
 # Needs xboard and xvfb-run; ENGINE_NAME (default morvane) is the name xboard
 # writes for ENGINE in the PGN. OPPONENT is a command xboard starts as its
@@ -28,7 +30,8 @@
 set -eu
 PATH=$PATH:/usr/games
 here=$(cd "$(dirname "$0")" && pwd)
-tc=0:20; inc=0; mps=; instances=4; cores=; ponder=-xponder; uci=; lag=; dir=/tmp/xboard-match; variant=normal
+tc=0:20; inc=0; mps=; instances=4; cores=; ponder=-xponder; uci=; lag=; dir=/tmp/xboard-match
+options=; from_start=; variant=normal
 while [ $# -gt 0 ]; do
   case $1 in
     --tc) tc=$2; shift 2 ;;
@@ -41,6 +44,8 @@ while [ $# -gt 0 ]; do
     --lag) lag=$2; shift 2 ;;
     --dir) dir=$2; shift 2 ;;
     --variant) variant=$2; shift 2 ;;
+    --options) options=$2; shift 2 ;;
+    --from-start) from_start=1; shift ;;
     --*) echo "unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
@@ -54,8 +59,6 @@ first="$engine"
 [ -n "$uci" ] && first="polyglot -noini -ec $first"
 first="$pin$first"; second="$pin$opponent"
 if [ -n "$mps" ]; then clock="-tc $tc -mps $mps"; else clock="-tc $tc -inc $inc"; fi
-# Normal games load the openings; fischerandom ones take xboard's setups.
-opening_args() { [ "$variant" = normal ] && echo "-lpf $1/openings.fen -lpi -2"; true; }
 
 per=$(( (games + instances - 1) / instances ))
 per=$(( per + per % 2 ))          # whole pairs of games per xboard
@@ -70,13 +73,16 @@ while [ $k -lt $instances ]; do
   d=$dir/run$k; mkdir -p "$d"
   start=$(( k * per / 2 % count ))
   { tail -n +$((start + 1)) "$dir/openings.fen"; head -n $start "$dir/openings.fen"; } > "$d/openings.fen"
+  openings="-lpf $d/openings.fen -lpi -2"; [ -n "$from_start" ] && openings=
+  # Fischer random games start from xboard's own random setups.
+  [ "$variant" = normal ] || openings=
   # $clock and $ponder are split into words on purpose.
   ( cd "$d" && HOME=$d timeout 21600 xvfb-run -a xboard \
       -fcp "$first" -fd "$d" -scp "$second" -sd "$d" \
       -firstComputerString '' -secondComputerString '' \
       -mg $per $clock $ponder -autoCallFlag true \
       -testClaims true -checkMates true -materialDraws true -ruleMoves 51 -repeatsToDraw 3 \
-      -variant $variant $(opening_args "$d") \
+      -variant $variant $openings -firstOptions "$options" \
       -noGUI -xexit -xpopup -saveSettingsOnExit false -sgf "$d/games.pgn" \
       -debug -nameOfDebugFile "$d/xboard.debug" > "$d/xboard.log" 2>&1
     echo "exit $?" >> "$d/xboard.log" ) &

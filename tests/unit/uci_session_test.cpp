@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "book/opening_book.h"
 #include "driver/coordinate_move.h"
 #include "driver/uci_output.h"
 #include "support/engine_process.h"
@@ -22,13 +23,25 @@ using morvane::testing::runEngine;
 
 namespace {
 
-const char* const UciAnswer =
-    "id name morvane " MORVANE_VERSION "\n"
+// The book file's default is the Debian book when this machine has it.
+const std::string UciAnswer =
+    "id name morvane " MORVANE_VERSION
+    "\n"
     "id author the morvane developers\n"
     "option name Hash type spin default 64 min 1 max 2047\n"
     "option name Clear Hash type button\n"
     "option name Move Overhead type spin default 10 min 0 max 5000\n"
     "option name Ponder type check default false\n"
+    "option name MultiPV type spin default 1 min 1 max 64\n"
+    "option name Skill Level type spin default 20 min 0 max 20\n"
+    "option name UCI_LimitStrength type check default false\n"
+    "option name UCI_Elo type spin default 2500 min 800 max 2500\n"
+    "option name Variety type check default false\n"
+    "option name OwnBook type check default false\n"
+    "option name Book File type string default " +
+    (morvane::defaultBookFile().empty() ? std::string("<empty>") : morvane::defaultBookFile()) +
+    "\n"
+    "option name Book Variety type spin default 100 min 0 max 100\n"
     "option name UCI_Chess960 type check default false\n"
     "uciok\n";
 
