@@ -168,3 +168,54 @@ TEST(Fen, PieceSlots) {
     EXPECT_EQ(bishops.sides[White].typeCounts[6], 1);
     EXPECT_EQ(bishops.sides[White].typeCounts[7], 1);
 }
+
+// Fischer random castling fields: file letters and KQkq read, X-FEN written
+// (a file letter only for a rook with another beyond it on its wing), and
+// the castling squares each right names.
+TEST(Fen, FischerRandomCastlingFields) {
+    const struct {
+        const char* text;
+        const char* written;  // the castling field written back; nullptr: refused
+        int whiteKingSide, whiteQueenSide;  // castling rook squares kept
+    } cases[] = {
+        {"rk4r1/pppppppp/8/8/8/8/PPPPPPPP/RK4R1 w GAga - 0 1", "KQkq", 6, 0},
+        {"rk4r1/pppppppp/8/8/8/8/PPPPPPPP/RK4R1 w KQkq - 0 1", "KQkq", 6, 0},
+        {"4k1rr/8/8/8/8/8/8/4K1RR w Gg - 0 1", "Gg", 6, -1},
+        {"4k1rr/8/8/8/8/8/8/4K1RR w Kk - 0 1", "Kk", 7, -1},
+        {"rr2k3/8/8/8/8/8/8/RR2K3 w Bb - 0 1", "Bb", -1, 1},
+        {"2r3kr/8/8/8/8/8/8/2R3KR w HCc - 0 1", "KQq", 7, 2},
+        {"4k3/8/8/8/8/8/8/4K3 w A - 0 1", nullptr, 0, 0},   // no rook on the file
+        {"4k3/8/8/8/8/8/8/R3K2R w HAX - 0 1", nullptr, 0, 0},  // not a castling letter
+        {"4k3/8/8/8/8/8/8/RR2K3 w AB - 0 1", nullptr, 0, 0},  // two rights on one wing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Board board;
+        board.chess960 = true;
+        const bool accepted = board.setFromFen(c.text);
+        ASSERT_EQ(accepted, c.written != nullptr);
+        if (!accepted) continue;
+        char fen[128];
+        ASSERT_TRUE(board.toFen(fen));
+        std::string field = fen;
+        field = field.substr(field.find(' ') + 3);
+        EXPECT_EQ(field.substr(0, field.find(' ')), c.written);
+        EXPECT_EQ(board.castlingRightAvailable(White, 0) ? board.castlingRooks[White][0] : -1, c.whiteKingSide);
+        EXPECT_EQ(board.castlingRightAvailable(White, 1) ? board.castlingRooks[White][1] : -1, c.whiteQueenSide);
+        // What it writes reads back to the same position and key.
+        Board again;
+        again.chess960 = true;
+        ASSERT_TRUE(again.setFromFen(fen));
+        EXPECT_EQ(again.hashKey, board.hashKey);
+        char fenAgain[128];
+        ASSERT_TRUE(again.toFen(fenAgain));
+        EXPECT_STREQ(fenAgain, fen);
+    }
+    // Normal chess keeps its letters, and refuses file letters.
+    Board normal;
+    EXPECT_FALSE(normal.setFromFen("r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1"));
+    ASSERT_TRUE(normal.setFromFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"));
+    char fen[128];
+    ASSERT_TRUE(normal.toFen(fen));
+    EXPECT_STREQ(fen, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+}
