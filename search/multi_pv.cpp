@@ -27,6 +27,9 @@ void Player::searchOtherLines(const SearchResult& first) {
 
     rootChoice.lineMoves.count = 0;
     rootChoice.lineMoves.add(first.bestMove);
+    rootChoice.lineFirstMoves[0] = first.bestMove;
+    rootChoice.lineScores[0] = first.score;
+    rootChoice.lineCount = 1;
     SearchResult line;
     for (int k = 2; k <= rootChoice.lines && k <= rootMoveCount && !stopRequested; ++k) {
         bestMove = NullMove;
@@ -50,6 +53,9 @@ void Player::searchOtherLines(const SearchResult& first) {
         lastIterationClock = clockMilliseconds();
         printThinking(line, k);
         rootChoice.lineMoves.add(bestMove);
+        rootChoice.lineFirstMoves[rootChoice.lineCount] = bestMove;
+        rootChoice.lineScores[rootChoice.lineCount] = int16_t(score);
+        ++rootChoice.lineCount;
     }
     rootChoice.lineMoves.count = 0;
 

@@ -145,6 +145,7 @@ bool Player::searchRoot(SearchResult& result) {
     nodes = nodesAtLastPollPoint = 0;
     startClock = lastIterationClock = clockMilliseconds();
     rootMoveCount = 0;
+    rootChoice.lineCount = 0;
     rootMaterialBalance = int16_t(board.sides[White].material - board.sides[Black].material);
     clearMoveHistory();
     previousBestMove = NullMove;
