@@ -172,7 +172,9 @@ TEST(XboardDialect, NewGameWhileTheEngineThinksThenAWholeGame) {
             if (finished || (waiting && std::chrono::steady_clock::now() - stepBegan > 10s)) {
                 if (!finished) trace += "xboard's reset or the engine's answer did not come in 10 s\n";
                 std::this_thread::sleep_for(300ms);
-                EXPECT_TRUE(xboard.press("key ctrl+q"));
+                // xdotool may fail here as the window it typed in closes:
+                // the exit is checked below.
+                xboard.press("key ctrl+q");
                 moveOn(Step::Quitting);
             }
             std::this_thread::sleep_for(5ms);
