@@ -268,15 +268,17 @@ std::vector<std::vector<TimedMove>> timedMoves(const std::string& debug) {
 
 TEST(XboardDialect, PeriodsCountedFromBlackToMove) {
     if (matchProgramsMissing()) GTEST_SKIP() << "needs xboard, xvfb-run with Xvfb and xauth, and fairymax";
-    // 20 moves in 6 seconds from a position with Black to move, the engine
+    // 10 moves in 4 seconds from a position with Black to move, the engine
     // White, then Black. xboard counts White's moves from one here: White's
     // period ends a move earlier than Black's. At the first move of a new
-    // period the engine plans for 20 moves; had it taken that move for the
-    // last of the old period, it would spend a quarter of its new clock.
+    // period the engine plans for 10 moves (a thirteenth of its clock, with
+    // its extra time at most 0.18 of it); had it taken that move for the
+    // last of the old period, it would spend a quarter of its new clock. The periods are
+    // short so that a game seldom ends before the first one does.
     XboardRun run = runXboard(
         "periods",
-        "-mg 2 -lpf input -lpi 1 -tc 0:06 -mps 20 -matchPause 500 -quietPlay true -autoCallFlag true"
-        " -testLegality true -testClaims true -checkMates true -materialDraws true -adjudicateDrawMoves 24",
+        "-mg 2 -lpf input -lpi 1 -tc 0:04 -mps 10 -matchPause 500 -quietPlay true -autoCallFlag true"
+        " -testLegality true -testClaims true -checkMates true -materialDraws true -adjudicateDrawMoves 14",
         true, 120, "rnbqkb1r/pppppppp/5n2/8/2PP4/8/PP2PPPP/RNBQKBNR b KQkq c3 0 2\n");
     const std::vector<GameRecord> games = parseGames(run.pgn);
     ASSERT_EQ(games.size(), 2u) << keptIn(run);
@@ -293,7 +295,7 @@ TEST(XboardDialect, PeriodsCountedFromBlackToMove) {
             const double share = moves[g][i].used / (moves[g][i].clock * 10.0);
             std::cout << "game " << g + 1 << ", the engine's move " << i + 1 << ": " << moves[g][i].used
                       << " ms of " << moves[g][i].clock * 10 << " ms" << std::endl;
-            EXPECT_LT(share, 0.17) << "game " << g + 1 << ", move " << i + 1 << "\n" << keptIn(run);
+            EXPECT_LT(share, 0.215) << "game " << g + 1 << ", move " << i + 1 << "\n" << keptIn(run);
         }
         EXPECT_GE(periods, 1) << "game " << g + 1 << " ended in its first period\n" << keptIn(run);
     }
