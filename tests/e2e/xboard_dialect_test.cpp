@@ -273,8 +273,8 @@ TEST(XboardDialect, PeriodsCountedFromBlackToMove) {
     // period ends a move earlier than Black's. At the first move of a new
     // period the engine plans for 10 moves (a thirteenth of its clock, with
     // its extra time at most 0.18 of it); had it taken that move for the
-    // last of the old period, it would spend a quarter of its new clock. The periods are
-    // short so that a game seldom ends before the first one does.
+    // last of the old period, it would spend a quarter of its new clock.
+    // The periods are short so that a game seldom ends before the first.
     XboardRun run = runXboard(
         "periods",
         "-mg 2 -lpf input -lpi 1 -tc 0:04 -mps 10 -matchPause 500 -quietPlay true -autoCallFlag true"
