@@ -145,7 +145,7 @@ TEST(XboardMatch, TwoGamesThroughPolyglotInUciMode) {
     for (std::string line; std::getline(lines, line);) {
         searches += line.find("Adapter->Engine: go ") != std::string::npos;
         answers += line.find("Engine->Adapter: bestmove ") != std::string::npos;
-        // The measured lag is a notice, not a refusal.
+        // The lag the engine measures is news, not a refusal.
         refusals += line.find("Engine->Adapter: info string") != std::string::npos &&
                     line.find("Engine->Adapter: info string lag ") == std::string::npos;
     }
