@@ -177,18 +177,21 @@ bool XboardDriver::thinkAndMove(char* moveLine, int& state, bool& whiteMoved) {
     const bool clockRunning = clock.fixedMoveTime <= 0 && clock.remainingTime > 0 && !clock.answersAtOnce();
     const int32_t clockBefore = clock.remainingTime;
 
-    SearchResult result;
-    player.setAnalyzing(false);
-    player.setExtraTime(&XboardDriver::extraTimeCallback);
-    thinking = true;
-    clock.timeExtended = 0;
-    LevelledSearch levelled(strength, options, player);
-    const bool found = clock.answersAtOnce() ? player.answerAtOnce(result)
-                                             : player.think(result, post ? &thinkingOutput : nullptr);
-    thinking = false;
-    player.setExtraTime(nullptr);
-    result.bestMove = levelled.choose(result.bestMove);
-    const bool moved = playFound(found, result, moveLine, state, whiteMoved);
+    bool moved = playBookMove(moveLine, state, whiteMoved);
+    if (!moved) {
+        SearchResult result;
+        player.setAnalyzing(false);
+        player.setExtraTime(&XboardDriver::extraTimeCallback);
+        thinking = true;
+        clock.timeExtended = 0;
+        LevelledSearch levelled(strength, options, player);
+        const bool found = clock.answersAtOnce() ? player.answerAtOnce(result)
+                                                 : player.think(result, post ? &thinkingOutput : nullptr);
+        thinking = false;
+        player.setExtraTime(nullptr);
+        result.bestMove = levelled.choose(result.bestMove);
+        moved = playFound(found, result, moveLine, state, whiteMoved);
+    }
     if (moved && clockRunning) lag.moveSent(clockBefore, clock.increment, clockMilliseconds() - start, searchedKey);
     return moved;
 }
@@ -432,12 +435,6 @@ void XboardDriver::handleHint(const Command&) {
         writeLine((std::string("Hint: ") + text).c_str());
     else
         writeLine("Error (no move to hint): hint");
-}
-
-void XboardDriver::handleBook(const Command&) {
-    // The protocol's form: lines that start with a blank, then an empty one.
-    writeLine(" no book");
-    writeLine("");
 }
 
 void XboardDriver::handleRootMoves(const Command& command) {
