@@ -216,7 +216,8 @@ TEST(UciSession, InfoLinesCountTheirNodesAndSpeed) {
         "( pv( [a-h][1-8][a-h][1-8][nbrq]?)+)");
     int depth = 0;
     for (const std::string& line : linesOf(output)) {
-        if (line.rfind("info ", 0) != 0) continue;
+        // A slow build may take over a second and name its root moves.
+        if (line.rfind("info depth ", 0) != 0) continue;
         std::smatch fields;
         ASSERT_TRUE(std::regex_match(line, fields, info)) << line;
         EXPECT_EQ(std::stoi(fields[1]), ++depth) << line;
@@ -501,7 +502,8 @@ SearchRecord searchThroughUci(const std::string& fen, const std::string& moves, 
         Iteration iteration;
         bool isInfo = false;
         while (fields >> word) {
-            if (word == "info") isInfo = true;
+            // Iterations only, not the root moves a long search names.
+            if (word == "info") isInfo = line.rfind("info depth ", 0) == 0;
             if (word == "depth") fields >> iteration.depth;
             if (word == "cp") fields >> iteration.score;
             if (word == "nodes") fields >> iteration.nodes;
