@@ -157,6 +157,38 @@ TEST(XboardMatch, EndingsAreJudgedFromTheSavedComment) {
     }
 }
 
+// xboard's own complaints about its options. It reads the settings file
+// ~/.xboardrc of the user running it whatever $HOME says (Debian's
+// /etc/xboard/xboard.conf loads it), so a damaged line there makes every
+// match fail before a game: that is the machine's set-up, not the engine.
+std::string xboardSetUpProblem(const std::string& log) {
+    std::stringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        for (const char* complaint : {"Can't have a match with no chess programs", "Unrecognized argument",
+                                      "No value provided for argument", "Unrecognized boolean argument",
+                                      "Failed to start first chess program"})
+            if (contains(line, complaint))
+                return "xboard set-up problem, not a fault of the engine: xboard said \"" + line +
+                       "\". The tests pass every option they rely on, yet xboard also reads the "
+                       "settings file ~/.xboardrc of this user (Debian's /etc/xboard/xboard.conf loads it, "
+                       "whatever $HOME says): look for a damaged line there, or move it away.\n";
+    return "";
+}
+
+TEST(XboardMatch, SetUpProblemsOfTheGuiAreNamed) {
+    const struct {
+        const char* log;
+        bool problem;
+    } cases[] = {
+        {"Can't have a match with no chess programs\n", true},
+        {"sh: 1: aplay: not found\nxboard: Unrecognized argument -frist\n", true},
+        {"xboard: No value provided for argument -fcp\n", true},
+        {"xboard: Match morvane 0.2.0 vs. Fairy-Max 5.0b: final score 1-0-0\n", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(!xboardSetUpProblem(c.log).empty(), c.problem) << c.log;
+}
+
 bool matchProgramsMissing() {
     return findProgram("xboard").empty() || findProgram("xvfb-run").empty() ||
            findProgram("fairymax").empty() || findProgram("Xvfb").empty() || findProgram("xauth").empty();
@@ -171,8 +203,9 @@ std::string playTwoGames(const fs::path& dir, const std::string& engineCommand,
     const fs::path log = dir / "xboard.log";
     const fs::path debug = dir / "xboard.debug";
 
-    // A private HOME keeps the user's settings out and xboard's own out of
-    // the user's home. Claims are tested and mates, stalemates and material
+    // A private HOME keeps xboard's own files out of the user's home (its
+    // settings file is read all the same: see xboardSetUpProblem), and no
+    // sound program runs headless. Claims are tested and mates, stalemates and material
     // draws detected by the GUI; long games are adjudicated as draws to keep
     // the run near a minute. "computer" is not sent: fairymax dies on it.
     std::string command = "cd " + shellQuoted(dir.string()) + " && HOME=" + shellQuoted(dir.string());
@@ -185,7 +218,7 @@ std::string playTwoGames(const fs::path& dir, const std::string& engineCommand,
                " -mg 2 -tc 0:10 -mps 40 -xponder -autoflag"
                " -testClaims true -checkMates true -materialDraws true -ruleMoves 51 -repeatsToDraw 3"
                " -adjudicateDrawMoves 80"
-               " -noGUI -xexit -xpopup -saveSettingsOnExit false"
+               " -noGUI -xexit -xpopup -saveSettingsOnExit false -soundProgram ''"
                " -sgf " +
                shellQuoted(games.string()) + " -debug -nameOfDebugFile " + shellQuoted(debug.string()) +
                " > " + shellQuoted(log.string()) + " 2>&1";
@@ -203,8 +236,8 @@ std::string playTwoGames(const fs::path& dir, const std::string& engineCommand,
         if (!fault.empty()) fault = "game " + std::to_string(i + 1) + ": " + fault;
     }
     if (fault.empty()) return "";
-    return fault + "\nxboard status " + std::to_string(status) + "\n--- games\n" + pgn +
-           "--- xboard output\n" + readFile(log) + "--- kept in " + dir.string();
+    return xboardSetUpProblem(readFile(log)) + fault + "\nxboard status " + std::to_string(status) +
+           "\n--- games\n" + pgn + "--- xboard output\n" + readFile(log) + "--- kept in " + dir.string();
 }
 
 fs::path makeMatchDirectory() {
@@ -265,6 +298,7 @@ struct XboardRun {
     fs::path dir;
     std::string pgn;    // the saved games
     std::string debug;  // xboard's debug log: every line to and from the engines
+    std::string log;    // what xboard wrote itself
     int status = 0;
 };
 
@@ -288,13 +322,14 @@ XboardRun runXboard(const std::string& name, const std::string& arguments, bool 
     if (opponent)
         command += " -scp " + shellQuoted(findProgram("fairymax")) + " -sd " + dir + " -sn fairymax";
     command += " -firstComputerString '' -secondComputerString '' -xponder -autoflag " + arguments +
-               " -noGUI -xexit -xpopup -saveSettingsOnExit false -sgf " +
+               " -noGUI -xexit -xpopup -saveSettingsOnExit false -soundProgram '' -sgf " +
                shellQuoted((run.dir / "games.pgn").string()) + " -debug -nameOfDebugFile " +
                shellQuoted((run.dir / "xboard.debug").string()) + " > " +
                shellQuoted((run.dir / "xboard.log").string()) + " 2>&1";
     run.status = std::system(command.c_str());
     run.pgn = readFile(run.dir / "games.pgn");
     run.debug = readFile(run.dir / "xboard.debug");
+    run.log = readFile(run.dir / "xboard.log");
     return run;
 }
 
@@ -334,7 +369,7 @@ int thinkingDepth(const std::string& text) {
 }
 
 std::string keptIn(const XboardRun& run) {
-    return "--- games\n" + run.pgn + "--- kept in " + run.dir.string();
+    return xboardSetUpProblem(run.log) + "--- games\n" + run.pgn + "--- kept in " + run.dir.string();
 }
 
 TEST(XboardModes, FixedTimePerMoveIsSpentAndNeverLost) {
