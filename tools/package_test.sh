@@ -103,9 +103,11 @@ for library in libc6 libstdc++6; do
 done
 maintainer=$(dpkg-deb -f "$deb" Maintainer)
 [[ $maintainer =~ ^[^\<]+\ \<[^@\ ]+@[^@\ ]+\.[a-z]+\>$ ]] || fail "Maintainer is not a name and an address: '$maintainer'"
-dpkg-deb -f "$deb" Description | grep -qw UCI || fail "the package description does not name UCI"
-dpkg-deb -f "$deb" Version | grep -qx "$version" ||
-    fail "the package version is not the project's"
+# Read whole before they are searched: grep -q may stop reading early,
+# which under pipefail would fail the writer.
+description=$(dpkg-deb -f "$deb" Description)
+grep -qw UCI <<<"$description" || fail "the package description does not name UCI: $description"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package version is not the project's $version"
 note "package $(basename "$deb"), Maintainer: $maintainer, Depends: $depends"
 
 # The manual page, as packaged: rendered with every warning shown.
