@@ -31,6 +31,8 @@ constexpr int codeIndex(uint8_t code) { return code >> 4; }
 constexpr int KingSlot = 15;
 constexpr int PieceSlots = 16;
 constexpr int HistorySize = 4096;
+// The moves a game may hold; the entries above them are the search's.
+constexpr int GameHistoryLimit = HistorySize - 64;
 
 constexpr uint8_t UnmovedFlag = 0x02;
 

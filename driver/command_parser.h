@@ -47,6 +47,10 @@ enum CommandType : int {
     // Words of the protocol that need no action: taken in silence, where a
     // word nobody knows gets an error.
     Accepted = 34,
+    Hard = 35,
+    Easy = 36,
+    Exclude = 37,
+    Include = 38,
     // Not a command: the number of codes, which sizes the dispatch table.
     // New commands go above it.
     CommandTypeCount
@@ -108,8 +112,10 @@ inline constexpr CommandWord CommandTable[] = {
     {"rating", Accepted},
     {"ics", Accepted},
     {"draw", Accepted},
-    {"hard", Accepted},
-    {"easy", Accepted},
+    {"exclude", Exclude},
+    {"include", Include},
+    {"hard", Hard},
+    {"easy", Easy},
     {"white", Accepted},
     {"black", Accepted},
     {"cores", Accepted},
@@ -117,6 +123,14 @@ inline constexpr CommandWord CommandTable[] = {
     {"pause", Accepted},
     {"resume", Accepted},
 };
+
+// Every code indexes the dispatch table, which CommandTypeCount sizes.
+constexpr bool commandCodesFit() {
+    for (const CommandWord& entry : CommandTable)
+        if (entry.type < 0 || entry.type >= CommandTypeCount) return false;
+    return true;
+}
+static_assert(commandCodesFit(), "a command code lies beyond CommandTypeCount");
 
 class CommandParser {
   public:

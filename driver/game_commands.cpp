@@ -1,11 +1,14 @@
 // The game-control handlers: moves both ways, "go", "new", take-backs,
 // force mode, positions from text or by editing, analysis and saving.
-#include <fstream>
 #include <string>
 
 #include "driver/coordinate_move.h"
+#include "driver/hash_notice.h"
 #include "driver/xboard_driver.h"
+#include "movegen/moves_generator.h"
+#include "record/game_file.h"
 #include "record/pgn.h"
+#include "search/clock.h"
 
 namespace morvane {
 
@@ -59,7 +62,8 @@ void XboardDriver::printResult(int state, bool whiteMoved) {
 
 void XboardDriver::handleMemory(const Command& command) {
     if (thinking) return;
-    player.setHashSize(intParameter(command));
+    const std::string notice = hashSizeNotice(player.setHashSize(intParameter(command)));
+    if (!notice.empty()) writeLine(("telluser " + notice).c_str());
 }
 
 void XboardDriver::handleNew(const Command&) {
@@ -94,6 +98,7 @@ bool XboardDriver::playMoveText(char* text, int& state, bool& whiteMoved) {
         return true;
     }
     whiteMoved = board.sideToMove == White;
+    keepRoomInHistory();
     Move move;
     if (!parseCoordinateMove(text, board, move)) return false;
     if (!board.makeMove(move)) {
@@ -126,12 +131,7 @@ void XboardDriver::handleUserMove(const Command& command) {
         printResult(state, whiteMoved);
         return;
     }
-    if (!playsOn()) return;
-    char moveLine[CoordinateBufferSize];
-    if (thinkAndMove(moveLine, state, whiteMoved)) {
-        writeLine(moveLine);
-        printResult(state, whiteMoved);
-    }
+    if (playsOn()) moveAndPonder();
 }
 
 void XboardDriver::handleGo(const Command&) {
@@ -147,12 +147,18 @@ void XboardDriver::handleGo(const Command&) {
         printResult(board.state, board.sideToMove == Black);
         return;
     }
+    moveAndPonder();
+}
+
+void XboardDriver::moveAndPonder() {
     int state = Unset;
     bool whiteMoved = false;
     char moveLine[CoordinateBufferSize];
-    if (thinkAndMove(moveLine, state, whiteMoved)) {
+    bool moved = thinkAndMove(moveLine, state, whiteMoved);
+    while (moved) {
         writeLine(moveLine);
         printResult(state, whiteMoved);
+        moved = ponderOnReply(moveLine, state, whiteMoved);
     }
 }
 
@@ -163,14 +169,31 @@ bool XboardDriver::thinkAndMove(char* moveLine, int& state, bool& whiteMoved) {
     whiteMoved = board.sideToMove == White;
     state = board.state;
     if (isGameOver(board.state) || board.state == Unset) return false;
+    keepRoomInHistory();
+
+    const int64_t start = clockMilliseconds();
+    const uint64_t searchedKey = board.hashKey;
+    // Only a clock the GUI keeps running tells the lag.
+    const bool clockRunning = clock.fixedMoveTime <= 0 && clock.remainingTime > 0 && !clock.answersAtOnce();
+    const int32_t clockBefore = clock.remainingTime;
 
     SearchResult result;
     player.setAnalyzing(false);
     player.setExtraTime(&XboardDriver::extraTimeCallback);
     thinking = true;
     clock.timeExtended = 0;
-    bool found = player.think(result, post ? &thinkingOutput : nullptr);
+    const bool found = clock.answersAtOnce() ? player.answerAtOnce(result)
+                                             : player.think(result, post ? &thinkingOutput : nullptr);
+    thinking = false;
+    player.setExtraTime(nullptr);
+    const bool moved = playFound(found, result, moveLine, state, whiteMoved);
+    if (moved && clockRunning) lag.moveSent(clockBefore, clock.increment, clockMilliseconds() - start, searchedKey);
+    return moved;
+}
 
+bool XboardDriver::playFound(bool found, const SearchResult& result, char* moveLine, int& state,
+                             bool& whiteMoved) {
+    Board& board = player.board;
     Move move = result.bestMove;
     // "force", "result" or a refused position during the search mean the
     // GUI wants no reply; a "new", "undo" or "setboard" ended the search
@@ -187,8 +210,6 @@ bool XboardDriver::thinkAndMove(char* moveLine, int& state, bool& whiteMoved) {
             move = Move{};
         }
     }
-    thinking = false;
-    player.setExtraTime(nullptr);
     state = board.state;
     return formatCoordinateMove(move, moveLine, true);
 }
@@ -302,6 +323,8 @@ void XboardDriver::handleAnalyze(const Command&) {
         }
     }
     analysisMove.clear();
+    // Moves left out are the analysis's own.
+    player.rootChoice.excluded.count = 0;
     player.setAnalyzing(false);
     player.timeLimit = clock.fixedMoveTime;
     player.setMaxDepth(clock.fixedDepth < 0 ? DeepestSearch : clock.fixedDepth);
@@ -330,9 +353,20 @@ void XboardDriver::handleStop(const Command& command) {
 void XboardDriver::handleSaveBoard(const Command&) { saveGame(); }
 
 void XboardDriver::saveGame() {
-    if (thinking) return;
-    std::ofstream file(GameFileName, std::ios::out | std::ios::trunc);
-    writePgn(player.board, file);
+    if (thinking) {
+        writeLine("telluser Could not save the game: the engine is thinking");
+        return;
+    }
+    const std::string failure = saveGameFile(player.board, GameFileName);
+    if (!failure.empty()) writeLine(("telluser Could not save the game: " + failure).c_str());
+}
+
+void XboardDriver::keepRoomInHistory() {
+    Board& board = player.board;
+    if (board.historyCount < GameHistoryLimit || !board.restartHistory()) return;
+    writeLine(("tellusererror The game is longer than the " + std::to_string(GameHistoryLimit) +
+               " half-moves kept: earlier moves no longer count for repetitions, take-backs and saveboard")
+                  .c_str());
 }
 
 void XboardDriver::handleSetBoard(const Command& command) {
@@ -368,6 +402,8 @@ Move XboardDriver::hintMove() {
     // that is not the game's.
     const int32_t depth = player.maxDepth;
     const int32_t limit = player.timeLimit;
+    const int32_t lines = player.rootChoice.lines;
+    player.rootChoice.lines = 1;
     player.setMaxDepth(HintDepth);
     player.timeLimit = HintMilliseconds;
     player.setAnalyzing(false);
@@ -377,10 +413,15 @@ Move XboardDriver::hintMove() {
     player.setPollInput(&XboardDriver::pollInputCallback);
     player.maxDepth = depth;
     player.timeLimit = limit;
+    player.rootChoice.lines = lines;
     return found ? result.bestMove : Move{};
 }
 
 void XboardDriver::handleHint(const Command&) {
+    if (ponder.phase == Ponder::Pondering) {
+        writeLine((std::string("Hint: ") + ponder.replyText).c_str());
+        return;
+    }
     // During a search the board is the search's, not the game's.
     const Move move = thinking || !positionValid ? Move{} : hintMove();
     char text[CoordinateBufferSize];
@@ -394,6 +435,41 @@ void XboardDriver::handleBook(const Command&) {
     // The protocol's form: lines that start with a blank, then an empty one.
     writeLine(" no book");
     writeLine("");
+}
+
+void XboardDriver::handleRootMoves(const Command& command) {
+    const bool exclude = command.type == Exclude;
+    const std::string word = command.params.empty() ? std::string() : command.params.front();
+    if (!thinking || !player.analyzing) {
+        writeLine(("Error (only during an analysis): " + std::string(exclude ? "exclude " : "include ") + word).c_str());
+        return;
+    }
+    // The game's board is the search's: the root copy is the position
+    // analysed.
+    Board& board = player.rootBoard;
+    RootChoice& choice = player.rootChoice;
+    if (choice.positionKey != board.hashKey) choice.excluded.count = 0;
+    choice.positionKey = board.hashKey;
+    if (word == "all") {
+        choice.excluded.count = 0;
+        if (exclude) {
+            MovesGenerator generator(board);
+            for (Move* move = &generator.nextMove(); move->to >= 0; move = &generator.nextMove())
+                choice.excluded.add(*move);
+        }
+    } else {
+        std::string text = word;
+        Move move;
+        if (text.empty() || !parseCoordinateMove(text.data(), board, move)) {
+            writeLine(("Error (not a move here): " + std::string(exclude ? "exclude " : "include ") + word).c_str());
+            return;
+        }
+        if (exclude)
+            choice.excluded.add(move);
+        else
+            choice.excluded.remove(move);
+    }
+    player.requestRootMovesChange();
 }
 
 void XboardDriver::handleVariant(const Command& command) {

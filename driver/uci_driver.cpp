@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "driver/coordinate_move.h"
+#include "driver/hash_notice.h"
 #include "driver/version.h"
+#include "search/clock.h"
 #include "movegen/moves_generator.h"
 
 namespace morvane {
@@ -21,6 +23,7 @@ constexpr int FenBufferSize = 128;
 constexpr int ScratchHistorySize = 16;
 // Lines a GUI sends during a search, kept for after it; more are dropped.
 constexpr std::size_t DeferredLimit = 64;
+constexpr const char* NoPositionNotice = "info string illegal position, no position until a good one";
 
 bool isSeparator(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -29,17 +32,6 @@ std::string_view firstWord(const char* line) {
     const char* end = line;
     while (*end != '\0' && !isSeparator(*end)) ++end;
     return std::string_view(line, std::size_t(end - line));
-}
-
-char lowerCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Option names are not case-sensitive.
-bool sameName(const std::string& a, const char* b) {
-    const std::size_t length = std::strlen(b);
-    if (a.size() != length) return false;
-    for (std::size_t i = 0; i < length; ++i)
-        if (lowerCase(a[i]) != lowerCase(b[i])) return false;
-    return true;
 }
 
 // A decimal number read in 64 bits, saturating; 0 when there is none.
@@ -97,32 +89,68 @@ char* WordCursor::next() {
     return word;
 }
 
+char* WordCursor::nextNumber() {
+    const char* start = cursor;
+    while (isSeparator(*start)) ++start;
+    const char* digit = (*start == '-' || *start == '+') ? start + 1 : start;
+    if (*digit < '0' || *digit > '9') return nullptr;
+    return next();
+}
+
 GoLimits parseGoLimits(WordCursor& words) {
     GoLimits go;
+    bool inSearchMoves = false;
     for (char* word = words.next(); word != nullptr; word = words.next()) {
         const std::string_view name(word);
+        // The moves of "searchmoves" run up to the next word that is none.
+        if (inSearchMoves && isMoveText(word)) {
+            go.searchMoves.emplace_back(word);
+            continue;
+        }
+        inSearchMoves = false;
+        if (name == "searchmoves") {
+            inSearchMoves = true;
+            continue;
+        }
         if (name == "infinite") {
             go.infinite = true;
-        } else if (name == "ponder") {
-            go.ponder = true;
-        } else if (name == "wtime") {
-            go.time[White] = numberOf(words.next());
-        } else if (name == "btime") {
-            go.time[Black] = numberOf(words.next());
-        } else if (name == "winc") {
-            go.increment[White] = numberOf(words.next());
-        } else if (name == "binc") {
-            go.increment[Black] = numberOf(words.next());
-        } else if (name == "movestogo") {
-            go.movesToGo = numberOf(words.next());
-        } else if (name == "movetime") {
-            go.moveTime = numberOf(words.next());
-        } else if (name == "depth") {
-            go.depth = numberOf(words.next());
-        } else if (name == "nodes") {
-            go.nodes = numberOf(words.next());
+            continue;
         }
-        // Anything else ("searchmoves" and its moves, "mate") is not used.
+        if (name == "ponder") {
+            go.ponder = true;
+            continue;
+        }
+        std::optional<int64_t>* slot = nullptr;
+        int64_t* field = nullptr;
+        if (name == "wtime") {
+            slot = &go.time[White];
+        } else if (name == "btime") {
+            slot = &go.time[Black];
+        } else if (name == "winc") {
+            field = &go.increment[White];
+        } else if (name == "binc") {
+            field = &go.increment[Black];
+        } else if (name == "movestogo") {
+            field = &go.movesToGo;
+        } else if (name == "movetime") {
+            field = &go.moveTime;
+        } else if (name == "depth") {
+            field = &go.depth;
+        } else if (name == "nodes") {
+            field = &go.nodes;
+        } else {
+            // Anything else ("mate") is not used.
+            continue;
+        }
+        // A parameter without its number takes nothing from the next word.
+        const char* number = words.nextNumber();
+        if (number == nullptr) {
+            if (!go.withoutValue.empty()) go.withoutValue += ' ';
+            go.withoutValue += name;
+            continue;
+        }
+        if (slot != nullptr) *slot = numberOf(number);
+        if (field != nullptr) *field = numberOf(number);
     }
     return go;
 }
@@ -147,19 +175,34 @@ void UciDriver::run(char* firstLine) {
 }
 
 bool UciDriver::readAndHandleLine() {
-    char line[LineBufferSize];
+    char* line = loopLine.get();
     if (!deferred.empty()) {
-        const std::size_t length = std::min(deferred.front().size(), sizeof line - 1);
+        const std::size_t length = std::min(deferred.front().size(), LineBufferSize - 1);
         std::memcpy(line, deferred.front().data(), length);
         line[length] = '\0';
         deferred.pop_front();
-    } else if (!reader.readLine(line, sizeof line)) {
+    } else if (!readLine(line)) {
         // The GUI has gone: end as if it had said "quit".
         quitRequested = true;
         return false;
     }
     handleLine(line);
     return !quitRequested;
+}
+
+bool UciDriver::readLine(char* buffer) {
+    bool cut = false;
+    if (!reader.readLine(buffer, LineBufferSize, &cut)) return false;
+    if (!cut) return true;
+    // Only a game of more moves than any game has makes a line this long;
+    // its position is refused rather than cut short: a "position" without a
+    // text, handled in its turn, refuses it.
+    const bool position = firstWord(buffer) == "position";
+    writeLine((std::string("info string line longer than ") + std::to_string(LineBufferSize - 1) +
+               " characters ignored")
+                  .c_str());
+    std::strcpy(buffer, position ? "position" : "");
+    return true;
 }
 
 void UciDriver::writeLine(const char* text) {
@@ -197,6 +240,8 @@ void UciDriver::handleLineWhileThinking(const char* line) {
     const std::string_view command = firstWord(line);
     if (command == "isready") {
         writeLine("readyok");
+    } else if (command == "ponderhit" && ponder.active) {
+        ponderHit();
     } else if (command == "stop" || (command == "ponderhit" && untilStopped)) {
         stopReceived = true;
         player.stopRequested = true;
@@ -206,15 +251,16 @@ void UciDriver::handleLineWhileThinking(const char* line) {
     } else if (!command.empty() && deferred.size() < DeferredLimit) {
         // A GUI sends these only after "bestmove"; they wait for it here.
         deferred.emplace_back(line);
+    } else if (!command.empty()) {
+        writeLine(
+            ("info string too many commands during the search, dropped: " + std::string(command)).c_str());
     }
 }
 
 void UciDriver::handleUci() {
     writeLine((std::string("id name ") + EngineName).c_str());
     writeLine("id author the morvane developers");
-    // The hash takes what "memory" takes; 64 MB is the size it starts with.
-    writeLine("option name Hash type spin default 64 min 1 max 2047");
-    writeLine("option name Clear Hash type button");
+    for (const std::string& line : options.uciLines()) writeLine(line.c_str());
     writeLine("uciok");
 }
 
@@ -232,15 +278,18 @@ void UciDriver::handleSetOption(WordCursor& words) {
         if (!part->empty()) *part += ' ';
         *part += word;
     }
-    if (sameName(name, "Hash")) {
-        player.setHashSize(clampToInt(numberOf(value.c_str())));
-    } else if (sameName(name, "Clear Hash")) {
-        if (player.mainHash.log2Size > 0) player.mainHash.create(player.mainHash.log2Size);
-        if (player.quiesceHash.log2Size > 0) player.quiesceHash.create(player.quiesceHash.log2Size);
-    }
+    std::string notice;
+    const std::string refusal = options.set(name, value, OfferedToUci, player, notice);
+    if (!refusal.empty()) writeLine(("info string option " + name + " " + refusal + ", not set").c_str());
+    if (!notice.empty()) writeLine(("info string " + notice).c_str());
 }
 
 void UciDriver::handlePosition(WordCursor& words) {
+    positionSet = setUpPosition(words);
+    if (!positionSet) writeLine(NoPositionNotice);
+}
+
+bool UciDriver::setUpPosition(WordCursor& words) {
     std::string fen;
     char* word = words.next();
     if (word != nullptr && std::string_view(word) == "startpos") {
@@ -252,25 +301,31 @@ void UciDriver::handlePosition(WordCursor& words) {
             fen += word;
         }
     }
-    // A text the board refuses leaves the game as it was.
+    // A refused text is never searched as the position before it.
     UndoInfo history[ScratchHistorySize];
     Board scratch(history);
-    if (fen.empty() || !scratch.setFromFen(fen.c_str())) {
-        writeLine("info string illegal position, the previous one is kept");
-        return;
-    }
+    if (fen.empty() || !scratch.setFromFen(fen.c_str())) return false;
     // The hash tables stay: the next position is mostly the last one and a
     // move or two. "ucinewgame" clears them.
     player.board.setFromFen(fen.c_str());
-    if (word == nullptr || std::string_view(word) != "moves") return;
+    if (word == nullptr || std::string_view(word) != "moves") return true;
+    bool restarted = false;
     for (word = words.next(); word != nullptr; word = words.next()) {
+        // A game longer than the history goes on from its position as a new
+        // set-up, which keeps the position and the fifty-move count.
+        if (player.board.historyCount >= GameHistoryLimit && player.board.restartHistory()) restarted = true;
         if (!playPositionMove(word)) {
             writeLine(
                 (std::string("info string illegal move ") + word + ", the moves from there are not played")
                     .c_str());
-            return;
+            break;
         }
     }
+    if (restarted)
+        writeLine(("info string the game is longer than the " + std::to_string(GameHistoryLimit) +
+                   " half-moves kept: the earlier ones no longer count for repetitions")
+                      .c_str());
+    return true;
 }
 
 bool UciDriver::playPositionMove(char* text) {
@@ -314,12 +369,15 @@ bool UciDriver::playPastRuleDraw(char* text) {
 }
 
 void UciDriver::applyGoLimits(const GoLimits& go) {
-    // Each "go" brings all its limits: nothing of the last one holds.
+    // Each "go" brings all its limits: nothing of the last one holds but
+    // the lag measured over the game.
+    const int32_t lagReserve = clock.lagReserve;
     clock = ClockSettings{};
+    clock.lagReserve = lagReserve;
     player.timeLimit = 0;
     player.setMaxDepth(DeepestSearch);
     nodeLimit = std::max<int64_t>(go.nodes, 0);
-    if (go.infinite || go.ponder) return;
+    if (go.infinite) return;
     // "depth" is "sd", "movetime" is "st", and the side to move's clock is
     // "time" with "movestogo" as the moves of the period.
     if (go.depth > 0) clock.setDepth(clampToInt(go.depth), player.timeLimit, player.maxDepth);
@@ -330,10 +388,34 @@ void UciDriver::applyGoLimits(const GoLimits& go) {
         clock.fixedMoveTime = int32_t(std::clamp<int64_t>(go.moveTime, 1, INT32_MAX));
     } else if (go.time[side]) {
         clock.setLevel(clampToInt(std::max<int64_t>(go.movesToGo, 0)), 0, go.increment[side], player.maxDepth);
-        clock.setTime(clampToInt(*go.time[side] / 10), player.maxDepth);
+        clock.setClock(*go.time[side], player.maxDepth);
     }
     // "movestogo" counts the moves left from now: none of the period is played.
     clock.computeTimeLimit(0, player.timeLimit);
+}
+
+void UciDriver::chooseRootMoves(const GoLimits& go) {
+    RootChoice& choice = player.rootChoice;
+    Board& board = player.board;
+    choice.excluded.count = 0;
+    choice.positionKey = board.hashKey;
+    if (go.searchMoves.empty()) return;
+    RootMoveSet chosen;
+    for (const std::string& text : go.searchMoves) {
+        std::string copy = text;
+        Move move;
+        if (parseCoordinateMove(copy.data(), board, move) && isLegalHere(board, move))
+            chosen.add(move);
+        else
+            writeLine(("info string searchmoves: " + text + " is not a legal move here, left out").c_str());
+    }
+    if (chosen.count == 0) {
+        writeLine("info string searchmoves: no legal move among them, every move is searched");
+        return;
+    }
+    MovesGenerator generator(board);
+    for (Move* move = &generator.nextMove(); move->to >= 0; move = &generator.nextMove())
+        if (!chosen.holds(*move)) choice.excluded.add(*move);
 }
 
 int UciDriver::extraTimeCallback() {
@@ -342,20 +424,51 @@ int UciDriver::extraTimeCallback() {
     return driver->clock.grantExtraTime(0, driver->player.timeLimit);
 }
 
+void UciDriver::measureLag(const GoLimits& go) {
+    const Board& board = player.board;
+    const std::optional<int64_t>& time = go.time[board.sideToMove];
+    // The engine's last move was made two plies before this position.
+    if (time && board.historyCount >= 2 &&
+        lag.clockReported(*time, board.history[board.historyCount - 2].hashBefore))
+        writeLine(("info string lag " + std::to_string(lag.lastSample()) + " ms, reserving " +
+                   std::to_string(lag.estimate()) + " ms a move")
+                      .c_str());
+    clock.lagReserve = clampToInt(lag.estimate() + options.number(OptionId::MoveOverhead));
+}
+
 void UciDriver::handleGo(WordCursor& words) {
+    const int64_t start = clockMilliseconds();
     const GoLimits go = parseGoLimits(words);
+    if (!go.withoutValue.empty())
+        writeLine(("info string go: no value for " + go.withoutValue + ", ignored").c_str());
+    if (!positionSet) {
+        // The GUI waits for an answer to every "go".
+        writeLine("info string no position");
+        writeLine("bestmove 0000");
+        return;
+    }
+    measureLag(go);
     applyGoLimits(go);
-    // Without pondering, "ponder" is "infinite": either answers only once
-    // told to, even when the search has gone as deep as it can.
+    chooseRootMoves(go);
+    // Either answers only once told to, even when the search has gone as
+    // deep as it can. A ponder search is the search of this "go" with its
+    // clock held back until "ponderhit".
     untilStopped = go.infinite || go.ponder;
-    player.setAnalyzing(untilStopped);
+    ponder.active = go.ponder;
+    ponder.hitAt = -1;
+    if (ponder.active) {
+        ponder.timeLimit = player.timeLimit;
+        player.timeLimit = 0;
+    }
+    player.setAnalyzing(go.infinite);
     player.setExtraTime(untilStopped ? nullptr : &UciDriver::extraTimeCallback);
     stopReceived = false;
     SearchResult result;
-    const bool found = player.think(result, &infoOutput);
+    const bool found = clock.answersAtOnce() && !untilStopped ? player.answerAtOnce(result)
+                                                              : player.think(result, &infoOutput);
     while (untilStopped && !stopReceived && !quitRequested) {
-        char line[LineBufferSize];
-        if (!reader.readLine(line, sizeof line)) {
+        char* line = searchLine.get();
+        if (!readLine(line)) {
             quitRequested = true;
             break;
         }
@@ -363,12 +476,35 @@ void UciDriver::handleGo(WordCursor& words) {
     }
     nodeLimit = 0;
     untilStopped = false;
+    ponder.active = false;
     player.setExtraTime(nullptr);
     player.setAnalyzing(false);
-    writeBestMove(result, found);
+    const Move sent = writeBestMove(result, found);
+    const std::optional<int64_t>& time = go.time[player.board.sideToMove];
+    // After a ponder hit the engine's clock ran from the hit; a ponder
+    // search stopped without one was not the engine's move.
+    const int64_t thoughtFrom = go.ponder ? ponder.hitAt : start;
+    if (!sent.isEmpty() && time && !go.infinite && thoughtFrom >= 0)
+        lag.moveSent(*time, go.increment[player.board.sideToMove], clockMilliseconds() - thoughtFrom,
+                     player.board.hashKey);
 }
 
-void UciDriver::writeBestMove(const SearchResult& result, bool found) {
+void UciDriver::ponderHit() {
+    ponder.active = false;
+    untilStopped = false;
+    ponder.hitAt = clockMilliseconds();
+    // The search gets the clock's share on top of the time it has had, and
+    // answers at once when it has had more.
+    int32_t share = ponder.timeLimit;
+    if (share > 0) {
+        const int64_t spent = ponder.hitAt - player.startClock;
+        share = spent >= share ? 1 : int32_t(std::min<int64_t>(spent + share, INT32_MAX));
+    }
+    player.timeLimit = share;
+    player.setExtraTime(&UciDriver::extraTimeCallback);
+}
+
+Move UciDriver::writeBestMove(const SearchResult& result, bool found) {
     Board& board = player.board;
     Move move = found ? result.bestMove : NullMove;
     // A search stopped before its first move, or a game the rules have
@@ -379,9 +515,21 @@ void UciDriver::writeBestMove(const SearchResult& result, bool found) {
         // Mated or stalemated: no move, and the score says which.
         writeLine(board.checkCount > 0 ? "info depth 0 score mate 0" : "info depth 0 score cp 0");
         writeLine("bestmove 0000");
-        return;
+        return NullMove;
     }
-    writeLine((std::string("bestmove ") + text).c_str());
+    std::string line = std::string("bestmove ") + text;
+    // The reply the line expects, for the GUI's "go ponder".
+    if (move.sameAs(result.pv[0])) {
+        Move played = move;
+        played.flags &= uint16_t(~MoveFlagLegal);
+        char reply[CoordinateBufferSize];
+        if (board.makeMove(played) && isLegalHere(board, result.pv[1]) &&
+            formatCoordinateMove(result.pv[1], reply, false))
+            line += std::string(" ponder ") + reply;
+        board.unmakeMove();
+    }
+    writeLine(line.c_str());
+    return move;
 }
 
 bool UciDriver::inputPending() const {
@@ -399,8 +547,8 @@ void UciDriver::pollInput() {
     // After a stop the lines that follow wait for the search to end, so
     // that "bestmove" comes first.
     while (!player.stopRequested && inputPending()) {
-        char line[LineBufferSize];
-        if (!reader.readLine(line, sizeof line)) {
+        char* line = searchLine.get();
+        if (!readLine(line)) {
             quitRequested = true;
             player.stopRequested = true;
             return;

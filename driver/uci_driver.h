@@ -7,11 +7,15 @@
 #include <cstdint>
 #include <deque>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "driver/clock_settings.h"
 #include "driver/console.h"
+#include "driver/engine_options.h"
+#include "driver/lag_meter.h"
 #include "driver/line_reader.h"
 #include "driver/uci_output.h"
 #include "search/player.h"
@@ -27,6 +31,9 @@ class WordCursor {
     explicit WordCursor(char* line) : cursor(line) {}
     // Null after the last word.
     char* next();
+    // The next word if it is a decimal number (a sign allowed), else null
+    // and the word stays for next().
+    char* nextNumber();
 
   private:
     char* cursor;
@@ -42,13 +49,25 @@ struct GoLimits {
     int64_t nodes = 0;
     bool infinite = false;
     bool ponder = false;
+    // The parameters that came without their number, which are ignored.
+    std::string withoutValue;
+    // "searchmoves": the only root moves to search, as sent.
+    std::vector<std::string> searchMoves;
 };
 
 GoLimits parseGoLimits(WordCursor& words);
 
+// Lets the fuzz target put a driver back to its start-up state between
+// sessions and see the position it answers for.
+struct UciTestAccess;
+
 class UciDriver {
+    friend struct UciTestAccess;
+
   public:
-    static constexpr std::size_t LineBufferSize = 4096;
+    // A "position" line holds the whole game: room for more moves than the
+    // history keeps, as a GUI may go on after a rule draw.
+    static constexpr std::size_t LineBufferSize = 65536;
 
     UciDriver(InputHandle input, bool isPipe, LineReader& lineReader);
     ~UciDriver();
@@ -65,37 +84,64 @@ class UciDriver {
     static int extraTimeCallback();
 
     bool readAndHandleLine();
+    // Reads a line into buffer; a line cut at the buffer's end is refused
+    // here, with a message, as an empty line.
+    bool readLine(char* buffer);
     void handleLine(char* line);
     // During "go": answers "isready" at once, stops on "stop", "ponderhit"
     // and "quit", and keeps every other line for after the search.
     void handleLineWhileThinking(const char* line);
     void writeLine(const char* text);
+    // "ponderhit": the clock of the "go ponder" starts now.
+    void ponderHit();
 
     void handleUci();
     void handleSetOption(WordCursor& words);
     void handlePosition(WordCursor& words);
+    bool setUpPosition(WordCursor& words);
     bool playPositionMove(char* text);
     bool playPastRuleDraw(char* text);
     void handleGo(WordCursor& words);
     // The one place where "go" meets the clock settings.
     void applyGoLimits(const GoLimits& go);
-    void writeBestMove(const SearchResult& result, bool found);
+    // "searchmoves": every other root move is left out of this search.
+    void chooseRootMoves(const GoLimits& go);
+    // The move sent, empty when there is none.
+    Move writeBestMove(const SearchResult& result, bool found);
+    // Pairs the clock of this "go" with the last move, and sets the lag
+    // the clock plan reserves.
+    void measureLag(const GoLimits& go);
 
     bool inputPending() const;
     void pollInput();
 
     Player player;
     ClockSettings clock;
+    EngineOptions options;
+    LagMeter lag;
     std::ostream& out = std::cout;
     UciOutput infoOutput{out};
     InputHandle inputHandle;
     bool inputIsPipe = false;
     LineReader& reader;
     bool quitRequested = false;
-    bool untilStopped = false;  // this "go" is "infinite" or "ponder"
-    bool stopReceived = false;  // "stop", or "ponderhit" to a "go ponder"
+    // False after a refused "position": "go" then has nothing to search.
+    bool positionSet = true;
+    bool untilStopped = false;  // this "go" is "infinite", or "ponder" until its "ponderhit"
+    bool stopReceived = false;  // "stop", or "ponderhit" to a "go infinite"
     int64_t nodeLimit = 0;      // 0: none
+    // A "go ponder" searches without its clock until "ponderhit"; the limit
+    // that clock gives is kept for then.
+    struct {
+        bool active = false;
+        int32_t timeLimit = 0;
+        int64_t hitAt = -1;  // when "ponderhit" came; -1 before
+    } ponder;
     std::deque<std::string> deferred;
+    // One line of the command loop and one read during a search: too big
+    // for the stack of a search, and allocated once.
+    std::unique_ptr<char[]> loopLine{new char[LineBufferSize]};
+    std::unique_ptr<char[]> searchLine{new char[LineBufferSize]};
 };
 
 }  // namespace morvane

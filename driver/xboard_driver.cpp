@@ -1,5 +1,6 @@
 #include "driver/xboard_driver.h"
 
+#include <cstring>
 #include <string>
 
 #include "driver/version.h"
@@ -50,7 +51,12 @@ const std::array<XboardDriver::Handler, CommandTypeCount> XboardDriver::dispatch
     table[Hint] = &XboardDriver::handleHint;
     table[Book] = &XboardDriver::handleBook;
     table[Variant] = &XboardDriver::handleVariant;
-    // "xboard", "option", "otim" and the Accepted words need no action.
+    table[Hard] = &XboardDriver::handleHard;
+    table[Easy] = &XboardDriver::handleEasy;
+    table[Option] = &XboardDriver::handleOption;
+    table[Exclude] = &XboardDriver::handleRootMoves;
+    table[Include] = &XboardDriver::handleRootMoves;
+    // "xboard", "otim" and the Accepted words need no action.
     return table;
 }();
 
@@ -62,6 +68,13 @@ void XboardDriver::run(char* firstLine) {
 
 bool XboardDriver::readAndHandleLine() {
     char line[LineBufferSize];
+    // A line that stopped pondering comes first.
+    if (!ponder.deferredLine.empty() && ponder.phase == Ponder::Off) {
+        std::strncpy(line, ponder.deferredLine.c_str(), sizeof line - 1);
+        line[sizeof line - 1] = '\0';
+        ponder.deferredLine.clear();
+        return handleLine(line);
+    }
     if (!reader.readLine(line, sizeof line)) {
         // The GUI has gone: end as if it had said "quit".
         Command quit;
@@ -73,7 +86,11 @@ bool XboardDriver::readAndHandleLine() {
 }
 
 bool XboardDriver::handleLine(char* line) {
+    // The parser cuts the line into words: a line that stops pondering is
+    // kept whole to be served once the reply is taken back.
+    const std::string whole = ponder.phase == Ponder::Pondering ? std::string(line) : std::string();
     Command command = parser.parse(line);
+    if (interceptWhilePondering(command, whole)) return !quitRequested;
     if (command.type != Unrecognized)
         dispatch(command);
     else if (!command.params.empty())
@@ -98,14 +115,30 @@ void XboardDriver::handleProtover(const Command& command) {
     if (protocolVersion < 2) return;
     // done=0 first: xboard then waits for done=1 instead of a timeout.
     writeLine("feature done=0");
-    writeLine("feature ping=1 setboard=1 analyze=1 sigint=0 colors=0 reuse=1 memory=1 nps=0");
+    writeLine("feature ping=1 setboard=1 analyze=1 sigint=0 colors=0 reuse=1 memory=1 nps=0 exclude=1");
     writeLine((std::string("feature variants=\"normal\" myname=\"") + EngineName + "\"").c_str());
+    for (const std::string& line : options.xboardLines()) writeLine(line.c_str());
     writeLine("feature done=1");
 }
 
 void XboardDriver::handlePing(const Command& command) {
     // The GUI matches the answer to its question by the text it sent.
     writeLine(("pong " + (command.params.empty() ? std::string("0") : command.params.front())).c_str());
+}
+
+// "option NAME=VALUE", or "option NAME" for a button.
+void XboardDriver::handleOption(const Command& command) {
+    std::string words;
+    for (const std::string& word : command.params) words += (words.empty() ? "" : " ") + word;
+    const std::size_t equals = words.find('=');
+    const std::string name = words.substr(0, equals);
+    const std::string value = equals == std::string::npos ? std::string() : words.substr(equals + 1);
+    // The hash is not resized under a running search.
+    std::string notice;
+    const std::string refusal = thinking ? std::string("cannot be set during a search")
+                                         : options.set(name, value, OfferedToXboard, player, notice);
+    if (!refusal.empty()) writeLine(("Error (option " + name + " " + refusal + "): option " + words).c_str());
+    if (!notice.empty()) writeLine(("telluser " + notice).c_str());
 }
 
 void XboardDriver::handleQuit(const Command&) {

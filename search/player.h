@@ -11,6 +11,7 @@
 #include "board/types.h"
 #include "eval/evaluate.h"
 #include "search/hash_table.h"
+#include "search/root_moves.h"
 #include "search/search_limits.h"
 #include "search/search_output.h"
 
@@ -27,6 +28,9 @@ enum class PlayerCommand : int32_t {
     // A move for the analysed position: the search stops and think returns
     // so that the driver plays it and analyses again.
     Move = 6,
+    // The root moves to search changed ("exclude", "include"): an analysis
+    // starts again on the same position.
+    RootMoves = 7,
 };
 
 // A fuzzing build polls more often, so that even its shallow searches read
@@ -73,6 +77,17 @@ struct SearchResult {
     int16_t score = 0;
 };
 
+// What a memory request got.
+struct HashSizeReport {
+    int asked = 0;
+    int exponent = 0;       // 2^exponent items in each table
+    int64_t megabytes = 0;  // in the memory command's terms; 0 for under 1
+    bool asGranted = true;  // false when the size in use is not the one asked for
+};
+
+// The memory command's megabytes of tables of 2^exponent items.
+int64_t hashMegabytes(int exponent);
+
 class Player {
   public:
     Player();
@@ -84,9 +99,16 @@ class Player {
     bool setPosition(const char* fen);
     // Whether setPosition would take the text; changes nothing.
     static bool acceptsPosition(const char* fen);
-    void setHashSize(int megabytes);
+    // Both tables at the size asked for, or the largest below it that can
+    // be had; sizes below the smallest get the smallest.
+    HashSizeReport setHashSize(int megabytes);
     bool createTables(int exponent);
     bool think(SearchResult& result, SearchOutput* output);
+    // A move without a search, for a clock with nothing left: the hash move
+    // if legal, else the first legal move in the generator's order. False
+    // when there is none.
+    bool answerAtOnce(SearchResult& result);
+    Move bestKnownMove();
     void setPollInput(void (*callback)()) { pollInput = callback; }
     void setExtraTime(int (*callback)()) { extraTime = callback; }
     void setAnalyzing(bool on) { analyzing = on; }
@@ -109,7 +131,21 @@ class Player {
     bool searchRoot(SearchResult& result);
     // Whether a stopped iteration in a troubled position asks for more time.
     bool wantsMoreTime(int score, const SearchResult& result) const;
-    void printThinking(const SearchResult& result);
+    // line: which of several lines this is, 0 when there is one.
+    void printThinking(const SearchResult& result, int line = 0);
+    // With MultiPV above 1: the best lines among the root moves the lines
+    // before them left, each with its own full window, after the first.
+    void searchOtherLines(const SearchResult& first);
+    // Tells the front-end which root move is searched, once the search has
+    // run a second.
+    void announceRootMove(const Move& move, int number);
+    // At the root: false for a move left out; names the move to the GUI.
+    bool isRootMoveToSearch(const Move& move, int movesSearched) {
+        if (rootChoice.excludes(move)) return false;
+        announceRootMove(move, movesSearched + 1);
+        return true;
+    }
+    void requestRootMovesChange();
     void copyRootBoard();
     void updatePv(const Move& move, bool givesCheck, int ply);
 
@@ -221,7 +257,11 @@ class Player {
     PlyContext plies[PlyStackSize];
     MainHash mainHash;
     QuiesceHash quiesceHash;
+    // The node search neither probes the main table nor builds its hash
+    // moves, and orders by the last principal variation instead. No memory
+    // request sets it: every size has tables now.
     bool hashDisabled = false;
+    RootChoice rootChoice;
     // Why the search was stopped (StopBy bits): only a stop by the clock may
     // be lifted by more time, and a stop by a command is final.
     uint8_t stopCauses = 0;

@@ -17,7 +17,8 @@ void Player::callPollInput() {
 
 void Player::serveStopRequests(int64_t elapsed) {
     if (isPending(PlayerCommand::Undo) || isPending(PlayerCommand::NewGame) ||
-        isPending(PlayerCommand::SetPosition) || isPending(PlayerCommand::Move)) {
+        isPending(PlayerCommand::SetPosition) || isPending(PlayerCommand::Move) ||
+        isPending(PlayerCommand::RootMoves)) {
         stopRequested = true;
         stopCauses |= StopByRequest;
     } else if (pendingCommand != 0) {
@@ -36,10 +37,9 @@ void Player::pollAtInterval() {
 }
 
 void Player::stopAtTimeLimit(int64_t now) {
-    // The first root move is always finished: a search stopped before it
-    // has no move to play, and the engine would lose on time.
-    const bool moveInHand = iterationDepth > 1 || !bestMove.isEmpty();
-    if (!stopRequested && moveInHand && now - startClock > timeLimit) {
+    // Even before the first root move is finished: a search stopped that
+    // early plays the best move known (searchRoot), not none.
+    if (!stopRequested && now - startClock > timeLimit) {
         stopRequested = true;
         stopCauses |= StopByClock;
     }

@@ -37,6 +37,9 @@ bool Player::serveRequest() {
                 changed = true;
             }
             break;
+        case PlayerCommand::RootMoves:
+            changed = true;
+            break;
         default:
             break;
     }
@@ -100,6 +103,41 @@ bool Player::wantsMoreTime(int score, const SearchResult& result) const {
     return !steady;
 }
 
+Move Player::bestKnownMove() {
+    // The tables' move first: the one the search would have tried first.
+    for (int table = 0; table < 2; ++table) {
+        Move move = NullMove;
+        if (table == 0) {
+            const HashItem& item = mainHash.at(board.hashKey);
+            if (item.key == board.hashKey && isPackedMove(item.bestMove))
+                board.decodePackedMove(move, item.bestMove);
+        } else {
+            const QuiesceItem& item = quiesceHash.at(board.hashKey);
+            if (item.key == board.hashKey && isPackedMove(item.move)) board.decodePackedMove(move, item.move);
+        }
+        if (move.isEmpty() || !board.isPseudoLegal(move)) continue;
+        const bool legal = board.makeMove(move);
+        board.unmakeMove();
+        if (legal) return move;
+    }
+    MovesGenerator generator(board);
+    for (;;) {
+        Move& move = generator.nextMove();
+        if (move.to < 0) return NullMove;
+        const bool legal = board.makeMove(move);
+        board.unmakeMove();
+        if (legal) return move;
+    }
+}
+
+bool Player::answerAtOnce(SearchResult& result) {
+    result = SearchResult{};
+    if (isGameOver(board.state)) return false;
+    result.bestMove = bestKnownMove();
+    result.pv[0] = result.bestMove;
+    return !result.bestMove.isEmpty();
+}
+
 bool Player::searchRoot(SearchResult& result) {
     result = SearchResult{};
     stopRequested = false;
@@ -113,15 +151,19 @@ bool Player::searchRoot(SearchResult& result) {
     plies[0].bestMove = NullMove;
     for (int i = 0; i < maxDepth && i < PlyStackSize; ++i) plies[0].pv[i] = NullMove;
 
+    // Moves left out belong to the position they were chosen in.
+    if (rootChoice.positionKey != board.hashKey) rootChoice.excluded.count = 0;
     {
         MovesGenerator generator(board);
         for (;;) {
             Move& move = generator.nextMove();
             if (move.to < 0) break;
-            if (board.makeMove(move)) ++rootMoveCount;
+            if (board.makeMove(move) && !rootChoice.excludes(move)) ++rootMoveCount;
             board.unmakeMove();
         }
     }
+    // Every move left out: nothing to search and nothing to show.
+    if (rootMoveCount == 0 && rootChoice.excluded.count > 0) return false;
 
     iterationDepth = 1;
     while (!stopRequested && iterationDepth <= maxDepth && iterationDepth <= SearchDepthCap) {
@@ -180,7 +222,8 @@ bool Player::searchRoot(SearchResult& result) {
             length = completeLine(rootBoard, mainHash, result.pv, length, std::min<int>(iterationDepth, MaxPly));
             if (length < MaxPly) result.pv[length] = NullMove;
             previousBestMove = bestMove;
-            printThinking(result);
+            printThinking(result, rootChoice.lines > 1 ? 1 : 0);
+            if (rootChoice.lines > 1) searchOtherLines(result);
         }
 
         if (bestMove.isEmpty()) break;
@@ -193,12 +236,18 @@ bool Player::searchRoot(SearchResult& result) {
         if (timeLimit > 0 && clockMilliseconds() - startClock > timeLimit) break;
     }
     result.nodes = nodes;
+    // The clock ran out before the first root move was searched (a
+    // quiescence search can take long in a crowded position): the move
+    // known best goes out in time instead of none.
+    if (result.bestMove.isEmpty() && (stopCauses & StopByClock) && rootMoveCount > 0)
+        result.bestMove = result.pv[0] = bestKnownMove();
     return !result.bestMove.isEmpty();
 }
 
-void Player::printThinking(const SearchResult& result) {
+void Player::printThinking(const SearchResult& result, int line) {
     if (!output) return;
     IterationReport report;
+    report.line = line;
     report.depth = result.depth;
     report.selDepth = result.selDepth;
     report.score = result.score;
