@@ -5,6 +5,7 @@
 
 #include "driver/hash_notice.h"
 #include "search/player.h"
+#include "search/strength.h"
 
 namespace morvane {
 
@@ -103,6 +104,14 @@ const OptionRow OptionTable[int(OptionId::Count)] = {
     {OptionId::Ponder, "Ponder", OptionType::Check, 0, 0, 0, "", OfferedToUci, nullptr},
     // The best lines an analysis shows; a game plays the first.
     {OptionId::MultiPv, "MultiPV", OptionType::Spin, 1, 1, MaxLines, "", OfferedToBoth, &setLines},
+    // Weaker play for people: a level, or an Elo from the measured ladder.
+    {OptionId::SkillLevel, "Skill Level", OptionType::Spin, FullStrength, 0, FullStrength, "", OfferedToBoth,
+     nullptr},
+    {OptionId::LimitStrength, "UCI_LimitStrength", OptionType::Check, 0, 0, 0, "", OfferedToBoth, nullptr},
+    {OptionId::Elo, "UCI_Elo", OptionType::Spin, EloLadder::elo[FullStrength], EloLadder::elo[0],
+     EloLadder::elo[FullStrength], "", OfferedToBoth, nullptr},
+    // At full strength, a random choice among moves of the same score.
+    {OptionId::Variety, "Variety", OptionType::Check, 0, 0, 0, "", OfferedToBoth, nullptr},
 };
 
 EngineOptions::EngineOptions() {

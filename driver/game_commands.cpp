@@ -182,10 +182,12 @@ bool XboardDriver::thinkAndMove(char* moveLine, int& state, bool& whiteMoved) {
     player.setExtraTime(&XboardDriver::extraTimeCallback);
     thinking = true;
     clock.timeExtended = 0;
+    LevelledSearch levelled(strength, options, player);
     const bool found = clock.answersAtOnce() ? player.answerAtOnce(result)
                                              : player.think(result, post ? &thinkingOutput : nullptr);
     thinking = false;
     player.setExtraTime(nullptr);
+    result.bestMove = levelled.choose(result.bestMove);
     const bool moved = playFound(found, result, moveLine, state, whiteMoved);
     if (moved && clockRunning) lag.moveSent(clockBefore, clock.increment, clockMilliseconds() - start, searchedKey);
     return moved;
@@ -204,7 +206,8 @@ bool XboardDriver::playFound(bool found, const SearchResult& result, char* moveL
         whiteMoved = board.sideToMove == White;
         if (board.makeMove(move)) {
             board.updateGameEnd();
-            prediction = Prediction{result.pv[1], board.hashKey};
+            // A level that chose another move than the line's has no prediction.
+            prediction = Prediction{move.sameAs(result.pv[0]) ? result.pv[1] : Move{}, board.hashKey};
         } else {
             board.unmakeMove();
             move = Move{};

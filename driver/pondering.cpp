@@ -7,6 +7,7 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <optional>
 
 #include "driver/coordinate_move.h"
 #include "driver/xboard_driver.h"
@@ -82,12 +83,15 @@ bool XboardDriver::ponderOnReply(char* moveLine, int& state, bool& whiteMoved) {
     player.rootChoice.lines = 1;
     thinking = true;
     SearchResult result;
+    std::optional<LevelledSearch> levelled(std::in_place, strength, options, player);
     const bool found = player.think(result, post ? &thinkingOutput : nullptr);
     // A search that ended by itself (its depth, a mate) waits for the move.
     while (ponder.phase == Ponder::Pondering && !player.stopRequested && readAndHandleLine()) {
     }
     thinking = false;
     player.setExtraTime(nullptr);
+    result.bestMove = levelled->choose(result.bestMove);
+    levelled.reset();
     player.rootChoice.lines = lines;
     const bool hit = ponder.phase == Ponder::Hit;
     ponder.phase = Ponder::Off;

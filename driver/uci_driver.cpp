@@ -464,6 +464,9 @@ void UciDriver::handleGo(WordCursor& words) {
     player.setExtraTime(untilStopped ? nullptr : &UciDriver::extraTimeCallback);
     stopReceived = false;
     SearchResult result;
+    // A game's move at the level asked for; an analysis at full strength.
+    std::optional<LevelledSearch> levelled;
+    if (!go.infinite) levelled.emplace(strength, options, player);
     const bool found = clock.answersAtOnce() && !untilStopped ? player.answerAtOnce(result)
                                                               : player.think(result, &infoOutput);
     while (untilStopped && !stopReceived && !quitRequested) {
@@ -479,6 +482,8 @@ void UciDriver::handleGo(WordCursor& words) {
     ponder.active = false;
     player.setExtraTime(nullptr);
     player.setAnalyzing(false);
+    if (levelled) result.bestMove = levelled->choose(result.bestMove);
+    levelled.reset();
     const Move sent = writeBestMove(result, found);
     const std::optional<int64_t>& time = go.time[player.board.sideToMove];
     // After a ponder hit the engine's clock ran from the hit; a ponder

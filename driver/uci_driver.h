@@ -15,6 +15,7 @@
 #include "driver/clock_settings.h"
 #include "driver/console.h"
 #include "driver/engine_options.h"
+#include "driver/levelled_search.h"
 #include "driver/lag_meter.h"
 #include "driver/line_reader.h"
 #include "driver/uci_output.h"
@@ -118,6 +119,7 @@ class UciDriver {
     Player player;
     ClockSettings clock;
     EngineOptions options;
+    Strength strength;
     LagMeter lag;
     std::ostream& out = std::cout;
     UciOutput infoOutput{out};

@@ -11,6 +11,7 @@
 #include "driver/console.h"
 #include "driver/engine_options.h"
 #include "driver/game_control.h"
+#include "driver/levelled_search.h"
 #include "driver/line_reader.h"
 #include "driver/xboard_output.h"
 
@@ -156,6 +157,7 @@ class XboardDriver : private GameControl {
 
     CommandParser parser;
     EngineOptions options;
+    Strength strength;
     int protocolVersion = 0;
     bool quitRequested = false;
     bool forceMode = false;

@@ -2,10 +2,7 @@
 // best line among the root moves the lines before it left, each searched
 // with a full window at the same depth. The lines share the hash tables and
 // the move history with the first; the move played stays the first line's.
-#include <algorithm>
-
 #include "search/clock.h"
-#include "search/line_completion.h"
 #include "search/player.h"
 
 namespace morvane {
@@ -27,6 +24,9 @@ void Player::searchOtherLines(const SearchResult& first) {
 
     rootChoice.lineMoves.count = 0;
     rootChoice.lineMoves.add(first.bestMove);
+    rootChoice.lineFirstMoves[0] = first.bestMove;
+    rootChoice.lineScores[0] = first.score;
+    rootChoice.lineCount = 1;
     SearchResult line;
     for (int k = 2; k <= rootChoice.lines && k <= rootMoveCount && !stopRequested; ++k) {
         bestMove = NullMove;
@@ -40,16 +40,13 @@ void Player::searchOtherLines(const SearchResult& first) {
         line.depth = iterationDepth;
         line.selDepth = selDepth;
         line.nodes = nodes;
-        int length = 0;
-        while (length < iterationDepth && length < MaxPly && !plies[0].pv[length].isEmpty()) {
-            line.pv[length] = plies[0].pv[length];
-            ++length;
-        }
-        length = completeLine(rootBoard, mainHash, line.pv, length, std::min<int>(iterationDepth, MaxPly));
-        if (length < MaxPly) line.pv[length] = NullMove;
+        takeRootLine(line.pv);
         lastIterationClock = clockMilliseconds();
         printThinking(line, k);
         rootChoice.lineMoves.add(bestMove);
+        rootChoice.lineFirstMoves[rootChoice.lineCount] = bestMove;
+        rootChoice.lineScores[rootChoice.lineCount] = int16_t(score);
+        ++rootChoice.lineCount;
     }
     rootChoice.lineMoves.count = 0;
 

@@ -43,6 +43,11 @@ struct RootChoice {
     // The search's own: the first moves of the lines found so far in this
     // iteration.
     RootMoveSet lineMoves;
+    // The lines of the last iteration that found more than one, best first:
+    // their first moves and scores, for a weaker level's choice.
+    Move lineFirstMoves[MaxLines];
+    int16_t lineScores[MaxLines] = {};
+    int32_t lineCount = 0;
 
     bool narrowed() const { return excluded.count > 0 || lineMoves.count > 0; }
     bool excludes(const Move& move) const { return narrowed() && (excluded.holds(move) || lineMoves.holds(move)); }
