@@ -208,7 +208,8 @@ TEST(UciSession, InfoLinesCountTheirNodesAndSpeed) {
         "( pv( [a-h][1-8][a-h][1-8][nbrq]?)+)");
     int depth = 0;
     for (const std::string& line : linesOf(output)) {
-        if (line.rfind("info ", 0) != 0) continue;
+        // A search past a second (as under the sanitizers) also names its current move.
+        if (line.rfind("info ", 0) != 0 || line.rfind("info currmove ", 0) == 0) continue;
         std::smatch fields;
         ASSERT_TRUE(std::regex_match(line, fields, info)) << line;
         EXPECT_EQ(std::stoi(fields[1]), ++depth) << line;
