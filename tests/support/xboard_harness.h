@@ -120,6 +120,24 @@ inline std::string faultOf(const GameRecord& game, const std::string& engine) {
     return "unexplained ending: " + ending;
 }
 
+// xboard's own complaints about its options. It reads the settings file
+// ~/.xboardrc of the user running it whatever $HOME says (Debian's
+// /etc/xboard/xboard.conf loads it), so a damaged line there makes every
+// match fail before a game: that is the machine's set-up, not the engine.
+inline std::string xboardSetUpProblem(const std::string& log) {
+    std::stringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        for (const char* complaint : {"Can't have a match with no chess programs", "Unrecognized argument",
+                                      "No value provided for argument", "Unrecognized boolean argument",
+                                      "Failed to start first chess program"})
+            if (line.find(complaint) != std::string::npos)
+                return "xboard set-up problem, not a fault of the engine: xboard said \"" + line +
+                       "\". The tests pass every option they rely on, yet xboard also reads the "
+                       "settings file ~/.xboardrc of this user (Debian's /etc/xboard/xboard.conf loads it, "
+                       "whatever $HOME says): look for a damaged line there, or move it away.\n";
+    return "";
+}
+
 inline bool matchProgramsMissing() {
     return findProgram("xboard").empty() || findProgram("xvfb-run").empty() ||
            findProgram("fairymax").empty() || findProgram("Xvfb").empty() || findProgram("xauth").empty();
@@ -129,6 +147,7 @@ struct XboardRun {
     fs::path dir;
     std::string pgn;    // the saved games
     std::string debug;  // xboard's debug log: every line to and from the engines
+    std::string log;    // what xboard wrote itself
     int status = 0;
 };
 
@@ -152,13 +171,14 @@ inline XboardRun runXboard(const std::string& name, const std::string& arguments
     if (opponent)
         command += " -scp " + shellQuoted(findProgram("fairymax")) + " -sd " + dir + " -sn fairymax";
     command += " -firstComputerString '' -secondComputerString '' -xponder -autoflag " + arguments +
-               " -noGUI -xexit -xpopup -saveSettingsOnExit false -sgf " +
+               " -noGUI -xexit -xpopup -saveSettingsOnExit false -soundProgram '' -sgf " +
                shellQuoted((run.dir / "games.pgn").string()) + " -debug -nameOfDebugFile " +
                shellQuoted((run.dir / "xboard.debug").string()) + " > " +
                shellQuoted((run.dir / "xboard.log").string()) + " 2>&1";
     run.status = std::system(command.c_str());
     run.pgn = readFile(run.dir / "games.pgn");
     run.debug = readFile(run.dir / "xboard.debug");
+    run.log = readFile(run.dir / "xboard.log");
     return run;
 }
 
@@ -213,7 +233,7 @@ inline int thinkingDepth(const std::string& text) {
 }
 
 inline std::string keptIn(const XboardRun& run) {
-    return "--- games\n" + run.pgn + "--- kept in " + run.dir.string();
+    return xboardSetUpProblem(run.log) + "--- games\n" + run.pgn + "--- kept in " + run.dir.string();
 }
 
 }  // namespace morvane::testing
