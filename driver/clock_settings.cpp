@@ -29,10 +29,13 @@ int32_t clockReserve(int32_t remainingTime) { return std::max(remainingTime / 20
 // The end of the clock: every move also loses the lag (the pipes, the GUI,
 // the scheduler: measured, plus the user's Move Overhead), which no search
 // can save. A move is never planned more than the clock can pay once the
-// lag of every move still to come in the period (in sudden death the next
-// SuddenDeathMoves) is set aside, and no plan, the extra grant included,
-// ever reaches the last ClockMargin of the clock and this move's lag.
+// lag of every move still to come in the period is set aside: in sudden
+// death with an increment the next SuddenDeathMoves, without one (nothing
+// comes back) the next SuddenDeathLagMoves, as long as a long game's rest.
+// No plan, the extra grant included, ever reaches the last ClockMargin of
+// the clock and this move's lag.
 constexpr int64_t SuddenDeathMoves = 30;
+constexpr int64_t SuddenDeathLagMoves = 60;
 constexpr int64_t ClockMargin = 50;
 
 int64_t incrementShare(int32_t increment) { return static_cast<int64_t>(increment) * 3 / 4; }
@@ -100,11 +103,16 @@ int64_t ClockSettings::movesToCome(int movesPlayed) const {
     return movesPerPeriod > 0 ? static_cast<int64_t>(movesLeft(movesPlayed)) : SuddenDeathMoves;
 }
 
+int64_t ClockSettings::lagMoves(int movesPlayed) const {
+    if (movesPerPeriod > 0) return movesLeft(movesPlayed);
+    return increment > 0 ? SuddenDeathMoves : SuddenDeathLagMoves;
+}
+
 int64_t ClockSettings::affordableShare(int movesPlayed) const {
-    // The clock over the moves to come, less each one's lag; each move
-    // earns its increment back. Never below the plan when nothing lags.
-    const int64_t moves = movesToCome(movesPlayed);
-    return (remainingTime - std::max(lagReserve, 0) * moves) / moves + increment;
+    // The clock less the lag of the moves to come, over those moves; each
+    // move earns its increment back. Never below the plan when nothing lags.
+    const int64_t reserved = std::max(lagReserve, 0) * lagMoves(movesPlayed);
+    return (remainingTime - reserved) / movesToCome(movesPlayed) + increment;
 }
 
 int64_t ClockSettings::plannedShare(int movesPlayed) const {
@@ -159,7 +167,7 @@ int32_t ClockSettings::grantExtraTime(int movesPlayed, int32_t timeLimit) {
     // and the lag of the moves to come.
     const int64_t lag = std::max(lagReserve, 0);
     const int64_t ceiling = std::min<int64_t>(static_cast<int64_t>(remainingTime) * 3 / 4,
-                                              remainingTime - ClockMargin - lag * movesToCome(movesPlayed));
+                                              remainingTime - ClockMargin - lag * lagMoves(movesPlayed));
     const int64_t room = ceiling - std::max(timeLimit, 0);
     return static_cast<int32_t>(std::clamp<int64_t>(grant, 0, std::max<int64_t>(room, 0)));
 }
