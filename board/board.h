@@ -87,6 +87,12 @@ struct Board : BoardPosition {
     bool toFen(char* buffer) const;  // at least 128 characters
     bool placePiece(PieceEntry entry);
     bool finishSetup();
+    // No pawn on an edge rank and no more pieces than promotions explain.
+    bool isReachableMaterial() const;
+    // The current position as a new set-up: the history starts afresh, so a
+    // game longer than the history can go on. False (nothing changed) if the
+    // position cannot be set up again.
+    bool restartHistory();
 
     // --- making and unmaking moves ---
     bool makeMove(const Move& move);

@@ -93,29 +93,28 @@ bool Board::setFromFen(const char* text) {
     const char* p = text ? text : InitialFen;
     while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
 
-    int rank = 7, file = 0;
-    auto advance = [&](int files) {
-        file += files;
-        if (file > 7) {
-            --rank;
-            file = 0;
+    // Eight ranks of exactly eight squares, "/" between them: a square too
+    // many or too few would shift every piece after it.
+    for (int rank = 7; rank >= 0; --rank) {
+        if (rank < 7 && *p++ != '/') return false;
+        for (int file = 0; file < 8;) {
+            const char c = *p++;
+            if (c >= '1' && c <= '8') {
+                file += c - '0';
+                if (file > 8) return false;
+                continue;
+            }
+            const int type = pieceTypeFromLetter(char(std::toupper(static_cast<unsigned char>(c))));
+            if (type == NoPiece) return false;  // also the end of the text inside the placement
+            const int colour = std::isupper(static_cast<unsigned char>(c)) ? White : Black;
+            const int initialRank = colour == White ? 1 : 6;
+            const bool unmoved = type == Pawn && rank == initialRank;
+            // No free slot: a seventeenth piece, which no game has.
+            if (!placePiece(PieceEntry{int8_t(makeSquare(file, rank)), -1, int8_t(type),
+                                       uint8_t(colour | (unmoved ? UnmovedFlag : 0))}))
+                return false;
+            ++file;
         }
-    };
-    while (rank >= 0) {
-        const char c = *p++;
-        if (c == '/') continue;
-        if (c >= '0' && c <= '9') {
-            advance(c - '0');
-            continue;
-        }
-        const int type = pieceTypeFromLetter(char(std::toupper(static_cast<unsigned char>(c))));
-        if (type == NoPiece) return false;  // also the end of the text inside the placement
-        const int colour = std::isupper(static_cast<unsigned char>(c)) ? White : Black;
-        const int initialRank = colour == White ? 1 : 6;
-        const bool unmoved = type == Pawn && rank == initialRank;
-        placePiece(PieceEntry{int8_t(makeSquare(file, rank)), -1, int8_t(type),
-                              uint8_t(colour | (unmoved ? UnmovedFlag : 0))});
-        advance(1);
     }
 
     // Side to move.
@@ -130,7 +129,8 @@ bool Board::setFromFen(const char* text) {
     }
     ++p;
 
-    // Castling rights.
+    // Castling rights. GUIs often carry rights the pieces no longer have:
+    // a right without its king and rook at home is dropped.
     p = skipSeparators(p);
     if (!*p) return finishSetup();
     if (*p == '-') {
@@ -150,14 +150,15 @@ bool Board::setFromFen(const char* text) {
             const int homeRank = colour == White ? 0 : 7;
             const int kingHome = makeSquare(4, homeRank), rookHome = makeSquare(rookFile, homeRank);
             if (!isPieceOn(*this, kingHome, colour, King) || !isPieceOn(*this, rookHome, colour, Rook))
-                return false;
+                continue;
             pieces[colour][codeIndex(squares[kingHome])].flags |= UnmovedFlag;
             pieces[colour][codeIndex(squares[rookHome])].flags |= UnmovedFlag;
         }
     }
 
-    // En passant: the target must be the empty square just passed over by a
-    // pawn of the side not to move, with the square it started from empty too.
+    // En passant: a square that is not the empty one just passed over by a
+    // pawn of the side not to move, with the square it started from empty
+    // too, is a stale field and dropped; a text that names no square is refused.
     p = skipSeparators(p);
     if (!*p) return finishSetup();
     if (*p == '-') {
@@ -171,12 +172,11 @@ bool Board::setFromFen(const char* text) {
         const int target = makeSquare(fileLetter - 'a', rankDigit - '1');
         const int mover = opposite(sideToMove);
         const int expectedRank = sideToMove == White ? 5 : 2;
-        if (rankOf(target) != expectedRank) return false;
         const int behind = sideToMove == White ? target - 8 : target + 8;
         const int start = sideToMove == White ? target + 8 : target - 8;
-        if (!isEmptyCode(squares[target]) || !isEmptyCode(squares[start])) return false;
-        if (!isPieceOn(*this, behind, mover, Pawn)) return false;
-        enPassantIndex = int8_t(codeIndex(squares[behind]));
+        if (rankOf(target) == expectedRank && isEmptyCode(squares[target]) && isEmptyCode(squares[start]) &&
+            isPieceOn(*this, behind, mover, Pawn))
+            enPassantIndex = int8_t(codeIndex(squares[behind]));
     }
 
     // Halfmove clock: at most four characters of its field.
@@ -201,6 +201,23 @@ bool Board::setFromFen(const char* text) {
     return finishSetup();
 }
 
+// What a game can reach: no pawn on the first or last rank, at most eight
+// pawns a side, and no more pieces beyond the initial set than the missing
+// pawns can have become (a second bishop on one shade is one of them).
+bool Board::isReachableMaterial() const {
+    constexpr uint64_t EdgeRanks = 0xFF000000000000FFULL;
+    for (int colour = Black; colour <= White; ++colour) {
+        const SideInfo& side = sides[colour];
+        if (side.byType[Pawn] & EdgeRanks) return false;
+        const uint8_t* n = side.typeCounts;
+        auto beyond = [](int count, int initial) { return count > initial ? count - initial : 0; };
+        const int promoted = beyond(n[2 * Knight], 2) + beyond(n[2 * Bishop], 1) +
+                             beyond(n[2 * Bishop + 1], 1) + beyond(n[2 * Rook], 2) + beyond(n[2 * Queen], 1);
+        if (n[2 * Pawn] + promoted > 8) return false;
+    }
+    return true;
+}
+
 bool Board::finishSetup() {
     const int s = sideToMove, o = opposite(s);
     // Validation needs the tables, and the end-of-game test a history to try moves in.
@@ -215,6 +232,10 @@ bool Board::finishSetup() {
             state = Unset;
             return false;
         }
+    }
+    if (!isReachableMaterial()) {
+        state = Unset;
+        return false;
     }
     if (isAttacked(s, kingSquare(o))) {
         state = Unset;
@@ -234,6 +255,15 @@ bool Board::finishSetup() {
         lateGame[colour] = passesLateGameTest(sides[opposite(colour)]) ? 1 : 0;
     updateGameEnd();
     return true;
+}
+
+bool Board::restartHistory() {
+    char fen[128];
+    UndoInfo storage[4];
+    Board trial(storage);
+    trial.ruleDrawsDisabled = ruleDrawsDisabled;
+    if (!toFen(fen) || !trial.setFromFen(fen)) return false;
+    return setFromFen(fen);
 }
 
 bool Board::toFen(char* buffer) const {

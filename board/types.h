@@ -31,6 +31,8 @@ constexpr int codeIndex(uint8_t code) { return code >> 4; }
 constexpr int KingSlot = 15;
 constexpr int PieceSlots = 16;
 constexpr int HistorySize = 4096;
+// The moves a game may hold; the entries above them are the search's.
+constexpr int GameHistoryLimit = HistorySize - 64;
 
 constexpr uint8_t UnmovedFlag = 0x02;
 
@@ -117,9 +119,12 @@ struct UndoInfo {
 };
 
 // Values by PieceType, shared by material sums, evaluation, margins and ordering.
-inline constexpr int16_t PieceValue[8] = {0, 100, 325, 335, 505, 975, 0, 0};
+// Each file has its own copy (no `inline`): MinGW's linker, with link-time
+// optimisation, warns "no symbol for section" about a table shared between
+// files as a COMDAT. Only elements are read, so the copies never differ.
+constexpr int16_t PieceValue[8] = {0, 100, 325, 335, 505, 975, 0, 0};
 // Exchange evaluation values: knight and bishop count alike.
-inline constexpr int16_t ExchangeValue[8] = {0, 100, 330, 330, 505, 975, 0, 0};
+constexpr int16_t ExchangeValue[8] = {0, 100, 330, 330, 505, 975, 0, 0};
 
 // Scores are centipawns from the side to move; mates are near +-32000.
 constexpr int MateScore = 32000;

@@ -4,36 +4,29 @@
 # (games/ under the prefix: /usr/games for the package, /usr/local/games for
 # `cmake --install`), or in the usual bin/ with -DMORVANE_INSTALL_GAMES=OFF.
 # The manual page goes in section 6, the xboard engine entry in the shared
-# plugin directory that xboard reads, the README (and a licence file, when
-# the sources have one) in the documentation directory. `cpack -G DEB` makes
-# the Debian package from the same rules.
+# plugin directory that xboard reads, the README, the changes, the licence
+# and Debian's copyright file in the documentation directory. `cpack -G DEB`
+# makes the Debian package from the same rules.
 #
-# A Windows build installs its one program with the README as text, flat,
-# and `cpack -G ZIP` makes morvane.x64.zip or morvane.Win32.zip of it.
+# A Windows build installs its one program with a short README for Windows
+# users and the licence, flat, as text with CR LF line ends, and
+# `cpack -G ZIP` makes morvane.x64.zip or morvane.Win32.zip of it.
 include(GNUInstallDirs)
 
 set(MORVANE_VERSION ${PROJECT_VERSION})
-set(MORVANE_SUMMARY "chess engine for xboard and other xboard-protocol GUIs")
+set(MORVANE_SUMMARY "chess engine for xboard and UCI GUIs")
 
-set(MORVANE_LICENSE_FILE "")
-foreach(name LICENSE LICENSE.txt LICENSE.md COPYING)
-  if(NOT MORVANE_LICENSE_FILE AND EXISTS ${CMAKE_SOURCE_DIR}/${name})
-    set(MORVANE_LICENSE_FILE ${CMAKE_SOURCE_DIR}/${name})
-  endif()
-endforeach()
+set(MORVANE_LICENSE_FILE ${CMAKE_SOURCE_DIR}/LICENSE)
 
 if(WIN32)
   install(TARGETS morvane RUNTIME DESTINATION .)
-  # Notepad and the like want CR LF line ends.
-  file(READ ${CMAKE_SOURCE_DIR}/README.md MORVANE_README)
-  string(REPLACE "\n" "\r\n" MORVANE_README "${MORVANE_README}")
-  file(WRITE ${CMAKE_BINARY_DIR}/README.txt "${MORVANE_README}")
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/README.md)
-  install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION .)
-  if(MORVANE_LICENSE_FILE)
-    install(FILES ${MORVANE_LICENSE_FILE} DESTINATION . RENAME LICENSE.txt)
-  endif()
   get_target_property(MORVANE_PROGRAM_NAME morvane OUTPUT_NAME)
+  # Notepad and the like want CR LF line ends (the licence has no @ for
+  # configure_file to replace).
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/README-windows.txt.in
+    ${CMAKE_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(${MORVANE_LICENSE_FILE} ${CMAKE_BINARY_DIR}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/LICENSE.txt DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME ${MORVANE_PROGRAM_NAME})
 else()
@@ -74,10 +67,8 @@ else()
   install(CODE "file(TOUCH \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${MORVANE_ENGINE_ENTRY}\")")
   set(MORVANE_PACKAGED_ENGINE_ENTRY /usr/${MORVANE_ENGINE_ENTRY})
   configure_file(${CMAKE_SOURCE_DIR}/packaging/postinst.in ${CMAKE_BINARY_DIR}/debian/postinst @ONLY)
-  install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  if(MORVANE_LICENSE_FILE)
-    install(FILES ${MORVANE_LICENSE_FILE} DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  endif()
+  install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/CHANGELOG.md ${MORVANE_LICENSE_FILE}
+    ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -96,15 +87,15 @@ set(CPACK_PACKAGE_NAME morvane)
 set(CPACK_PACKAGE_VERSION ${MORVANE_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${MORVANE_SUMMARY})
 set(CPACK_PACKAGE_DESCRIPTION
-  "morvane plays chess through the xboard protocol (version 2): a GUI such as\n"
-  "xboard starts it and talks to it over standard input and output. It keeps\n"
-  "the game, searches, analyses on request and saves the game as PGN.\n"
+  "morvane plays chess through the xboard protocol (version 2) and UCI: a GUI\n"
+  "such as xboard, or any UCI GUI, starts it and talks to it over standard\n"
+  "input and output. It keeps the game, searches, analyses on request and\n"
+  "saves the game as PGN.\n"
   "The package also holds morvane-perft, which counts the legal move tree,\n"
   "and morvane-bench, which times a fixed search.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
-set(MORVANE_PACKAGE_CONTACT "morvane developers" CACHE STRING "Maintainer named in the packages")
+set(MORVANE_PACKAGE_CONTACT "morvane developers <morvane@users.noreply.github.com>"
+  CACHE STRING "Maintainer named in the packages")
 set(CPACK_PACKAGE_CONTACT ${MORVANE_PACKAGE_CONTACT})
-if(MORVANE_LICENSE_FILE)
-  set(CPACK_RESOURCE_FILE_LICENSE ${MORVANE_LICENSE_FILE})
-endif()
+set(CPACK_RESOURCE_FILE_LICENSE ${MORVANE_LICENSE_FILE})
 include(CPack)

@@ -7,13 +7,18 @@
 namespace morvane {
 
 void XboardDriver::handleTime(const Command& command) {
-    if (thinking) return;
+    // xboard sends the clock before the opponent's move, which may find the
+    // engine pondering.
+    const bool pondering = ponder.phase == Ponder::Pondering;
+    if (thinking && !pondering) return;
     clock.setTime(intParameter(command), player.maxDepth);
     // "time" comes before the opponent's move: the engine's own move, the
-    // one this reading answers, is the last one made.
+    // one this reading answers, is the last one made (before the reply a
+    // ponder search has played on the board).
     const Board& board = player.board;
-    if (board.historyCount < 1 || clock.answersAtOnce()) return;
-    if (lag.clockReported(clock.remainingTime, board.history[board.historyCount - 1].hashBefore) && post)
+    if (clock.answersAtOnce() || (!pondering && board.historyCount < 1)) return;
+    const uint64_t key = pondering ? ponder.engineMoveKey : board.history[board.historyCount - 1].hashBefore;
+    if (lag.clockReported(clock.remainingTime, key) && post)
         writeLine(("# lag " + std::to_string(lag.lastSample()) + " ms, reserving " +
                    std::to_string(lag.estimate()) + " ms a move")
                       .c_str());
@@ -37,9 +42,11 @@ void XboardDriver::handleSetDepth(const Command& command) {
     if (!thinking) clock.setDepth(intParameter(command), player.timeLimit, player.maxDepth);
 }
 
-// The side to move's moves since the position was set: a position set up
-// at move 40 starts a time control of its own.
-int XboardDriver::movesPlayed() const { return player.board.historyCount / 2; }
+// Counted from the set-up: a position set up at move 40 starts a time
+// control of its own.
+int XboardDriver::movesPlayed() const {
+    return periodMovesPlayed(player.board.historyCount, player.board.sideToMove);
+}
 
 void XboardDriver::computeTimeLimit() {
     if (thinking) return;

@@ -81,7 +81,8 @@ void ClockSettings::setMoveTime(int seconds, int32_t& timeLimit, int32_t& maxDep
 }
 
 void ClockSettings::setDepth(int plies, int32_t& timeLimit, int32_t& maxDepth) {
-    fixedDepth = std::max(plies, 2);
+    // Any depth from one ply; beyond the deepest, the deepest.
+    fixedDepth = std::clamp(plies, 1, DeepestSearch);
     limitDepth(maxDepth, fixedDepth);
     // Alone, a fixed depth searches without a time limit.
     if (fixedMoveTime <= 0 && remainingTime <= 0) timeLimit = -1;

@@ -13,6 +13,14 @@ inline void limitDepth(int32_t& maxDepth, int64_t depth) {
     if (depth >= 1 && depth <= DeepestSearch) maxDepth = static_cast<int32_t>(depth);
 }
 
+// The moves the side to move has made since the set-up, counted as xboard
+// counts them for its time controls: in a game set up with Black to move,
+// White's moves count from one, as if White had made the move before it.
+inline int periodMovesPlayed(int historyCount, int sideToMove) {
+    const bool blackBegan = (sideToMove == 0) != (historyCount % 2 == 1);
+    return (historyCount + (blackBegan ? 1 : 0)) / 2;
+}
+
 struct ClockSettings {
     int32_t movesPerPeriod = 0;  // 0 or less: the whole game is one period
     int32_t increment = 0;       // milliseconds added after every move

@@ -66,6 +66,7 @@ Command CommandParser::parse(char* line) const {
             return command;
         }
     }
+    command.params = std::move(words);
     return command;
 }
 

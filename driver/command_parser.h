@@ -40,6 +40,15 @@ enum CommandType : int {
     SaveBoard = 27,
     SetBoard = 28,
     Quit = 29,
+    Result = 30,
+    Hint = 31,
+    Book = 32,
+    Variant = 33,
+    // Words of the protocol that need no action: taken in silence, where a
+    // word nobody knows gets an error.
+    Accepted = 34,
+    Hard = 35,
+    Easy = 36,
     // Not a command: the number of codes, which sizes the dispatch table.
     // New commands go above it.
     CommandTypeCount
@@ -50,6 +59,8 @@ struct Command {
     // UserMove and EditPlace: the first word, inside the caller's line
     // buffer (so valid only while that buffer lives). Null otherwise.
     char* text = nullptr;
+    // The words after the command word; for an Unrecognized line with any
+    // word, all its words, so that the answer can name the first.
     std::vector<std::string> params;
 };
 
@@ -87,7 +98,35 @@ inline constexpr CommandWord CommandTable[] = {
     {"protover", Protover},
     {"setboard", SetBoard},
     {"quit", Quit},
+    {"result", Result},
+    {"hint", Hint},
+    {"bk", Book},
+    {"variant", Variant},
+    {"accepted", Accepted},
+    {"rejected", Accepted},
+    {"computer", Accepted},
+    {"random", Accepted},
+    {"name", Accepted},
+    {"rating", Accepted},
+    {"ics", Accepted},
+    {"draw", Accepted},
+    {"hard", Hard},
+    {"easy", Easy},
+    {"white", Accepted},
+    {"black", Accepted},
+    {"cores", Accepted},
+    {"egtpath", Accepted},
+    {"pause", Accepted},
+    {"resume", Accepted},
 };
+
+// Every code indexes the dispatch table, which CommandTypeCount sizes.
+constexpr bool commandCodesFit() {
+    for (const CommandWord& entry : CommandTable)
+        if (entry.type < 0 || entry.type >= CommandTypeCount) return false;
+    return true;
+}
+static_assert(commandCodesFit(), "a command code lies beyond CommandTypeCount");
 
 class CommandParser {
   public:

@@ -3,17 +3,21 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "driver/hash_notice.h"
 #include "search/player.h"
 
 namespace morvane {
 
 namespace {
 
-void setHash(Player& player, const OptionValue& value) { player.setHashSize(int(value.number)); }
+std::string setHash(Player& player, const OptionValue& value) {
+    return hashSizeNotice(player.setHashSize(int(value.number)));
+}
 
-void clearHash(Player& player, const OptionValue&) {
+std::string clearHash(Player& player, const OptionValue&) {
     if (player.mainHash.log2Size > 0) player.mainHash.create(player.mainHash.log2Size);
     if (player.quiesceHash.log2Size > 0) player.quiesceHash.create(player.quiesceHash.log2Size);
+    return {};
 }
 
 char lowerCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -90,6 +94,8 @@ const OptionRow OptionTable[int(OptionId::Count)] = {
     // Milliseconds reserved on every move on top of the lag the engine
     // measures, for a GUI or network slower than the engine can see.
     {OptionId::MoveOverhead, "Move Overhead", OptionType::Spin, 10, 0, 5000, "", OfferedToBoth, nullptr},
+    // The GUI's word that it will send "go ponder"; xboard has "hard" and "easy".
+    {OptionId::Ponder, "Ponder", OptionType::Check, 0, 0, 0, "", OfferedToUci, nullptr},
 };
 
 EngineOptions::EngineOptions() {
@@ -150,7 +156,7 @@ std::vector<std::string> EngineOptions::xboardLines() const {
 }
 
 std::string EngineOptions::set(std::string_view name, std::string_view value, uint8_t frontEnd,
-                               Player& player) {
+                               Player& player, std::string& notice) {
     for (const OptionRow& row : OptionTable) {
         if (!(row.offeredTo & frontEnd) || !sameName(name, row.name)) continue;
         OptionValue next = values[int(row.id)];
@@ -171,7 +177,7 @@ std::string EngineOptions::set(std::string_view name, std::string_view value, ui
                 break;
         }
         values[int(row.id)] = next;
-        if (row.apply != nullptr) row.apply(player, next);
+        if (row.apply != nullptr) notice = row.apply(player, next);
         return {};
     }
     return "is not an option";

@@ -17,7 +17,7 @@ class Player;
 enum class OptionType { Check, Spin, String, File, Button };
 
 // The options, in the order they are listed.
-enum class OptionId : int { Hash, ClearHash, MoveOverhead, Count };
+enum class OptionId : int { Hash, ClearHash, MoveOverhead, Ponder, Count };
 
 // Which front-ends offer an option (bits). xboard sets the hash with
 // "memory", so it is not offered there.
@@ -38,9 +38,10 @@ struct OptionRow {
     int64_t min, max;  // a spin's range
     const char* defaultText;
     uint8_t offeredTo;
-    // What a setting does beyond keeping its value; null: the drivers read
-    // the value when they need it.
-    void (*apply)(Player& player, const OptionValue& value);
+    // What a setting does beyond keeping its value, and what the user is to
+    // be told of it (empty: nothing); null: the drivers read the value
+    // when they need it.
+    std::string (*apply)(Player& player, const OptionValue& value);
 };
 
 extern const OptionRow OptionTable[int(OptionId::Count)];
@@ -56,7 +57,9 @@ class EngineOptions {
 
     // Sets an option by its name (either case) and applies it to the engine.
     // A refusal is the reason, for the front-end to show; empty when set.
-    std::string set(std::string_view name, std::string_view value, uint8_t frontEnd, Player& player);
+    // What the setting has to tell the user goes to notice.
+    std::string set(std::string_view name, std::string_view value, uint8_t frontEnd, Player& player,
+                    std::string& notice);
 
     int64_t number(OptionId id) const { return values[int(id)].number; }
     const std::string& text(OptionId id) const { return values[int(id)].text; }

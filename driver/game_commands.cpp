@@ -1,10 +1,11 @@
 // The game-control handlers: moves both ways, "go", "new", take-backs,
 // force mode, positions from text or by editing, analysis and saving.
-#include <fstream>
 #include <string>
 
 #include "driver/coordinate_move.h"
+#include "driver/hash_notice.h"
 #include "driver/xboard_driver.h"
+#include "record/game_file.h"
 #include "record/pgn.h"
 #include "search/clock.h"
 
@@ -13,6 +14,9 @@ namespace morvane {
 namespace {
 
 constexpr int EditTextLimit = 16;
+// The search "hint" makes when no finished search predicts the reply.
+constexpr int32_t HintDepth = 8;
+constexpr int32_t HintMilliseconds = 100;
 
 char lowerCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -57,19 +61,21 @@ void XboardDriver::printResult(int state, bool whiteMoved) {
 
 void XboardDriver::handleMemory(const Command& command) {
     if (thinking) return;
-    player.setHashSize(intParameter(command));
+    const std::string notice = hashSizeNotice(player.setHashSize(intParameter(command)));
+    if (!notice.empty()) writeLine(("telluser " + notice).c_str());
 }
 
 void XboardDriver::handleNew(const Command&) {
-    // A new game has no depth limit until the GUI sets one again; a search
-    // running now keeps the depth it has.
-    if (thinking) {
-        clock.fixedDepth = -1;
+    // A new game has no depth limit until the GUI sets one again, and the
+    // engine plays Black: it waits for White's move. A search running now
+    // ends without a move; an analysis goes on with the new game.
+    clock.clearDepth(player.maxDepth);
+    if (thinking)
         player.requestNewGame();
-    } else {
-        clock.clearDepth(player.maxDepth);
+    else
         player.setPosition(nullptr);
-    }
+    forceMode = false;
+    gameFinished = false;
     positionValid = true;
 }
 
@@ -91,6 +97,7 @@ bool XboardDriver::playMoveText(char* text, int& state, bool& whiteMoved) {
         return true;
     }
     whiteMoved = board.sideToMove == White;
+    keepRoomInHistory();
     Move move;
     if (!parseCoordinateMove(text, board, move)) return false;
     if (!board.makeMove(move)) {
@@ -104,7 +111,7 @@ bool XboardDriver::playMoveText(char* text, int& state, bool& whiteMoved) {
 
 void XboardDriver::handleUserMove(const Command& command) {
     if (!positionValid) {
-        writeLine("Illegal move");
+        writeLine((std::string("Illegal move: ") + command.text).c_str());
         return;
     }
     // A move during an analysis is the game going on: the search stops, and
@@ -123,32 +130,34 @@ void XboardDriver::handleUserMove(const Command& command) {
         printResult(state, whiteMoved);
         return;
     }
-    if (forceMode) return;
-    char moveLine[CoordinateBufferSize];
-    if (thinkAndMove(moveLine, state, whiteMoved)) {
-        writeLine(moveLine);
-        printResult(state, whiteMoved);
-    }
+    if (playsOn()) moveAndPonder();
 }
 
 void XboardDriver::handleGo(const Command&) {
-    if (!positionValid) {
-        writeLine("Illegal move");
+    // A board refused or still being edited has nothing to search.
+    if (!positionValid || (!thinking && player.board.state == Unset)) {
+        writeLine("Error (no position): go");
         return;
     }
     forceMode = false;
-    if (thinking) return;
+    if (thinking || gameFinished) return;
     const Board& board = player.board;
     if (isGameOver(board.state)) {
         printResult(board.state, board.sideToMove == Black);
         return;
     }
+    moveAndPonder();
+}
+
+void XboardDriver::moveAndPonder() {
     int state = Unset;
     bool whiteMoved = false;
     char moveLine[CoordinateBufferSize];
-    if (thinkAndMove(moveLine, state, whiteMoved)) {
+    bool moved = thinkAndMove(moveLine, state, whiteMoved);
+    while (moved) {
         writeLine(moveLine);
         printResult(state, whiteMoved);
+        moved = ponderOnReply(moveLine, state, whiteMoved);
     }
 }
 
@@ -159,6 +168,7 @@ bool XboardDriver::thinkAndMove(char* moveLine, int& state, bool& whiteMoved) {
     whiteMoved = board.sideToMove == White;
     state = board.state;
     if (isGameOver(board.state) || board.state == Unset) return false;
+    keepRoomInHistory();
 
     const int64_t start = clockMilliseconds();
     const uint64_t searchedKey = board.hashKey;
@@ -171,27 +181,35 @@ bool XboardDriver::thinkAndMove(char* moveLine, int& state, bool& whiteMoved) {
     player.setExtraTime(&XboardDriver::extraTimeCallback);
     thinking = true;
     clock.timeExtended = 0;
-    bool found = clock.answersAtOnce() ? player.answerAtOnce(result)
-                                       : player.think(result, post ? &thinkingOutput : nullptr);
+    const bool found = clock.answersAtOnce() ? player.answerAtOnce(result)
+                                             : player.think(result, post ? &thinkingOutput : nullptr);
+    thinking = false;
+    player.setExtraTime(nullptr);
+    const bool moved = playFound(found, result, moveLine, state, whiteMoved);
+    if (moved && clockRunning) lag.moveSent(clockBefore, clock.increment, clockMilliseconds() - start, searchedKey);
+    return moved;
+}
 
+bool XboardDriver::playFound(bool found, const SearchResult& result, char* moveLine, int& state,
+                             bool& whiteMoved) {
+    Board& board = player.board;
     Move move = result.bestMove;
-    // "force" during the search means the GUI wants no reply; a "new",
-    // "undo" or "setboard" served meanwhile may also have changed the side.
-    if (!found || forceMode) move = Move{};
+    // "force", "result" or a refused position during the search mean the
+    // GUI wants no reply; a "new", "undo" or "setboard" ended the search
+    // with none.
+    if (!found || !playsOn()) move = Move{};
+    prediction = Prediction{};
     if (!move.isEmpty()) {
         whiteMoved = board.sideToMove == White;
         if (board.makeMove(move)) {
             board.updateGameEnd();
+            prediction = Prediction{result.pv[1], board.hashKey};
         } else {
             board.unmakeMove();
             move = Move{};
         }
     }
-    thinking = false;
-    player.setExtraTime(nullptr);
     state = board.state;
-    if (!move.isEmpty() && clockRunning)
-        lag.moveSent(clockBefore, clock.increment, clockMilliseconds() - start, searchedKey);
     return formatCoordinateMove(move, moveLine, true);
 }
 
@@ -253,7 +271,10 @@ void XboardDriver::handleDot(const Command&) {
         return;
     }
     positionValid = player.board.finishSetup();
-    if (!positionValid) writeLine("tellusererror Illegal position");
+    if (positionValid)
+        gameFinished = false;
+    else
+        writeLine("tellusererror Illegal position");
 }
 
 void XboardDriver::handlePost(const Command&) {
@@ -329,25 +350,90 @@ void XboardDriver::handleStop(const Command& command) {
 void XboardDriver::handleSaveBoard(const Command&) { saveGame(); }
 
 void XboardDriver::saveGame() {
-    if (thinking) return;
-    std::ofstream file(GameFileName, std::ios::out | std::ios::trunc);
-    writePgn(player.board, file);
+    if (thinking) {
+        writeLine("telluser Could not save the game: the engine is thinking");
+        return;
+    }
+    const std::string failure = saveGameFile(player.board, GameFileName);
+    if (!failure.empty()) writeLine(("telluser Could not save the game: " + failure).c_str());
+}
+
+void XboardDriver::keepRoomInHistory() {
+    Board& board = player.board;
+    if (board.historyCount < GameHistoryLimit || !board.restartHistory()) return;
+    writeLine(("tellusererror The game is longer than the " + std::to_string(GameHistoryLimit) +
+               " half-moves kept: earlier moves no longer count for repetitions, take-backs and saveboard")
+                  .c_str());
 }
 
 void XboardDriver::handleSetBoard(const Command& command) {
-    bool usable = false;
-    if (!command.params.empty()) {
-        std::string text;
-        for (const std::string& word : command.params) text += word + ' ';
-        if (thinking) {
-            player.savePendingFen(text.c_str());
-            usable = true;
-        } else {
-            usable = player.setPosition(text.c_str());
-        }
-    }
+    std::string text;
+    for (const std::string& word : command.params) text += word + ' ';
+    const bool usable = !command.params.empty() && Player::acceptsPosition(text.c_str());
+    if (usable && thinking)
+        player.savePendingFen(text.c_str());
+    else if (usable)
+        player.setPosition(text.c_str());
     positionValid = usable;
-    if (!positionValid) writeLine("tellusererror Illegal position");
+    gameFinished = false;
+    if (usable) return;
+    writeLine("tellusererror Illegal position");
+    // The old game must not go on, in a search or an analysis: both stop
+    // and wait for a good position.
+    if (thinking) player.stopRequested = true;
+}
+
+void XboardDriver::handleResult(const Command&) {
+    // An analysis is of positions, not of the game that ended.
+    if (thinking && player.analyzing) return;
+    gameFinished = true;
+    if (thinking) player.stopRequested = true;
+}
+
+Move XboardDriver::hintMove() {
+    Board& board = player.board;
+    if (!prediction.reply.isEmpty() && prediction.positionKey == board.hashKey) return prediction.reply;
+    if (board.state == Unset || isGameOver(board.state)) return Move{};
+    // A short search without output. It reads no input: the lines that
+    // come meanwhile wait the moment it takes, and none can reach a search
+    // that is not the game's.
+    const int32_t depth = player.maxDepth;
+    const int32_t limit = player.timeLimit;
+    player.setMaxDepth(HintDepth);
+    player.timeLimit = HintMilliseconds;
+    player.setAnalyzing(false);
+    player.setPollInput(nullptr);
+    SearchResult result;
+    const bool found = player.think(result, nullptr);
+    player.setPollInput(&XboardDriver::pollInputCallback);
+    player.maxDepth = depth;
+    player.timeLimit = limit;
+    return found ? result.bestMove : Move{};
+}
+
+void XboardDriver::handleHint(const Command&) {
+    if (ponder.phase == Ponder::Pondering) {
+        writeLine((std::string("Hint: ") + ponder.replyText).c_str());
+        return;
+    }
+    // During a search the board is the search's, not the game's.
+    const Move move = thinking || !positionValid ? Move{} : hintMove();
+    char text[CoordinateBufferSize];
+    if (formatCoordinateMove(move, text, false))
+        writeLine((std::string("Hint: ") + text).c_str());
+    else
+        writeLine("Error (no move to hint): hint");
+}
+
+void XboardDriver::handleBook(const Command&) {
+    // The protocol's form: lines that start with a blank, then an empty one.
+    writeLine(" no book");
+    writeLine("");
+}
+
+void XboardDriver::handleVariant(const Command& command) {
+    if (command.params.empty() || command.params.front() == "normal") return;
+    writeLine(("Error (unsupported variant): " + command.params.front()).c_str());
 }
 
 }  // namespace morvane

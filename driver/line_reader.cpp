@@ -26,43 +26,35 @@ bool LineReader::fill() {
     return true;
 }
 
-bool LineReader::readLine(char* line, std::size_t capacity) {
-    // The buffer must be able to hold what is kept of an over-long line.
-    const std::size_t keep = capacity - 1 < BufferSize ? capacity - 1 : BufferSize;
+bool LineReader::readLine(char* line, std::size_t capacity, bool* cut) {
+    std::size_t stored = 0;
+    bool over = false;
+    bool any = false;
+    // The line passes through the buffer a piece at a time, so it may be
+    // longer than the buffer.
     for (;;) {
         const char* newline = findNewline();
+        const std::size_t size = newline != nullptr ? static_cast<std::size_t>(newline - buffer) : length;
+        const std::size_t room = capacity - 1 - stored;
+        const std::size_t copied = size < room ? size : room;
+        std::memcpy(line + stored, buffer, copied);
+        stored += copied;
+        if (copied < size) over = true;
         if (newline != nullptr) {
-            std::size_t size = static_cast<std::size_t>(newline - buffer);
-            std::size_t copied = size < keep ? size : keep;
-            std::memcpy(line, buffer, copied);
-            line[copied] = '\0';
             consume(size + 1);
-            return true;
+            break;
         }
-        if (length >= keep) break;  // an over-long line
+        any = any || length > 0;
+        length = 0;
         if (!fill()) {
             // The end of input: a last line without its newline still counts.
-            if (length == 0) return false;
-            std::memcpy(line, buffer, length);
-            line[length] = '\0';
-            length = 0;
-            return true;
+            if (!any) return false;
+            break;
         }
     }
-
-    std::memcpy(line, buffer, keep);
-    line[keep] = '\0';
-    consume(keep);
-    // Drop the rest of the line, however long, up to its newline.
-    for (;;) {
-        const char* newline = findNewline();
-        if (newline != nullptr) {
-            consume(static_cast<std::size_t>(newline - buffer) + 1);
-            return true;
-        }
-        length = 0;
-        if (!fill()) return true;
-    }
+    line[stored] = '\0';
+    if (cut != nullptr) *cut = over;
+    return true;
 }
 
 }  // namespace morvane

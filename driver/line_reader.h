@@ -16,10 +16,11 @@ class LineReader {
     LineReader& operator=(const LineReader&) = delete;
 
     // Copies the next line, without its newline, into line and ends it with
-    // a zero byte. Keeps at most capacity - 1 characters and throws the rest
-    // of a longer line away. Blocks until a whole line (or the end of input)
-    // is there. False at the end of input.
-    bool readLine(char* line, std::size_t capacity);
+    // a zero byte. Keeps at most capacity - 1 characters, of any capacity,
+    // and throws the rest of a longer line away; cut, when given, says
+    // whether it did. Blocks until a whole line (or the end of input) is
+    // there. False at the end of input.
+    bool readLine(char* line, std::size_t capacity, bool* cut = nullptr);
 
     bool hasCompleteLine() const;
 

@@ -1,5 +1,7 @@
+#include <cstring>
 #include <iostream>
 
+#include "driver/command_line.h"
 #include "driver/console.h"
 #include "driver/line_reader.h"
 #include "driver/output_buffer.h"
@@ -16,10 +18,19 @@ bool isBlank(const char* line) {
     return true;
 }
 
+// Drops a UTF-8 byte-order mark, which some GUIs write before their first
+// command.
+void skipByteOrderMark(char* line) {
+    if (std::strncmp(line, "\xEF\xBB\xBF", 3) == 0) std::memmove(line, line + 3, std::strlen(line + 3) + 1);
+}
+
 // The first line that says anything; false at the end of input.
 bool readFirstCommand(LineReader& reader, char* line, std::size_t capacity) {
-    while (reader.readLine(line, capacity))
+    if (!reader.readLine(line, capacity)) return false;
+    skipByteOrderMark(line);
+    do {
         if (!isBlank(line)) return true;
+    } while (reader.readLine(line, capacity));
     return false;
 }
 
@@ -36,7 +47,8 @@ void runUci(InputHandle input, bool isPipe, LineReader& reader, char* firstLine)
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (answerCommandLine(argc, argv, std::cout, std::cerr)) return 0;
     try {
         // Never destroyed: the stream library flushes std::cout after every
         // static object of the program is gone.

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "driver/coordinate_move.h"
+#include "driver/hash_notice.h"
 #include "driver/version.h"
 #include "search/clock.h"
 #include "movegen/moves_generator.h"
@@ -22,6 +23,7 @@ constexpr int FenBufferSize = 128;
 constexpr int ScratchHistorySize = 16;
 // Lines a GUI sends during a search, kept for after it; more are dropped.
 constexpr std::size_t DeferredLimit = 64;
+constexpr const char* NoPositionNotice = "info string illegal position, no position until a good one";
 
 bool isSeparator(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -87,32 +89,57 @@ char* WordCursor::next() {
     return word;
 }
 
+char* WordCursor::nextNumber() {
+    const char* start = cursor;
+    while (isSeparator(*start)) ++start;
+    const char* digit = (*start == '-' || *start == '+') ? start + 1 : start;
+    if (*digit < '0' || *digit > '9') return nullptr;
+    return next();
+}
+
 GoLimits parseGoLimits(WordCursor& words) {
     GoLimits go;
     for (char* word = words.next(); word != nullptr; word = words.next()) {
         const std::string_view name(word);
         if (name == "infinite") {
             go.infinite = true;
-        } else if (name == "ponder") {
-            go.ponder = true;
-        } else if (name == "wtime") {
-            go.time[White] = numberOf(words.next());
-        } else if (name == "btime") {
-            go.time[Black] = numberOf(words.next());
-        } else if (name == "winc") {
-            go.increment[White] = numberOf(words.next());
-        } else if (name == "binc") {
-            go.increment[Black] = numberOf(words.next());
-        } else if (name == "movestogo") {
-            go.movesToGo = numberOf(words.next());
-        } else if (name == "movetime") {
-            go.moveTime = numberOf(words.next());
-        } else if (name == "depth") {
-            go.depth = numberOf(words.next());
-        } else if (name == "nodes") {
-            go.nodes = numberOf(words.next());
+            continue;
         }
-        // Anything else ("searchmoves" and its moves, "mate") is not used.
+        if (name == "ponder") {
+            go.ponder = true;
+            continue;
+        }
+        std::optional<int64_t>* slot = nullptr;
+        int64_t* field = nullptr;
+        if (name == "wtime") {
+            slot = &go.time[White];
+        } else if (name == "btime") {
+            slot = &go.time[Black];
+        } else if (name == "winc") {
+            field = &go.increment[White];
+        } else if (name == "binc") {
+            field = &go.increment[Black];
+        } else if (name == "movestogo") {
+            field = &go.movesToGo;
+        } else if (name == "movetime") {
+            field = &go.moveTime;
+        } else if (name == "depth") {
+            field = &go.depth;
+        } else if (name == "nodes") {
+            field = &go.nodes;
+        } else {
+            // Anything else ("searchmoves" and its moves, "mate") is not used.
+            continue;
+        }
+        // A parameter without its number takes nothing from the next word.
+        const char* number = words.nextNumber();
+        if (number == nullptr) {
+            if (!go.withoutValue.empty()) go.withoutValue += ' ';
+            go.withoutValue += name;
+            continue;
+        }
+        if (slot != nullptr) *slot = numberOf(number);
+        if (field != nullptr) *field = numberOf(number);
     }
     return go;
 }
@@ -137,19 +164,34 @@ void UciDriver::run(char* firstLine) {
 }
 
 bool UciDriver::readAndHandleLine() {
-    char line[LineBufferSize];
+    char* line = loopLine.get();
     if (!deferred.empty()) {
-        const std::size_t length = std::min(deferred.front().size(), sizeof line - 1);
+        const std::size_t length = std::min(deferred.front().size(), LineBufferSize - 1);
         std::memcpy(line, deferred.front().data(), length);
         line[length] = '\0';
         deferred.pop_front();
-    } else if (!reader.readLine(line, sizeof line)) {
+    } else if (!readLine(line)) {
         // The GUI has gone: end as if it had said "quit".
         quitRequested = true;
         return false;
     }
     handleLine(line);
     return !quitRequested;
+}
+
+bool UciDriver::readLine(char* buffer) {
+    bool cut = false;
+    if (!reader.readLine(buffer, LineBufferSize, &cut)) return false;
+    if (!cut) return true;
+    // Only a game of more moves than any game has makes a line this long;
+    // its position is refused rather than cut short: a "position" without a
+    // text, handled in its turn, refuses it.
+    const bool position = firstWord(buffer) == "position";
+    writeLine((std::string("info string line longer than ") + std::to_string(LineBufferSize - 1) +
+               " characters ignored")
+                  .c_str());
+    std::strcpy(buffer, position ? "position" : "");
+    return true;
 }
 
 void UciDriver::writeLine(const char* text) {
@@ -187,6 +229,8 @@ void UciDriver::handleLineWhileThinking(const char* line) {
     const std::string_view command = firstWord(line);
     if (command == "isready") {
         writeLine("readyok");
+    } else if (command == "ponderhit" && ponder.active) {
+        ponderHit();
     } else if (command == "stop" || (command == "ponderhit" && untilStopped)) {
         stopReceived = true;
         player.stopRequested = true;
@@ -196,6 +240,9 @@ void UciDriver::handleLineWhileThinking(const char* line) {
     } else if (!command.empty() && deferred.size() < DeferredLimit) {
         // A GUI sends these only after "bestmove"; they wait for it here.
         deferred.emplace_back(line);
+    } else if (!command.empty()) {
+        writeLine(
+            ("info string too many commands during the search, dropped: " + std::string(command)).c_str());
     }
 }
 
@@ -220,11 +267,18 @@ void UciDriver::handleSetOption(WordCursor& words) {
         if (!part->empty()) *part += ' ';
         *part += word;
     }
-    const std::string refusal = options.set(name, value, OfferedToUci, player);
+    std::string notice;
+    const std::string refusal = options.set(name, value, OfferedToUci, player, notice);
     if (!refusal.empty()) writeLine(("info string option " + name + " " + refusal + ", not set").c_str());
+    if (!notice.empty()) writeLine(("info string " + notice).c_str());
 }
 
 void UciDriver::handlePosition(WordCursor& words) {
+    positionSet = setUpPosition(words);
+    if (!positionSet) writeLine(NoPositionNotice);
+}
+
+bool UciDriver::setUpPosition(WordCursor& words) {
     std::string fen;
     char* word = words.next();
     if (word != nullptr && std::string_view(word) == "startpos") {
@@ -236,25 +290,31 @@ void UciDriver::handlePosition(WordCursor& words) {
             fen += word;
         }
     }
-    // A text the board refuses leaves the game as it was.
+    // A refused text is never searched as the position before it.
     UndoInfo history[ScratchHistorySize];
     Board scratch(history);
-    if (fen.empty() || !scratch.setFromFen(fen.c_str())) {
-        writeLine("info string illegal position, the previous one is kept");
-        return;
-    }
+    if (fen.empty() || !scratch.setFromFen(fen.c_str())) return false;
     // The hash tables stay: the next position is mostly the last one and a
     // move or two. "ucinewgame" clears them.
     player.board.setFromFen(fen.c_str());
-    if (word == nullptr || std::string_view(word) != "moves") return;
+    if (word == nullptr || std::string_view(word) != "moves") return true;
+    bool restarted = false;
     for (word = words.next(); word != nullptr; word = words.next()) {
+        // A game longer than the history goes on from its position as a new
+        // set-up, which keeps the position and the fifty-move count.
+        if (player.board.historyCount >= GameHistoryLimit && player.board.restartHistory()) restarted = true;
         if (!playPositionMove(word)) {
             writeLine(
                 (std::string("info string illegal move ") + word + ", the moves from there are not played")
                     .c_str());
-            return;
+            break;
         }
     }
+    if (restarted)
+        writeLine(("info string the game is longer than the " + std::to_string(GameHistoryLimit) +
+                   " half-moves kept: the earlier ones no longer count for repetitions")
+                      .c_str());
+    return true;
 }
 
 bool UciDriver::playPositionMove(char* text) {
@@ -306,7 +366,7 @@ void UciDriver::applyGoLimits(const GoLimits& go) {
     player.timeLimit = 0;
     player.setMaxDepth(DeepestSearch);
     nodeLimit = std::max<int64_t>(go.nodes, 0);
-    if (go.infinite || go.ponder) return;
+    if (go.infinite) return;
     // "depth" is "sd", "movetime" is "st", and the side to move's clock is
     // "time" with "movestogo" as the moves of the period.
     if (go.depth > 0) clock.setDepth(clampToInt(go.depth), player.timeLimit, player.maxDepth);
@@ -344,20 +404,35 @@ void UciDriver::measureLag(const GoLimits& go) {
 void UciDriver::handleGo(WordCursor& words) {
     const int64_t start = clockMilliseconds();
     const GoLimits go = parseGoLimits(words);
+    if (!go.withoutValue.empty())
+        writeLine(("info string go: no value for " + go.withoutValue + ", ignored").c_str());
+    if (!positionSet) {
+        // The GUI waits for an answer to every "go".
+        writeLine("info string no position");
+        writeLine("bestmove 0000");
+        return;
+    }
     measureLag(go);
     applyGoLimits(go);
-    // Without pondering, "ponder" is "infinite": either answers only once
-    // told to, even when the search has gone as deep as it can.
+    // Either answers only once told to, even when the search has gone as
+    // deep as it can. A ponder search is the search of this "go" with its
+    // clock held back until "ponderhit".
     untilStopped = go.infinite || go.ponder;
-    player.setAnalyzing(untilStopped);
+    ponder.active = go.ponder;
+    ponder.hitAt = -1;
+    if (ponder.active) {
+        ponder.timeLimit = player.timeLimit;
+        player.timeLimit = 0;
+    }
+    player.setAnalyzing(go.infinite);
     player.setExtraTime(untilStopped ? nullptr : &UciDriver::extraTimeCallback);
     stopReceived = false;
     SearchResult result;
     const bool found = clock.answersAtOnce() && !untilStopped ? player.answerAtOnce(result)
                                                               : player.think(result, &infoOutput);
     while (untilStopped && !stopReceived && !quitRequested) {
-        char line[LineBufferSize];
-        if (!reader.readLine(line, sizeof line)) {
+        char* line = searchLine.get();
+        if (!readLine(line)) {
             quitRequested = true;
             break;
         }
@@ -365,13 +440,32 @@ void UciDriver::handleGo(WordCursor& words) {
     }
     nodeLimit = 0;
     untilStopped = false;
+    ponder.active = false;
     player.setExtraTime(nullptr);
     player.setAnalyzing(false);
     const Move sent = writeBestMove(result, found);
     const std::optional<int64_t>& time = go.time[player.board.sideToMove];
-    if (!sent.isEmpty() && time && !go.infinite && !go.ponder)
-        lag.moveSent(*time, go.increment[player.board.sideToMove], clockMilliseconds() - start,
+    // After a ponder hit the engine's clock ran from the hit; a ponder
+    // search stopped without one was not the engine's move.
+    const int64_t thoughtFrom = go.ponder ? ponder.hitAt : start;
+    if (!sent.isEmpty() && time && !go.infinite && thoughtFrom >= 0)
+        lag.moveSent(*time, go.increment[player.board.sideToMove], clockMilliseconds() - thoughtFrom,
                      player.board.hashKey);
+}
+
+void UciDriver::ponderHit() {
+    ponder.active = false;
+    untilStopped = false;
+    ponder.hitAt = clockMilliseconds();
+    // The search gets the clock's share on top of the time it has had, and
+    // answers at once when it has had more.
+    int32_t share = ponder.timeLimit;
+    if (share > 0) {
+        const int64_t spent = ponder.hitAt - player.startClock;
+        share = spent >= share ? 1 : int32_t(std::min<int64_t>(spent + share, INT32_MAX));
+    }
+    player.timeLimit = share;
+    player.setExtraTime(&UciDriver::extraTimeCallback);
 }
 
 Move UciDriver::writeBestMove(const SearchResult& result, bool found) {
@@ -387,7 +481,18 @@ Move UciDriver::writeBestMove(const SearchResult& result, bool found) {
         writeLine("bestmove 0000");
         return NullMove;
     }
-    writeLine((std::string("bestmove ") + text).c_str());
+    std::string line = std::string("bestmove ") + text;
+    // The reply the line expects, for the GUI's "go ponder".
+    if (move.sameAs(result.pv[0])) {
+        Move played = move;
+        played.flags &= uint16_t(~MoveFlagLegal);
+        char reply[CoordinateBufferSize];
+        if (board.makeMove(played) && isLegalHere(board, result.pv[1]) &&
+            formatCoordinateMove(result.pv[1], reply, false))
+            line += std::string(" ponder ") + reply;
+        board.unmakeMove();
+    }
+    writeLine(line.c_str());
     return move;
 }
 
@@ -397,8 +502,8 @@ bool UciDriver::inputPending() const {
 }
 
 void UciDriver::pollInput() {
-    // "go nodes": the first poll past the count stops the search (polls
-    // come every 8192 nodes), once it has a move to play.
+    // "go nodes": the first poll at or past the count stops the search
+    // (polls come every 8192 nodes), once it has a move to play.
     if (nodeLimit > 0 && player.nodes >= nodeLimit &&
         (player.iterationDepth > 1 || !player.bestMove.isEmpty()))
         player.stopRequested = true;
@@ -406,8 +511,8 @@ void UciDriver::pollInput() {
     // After a stop the lines that follow wait for the search to end, so
     // that "bestmove" comes first.
     while (!player.stopRequested && inputPending()) {
-        char line[LineBufferSize];
-        if (!reader.readLine(line, sizeof line)) {
+        char* line = searchLine.get();
+        if (!readLine(line)) {
             quitRequested = true;
             player.stopRequested = true;
             return;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -29,6 +30,9 @@ class WordCursor {
     explicit WordCursor(char* line) : cursor(line) {}
     // Null after the last word.
     char* next();
+    // The next word if it is a decimal number (a sign allowed), else null
+    // and the word stays for next().
+    char* nextNumber();
 
   private:
     char* cursor;
@@ -44,13 +48,23 @@ struct GoLimits {
     int64_t nodes = 0;
     bool infinite = false;
     bool ponder = false;
+    // The parameters that came without their number, which are ignored.
+    std::string withoutValue;
 };
 
 GoLimits parseGoLimits(WordCursor& words);
 
+// Lets the fuzz target put a driver back to its start-up state between
+// sessions and see the position it answers for.
+struct UciTestAccess;
+
 class UciDriver {
+    friend struct UciTestAccess;
+
   public:
-    static constexpr std::size_t LineBufferSize = 4096;
+    // A "position" line holds the whole game: room for more moves than the
+    // history keeps, as a GUI may go on after a rule draw.
+    static constexpr std::size_t LineBufferSize = 65536;
 
     UciDriver(InputHandle input, bool isPipe, LineReader& lineReader);
     ~UciDriver();
@@ -67,15 +81,21 @@ class UciDriver {
     static int extraTimeCallback();
 
     bool readAndHandleLine();
+    // Reads a line into buffer; a line cut at the buffer's end is refused
+    // here, with a message, as an empty line.
+    bool readLine(char* buffer);
     void handleLine(char* line);
     // During "go": answers "isready" at once, stops on "stop", "ponderhit"
     // and "quit", and keeps every other line for after the search.
     void handleLineWhileThinking(const char* line);
     void writeLine(const char* text);
+    // "ponderhit": the clock of the "go ponder" starts now.
+    void ponderHit();
 
     void handleUci();
     void handleSetOption(WordCursor& words);
     void handlePosition(WordCursor& words);
+    bool setUpPosition(WordCursor& words);
     bool playPositionMove(char* text);
     bool playPastRuleDraw(char* text);
     void handleGo(WordCursor& words);
@@ -100,10 +120,23 @@ class UciDriver {
     bool inputIsPipe = false;
     LineReader& reader;
     bool quitRequested = false;
-    bool untilStopped = false;  // this "go" is "infinite" or "ponder"
-    bool stopReceived = false;  // "stop", or "ponderhit" to a "go ponder"
+    // False after a refused "position": "go" then has nothing to search.
+    bool positionSet = true;
+    bool untilStopped = false;  // this "go" is "infinite", or "ponder" until its "ponderhit"
+    bool stopReceived = false;  // "stop", or "ponderhit" to a "go infinite"
     int64_t nodeLimit = 0;      // 0: none
+    // A "go ponder" searches without its clock until "ponderhit"; the limit
+    // that clock gives is kept for then.
+    struct {
+        bool active = false;
+        int32_t timeLimit = 0;
+        int64_t hitAt = -1;  // when "ponderhit" came; -1 before
+    } ponder;
     std::deque<std::string> deferred;
+    // One line of the command loop and one read during a search: too big
+    // for the stack of a search, and allocated once.
+    std::unique_ptr<char[]> loopLine{new char[LineBufferSize]};
+    std::unique_ptr<char[]> searchLine{new char[LineBufferSize]};
 };
 
 }  // namespace morvane

@@ -1,12 +1,17 @@
 #include "driver/xboard_driver.h"
 
+#include <cstring>
 #include <string>
+
+#include "driver/version.h"
 
 namespace morvane {
 
 XboardDriver::XboardDriver(InputHandle input, bool isPipe, LineReader& lineReader)
     : GameControl(this), inputHandle(input), inputIsPipe(isPipe), reader(lineReader) {
     player.setPollInput(&XboardDriver::pollInputCallback);
+    // GUIs that never say "new" play from the initial position.
+    player.setPosition(nullptr);
 }
 
 XboardDriver::~XboardDriver() {
@@ -42,8 +47,14 @@ const std::array<XboardDriver::Handler, CommandTypeCount> XboardDriver::dispatch
     table[EditPlace] = &XboardDriver::handleEditPlace;
     table[SaveBoard] = &XboardDriver::handleSaveBoard;
     table[SetBoard] = &XboardDriver::handleSetBoard;
+    table[Result] = &XboardDriver::handleResult;
+    table[Hint] = &XboardDriver::handleHint;
+    table[Book] = &XboardDriver::handleBook;
+    table[Variant] = &XboardDriver::handleVariant;
+    table[Hard] = &XboardDriver::handleHard;
+    table[Easy] = &XboardDriver::handleEasy;
     table[Option] = &XboardDriver::handleOption;
-    // "xboard" and "otim" need no action.
+    // "xboard", "otim" and the Accepted words need no action.
     return table;
 }();
 
@@ -55,6 +66,13 @@ void XboardDriver::run(char* firstLine) {
 
 bool XboardDriver::readAndHandleLine() {
     char line[LineBufferSize];
+    // A line that stopped pondering comes first.
+    if (!ponder.deferredLine.empty() && ponder.phase == Ponder::Off) {
+        std::strncpy(line, ponder.deferredLine.c_str(), sizeof line - 1);
+        line[sizeof line - 1] = '\0';
+        ponder.deferredLine.clear();
+        return handleLine(line);
+    }
     if (!reader.readLine(line, sizeof line)) {
         // The GUI has gone: end as if it had said "quit".
         Command quit;
@@ -66,8 +84,15 @@ bool XboardDriver::readAndHandleLine() {
 }
 
 bool XboardDriver::handleLine(char* line) {
+    // The parser cuts the line into words: a line that stops pondering is
+    // kept whole to be served once the reply is taken back.
+    const std::string whole = ponder.phase == Ponder::Pondering ? std::string(line) : std::string();
     Command command = parser.parse(line);
-    if (command.type != Unrecognized) dispatch(command);
+    if (interceptWhilePondering(command, whole)) return !quitRequested;
+    if (command.type != Unrecognized)
+        dispatch(command);
+    else if (!command.params.empty())
+        writeLine(("Error (unknown command): " + command.params.front()).c_str());
     return !quitRequested;
 }
 
@@ -86,15 +111,17 @@ void XboardDriver::writeLine(const char* text) {
 void XboardDriver::handleProtover(const Command& command) {
     protocolVersion = intParameter(command);
     if (protocolVersion < 2) return;
+    // done=0 first: xboard then waits for done=1 instead of a timeout.
     writeLine("feature done=0");
-    writeLine("feature setboard=1");
-    writeLine("feature myname=\"morvane\" memory=1");
+    writeLine("feature ping=1 setboard=1 analyze=1 sigint=0 colors=0 reuse=1 memory=1 nps=0");
+    writeLine((std::string("feature variants=\"normal\" myname=\"") + EngineName + "\"").c_str());
     for (const std::string& line : options.xboardLines()) writeLine(line.c_str());
     writeLine("feature done=1");
 }
 
 void XboardDriver::handlePing(const Command& command) {
-    writeLine(("pong " + std::to_string(intParameter(command))).c_str());
+    // The GUI matches the answer to its question by the text it sent.
+    writeLine(("pong " + (command.params.empty() ? std::string("0") : command.params.front())).c_str());
 }
 
 // "option NAME=VALUE", or "option NAME" for a button.
@@ -105,9 +132,11 @@ void XboardDriver::handleOption(const Command& command) {
     const std::string name = words.substr(0, equals);
     const std::string value = equals == std::string::npos ? std::string() : words.substr(equals + 1);
     // The hash is not resized under a running search.
-    const std::string refusal =
-        thinking ? std::string("cannot be set during a search") : options.set(name, value, OfferedToXboard, player);
+    std::string notice;
+    const std::string refusal = thinking ? std::string("cannot be set during a search")
+                                         : options.set(name, value, OfferedToXboard, player, notice);
     if (!refusal.empty()) writeLine(("Error (option " + name + " " + refusal + "): option " + words).c_str());
+    if (!notice.empty()) writeLine(("telluser " + notice).c_str());
 }
 
 void XboardDriver::handleQuit(const Command&) {

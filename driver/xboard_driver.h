@@ -20,6 +20,31 @@ namespace morvane {
 // sessions and keep its searches shallow.
 struct DriverTestAccess;
 
+// The reply a finished search expects from the opponent, and the position
+// (its key) it answers.
+struct Prediction {
+    Move reply;
+    uint64_t positionKey = 0;
+};
+
+// Thinking on the opponent's time: the expected reply is made on the game
+// and searched until the opponent's move comes. A line that the ponder
+// search cannot serve stops it and waits, as `deferredLine`, until the
+// reply is taken back.
+struct Ponder {
+    enum Phase { Off, Pondering, Hit };
+    bool enabled = false;  // "hard"; "easy" turns it off
+    Phase phase = Off;
+    char replyText[8] = {};
+    int movesPlayed = 0;      // the engine's count for the clock once the reply is played
+    uint64_t engineMoveKey = 0;  // the position the engine's last move was made in
+    uint64_t replyKey = 0;       // the position after the reply, which a hit searches
+    int64_t hitAt = 0;           // when the expected move came, and the clock then
+    int32_t clockAtHit = 0;
+    int32_t timeLimit = 0;    // the limit before pondering
+    std::string deferredLine;
+};
+
 class XboardDriver : private GameControl {
     friend struct DriverTestAccess;
 
@@ -77,13 +102,42 @@ class XboardDriver : private GameControl {
     void handleStop(const Command& command);
     void handleSaveBoard(const Command& command);
     void handleSetBoard(const Command& command);
+    void handleResult(const Command& command);
+    void handleHint(const Command& command);
+    void handleBook(const Command& command);
+    void handleVariant(const Command& command);
 
     bool applyUserMove(const Command& command, int& state, bool& whiteMoved);
     bool playMoveText(char* text, int& state, bool& whiteMoved);
     bool playAnalysisMove();
     bool thinkAndMove(char* moveLine, int& state, bool& whiteMoved);
+    // Plays the move a search found, if the game still wants one; the
+    // move's text (empty when none) goes to moveLine.
+    bool playFound(bool found, const SearchResult& result, char* moveLine, int& state, bool& whiteMoved);
+    // Searches, writes the engine's move and its result, then ponders for
+    // as long as the opponent plays the expected replies.
+    void moveAndPonder();
+
+    // pondering
+    void handleHard(const Command& command);
+    void handleEasy(const Command& command);
+    // Ponders on the expected reply; true when the opponent played it and
+    // the search's move is in moveLine.
+    bool ponderOnReply(char* moveLine, int& state, bool& whiteMoved);
+    // A line that arrives while pondering; false when it is for the
+    // handlers as usual.
+    bool interceptWhilePondering(const Command& command, const std::string& line);
+    void ponderHit();
+    // True when the engine is to answer the position with a move now.
+    bool playsOn() const { return !forceMode && !gameFinished && positionValid; }
+    // The opponent's expected reply for "hint": from the game's last search
+    // when the game still stands where that search left it, else from a
+    // short search of its own; empty when there is no legal move.
+    Move hintMove();
     void printResult(int state, bool whiteMoved);
     void saveGame();
+    // A game as long as the history goes on from its position as a new set-up.
+    void keepRoomInHistory();
 
     // clock
     void handleTime(const Command& command);
@@ -103,6 +157,9 @@ class XboardDriver : private GameControl {
     bool quitRequested = false;
     bool forceMode = false;
     bool positionValid = true;
+    bool gameFinished = false;     // "result" came: nothing is searched until a new game or position
+    Prediction prediction;
+    Ponder ponder;
     bool leavingAnalysis = false;  // "exit" during an analysis
     std::string analysisMove;      // a move received during an analysis, not yet played
     std::ostream& out = std::cout;

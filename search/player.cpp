@@ -33,25 +33,33 @@ Player::Player() {
     pendingFen[0] = 0;
 }
 
-bool Player::setPosition(const char* fen) {
-    stopRequested = false;
-    // A refused text must leave the game, its hash tables and history untouched.
+bool Player::acceptsPosition(const char* fen) {
     // The trial Board makes no moves: a few history entries serve it, and
     // it allocates nothing (a new game may be served inside a search).
     UndoInfo scratchHistory[ScratchHistorySize];
     Board scratch(scratchHistory);
-    if (!scratch.setFromFen(fen ? fen : InitialFen)) return false;
+    return scratch.setFromFen(fen ? fen : InitialFen);
+}
+
+bool Player::setPosition(const char* fen) {
+    stopRequested = false;
+    // A refused text must leave the game, its hash tables and history untouched.
+    if (!acceptsPosition(fen)) return false;
     clearMoveHistory();
     if (mainHash.log2Size > 0) mainHash.create(mainHash.log2Size);
     if (quiesceHash.log2Size > 0) quiesceHash.create(quiesceHash.log2Size);
     return board.setFromFen(fen ? fen : InitialFen);
 }
 
-void Player::setHashSize(int megabytes) {
-    hashDisabled = true;
-    if (megabytes < 1) return;
-    if (megabytes > MaximumHashMegabytes) megabytes = MaximumHashMegabytes;
-    const int32_t count = int32_t(megabytes * (int32_t(1) << 20) / 32);
+HashSizeReport Player::setHashSize(int megabytes) {
+    HashSizeReport report;
+    report.asked = megabytes;
+    // Below the smallest size the tables keep the smallest: a search without
+    // them would lose its move ordering.
+    const int granted = megabytes < 1                      ? 1
+                        : megabytes > MaximumHashMegabytes ? MaximumHashMegabytes
+                                                           : megabytes;
+    const int32_t count = int32_t(granted * (int32_t(1) << 20) / 32);
     int highest = 0;
     for (int bit = 30; bit >= 0; --bit) {
         if (count & (int32_t(1) << bit)) {
@@ -60,14 +68,19 @@ void Player::setHashSize(int megabytes) {
         }
     }
     const int exponent = highest - 1;
-    if (exponent < MinimumHashExponent) return;
-    const int previous = mainHash.log2Size;
-    if (mainHash.create(exponent) && quiesceHash.create(exponent)) {
-        hashDisabled = false;
-        return;
-    }
-    // Not enough memory: keep a working pair of tables, probing stays off.
-    if (!createTables(previous)) throw std::bad_alloc();
+    // Memory short: each table half the size, until both can be had.
+    if (!createTables(exponent)) throw std::bad_alloc();
+    hashDisabled = false;
+    report.exponent = mainHash.log2Size;
+    report.megabytes = hashMegabytes(report.exponent);
+    report.asGranted = granted == megabytes && report.exponent == exponent;
+    return report;
+}
+
+int64_t hashMegabytes(int exponent) {
+    // The memory command's megabytes: 2^20 / 32 items per megabyte, and each
+    // table takes half the items of the budget.
+    return exponent >= 14 ? int64_t(1) << (exponent - 14) : 0;
 }
 
 void Player::setMaxDepth(int depth) {

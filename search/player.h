@@ -38,6 +38,7 @@ constexpr int64_t PollInterval = 8192;
 #endif
 static_assert((PollInterval & (PollInterval - 1)) == 0, "a power of two: the poll test masks");
 constexpr int64_t ClockCheckInterval = 1024;
+static_assert((ClockCheckInterval & (ClockCheckInterval - 1)) == 0, "a power of two: the poll test masks");
 constexpr int PlyStackSize = MaxPly + 1;
 
 // PlyContext::flags bits.
@@ -72,6 +73,17 @@ struct SearchResult {
     int16_t score = 0;
 };
 
+// What a memory request got.
+struct HashSizeReport {
+    int asked = 0;
+    int exponent = 0;       // 2^exponent items in each table
+    int64_t megabytes = 0;  // in the memory command's terms; 0 for under 1
+    bool asGranted = true;  // false when the size in use is not the one asked for
+};
+
+// The memory command's megabytes of tables of 2^exponent items.
+int64_t hashMegabytes(int exponent);
+
 class Player {
   public:
     Player();
@@ -81,7 +93,11 @@ class Player {
     // --- driver interface ---
     // Null text: the initial position. False (nothing changed) when refused.
     bool setPosition(const char* fen);
-    void setHashSize(int megabytes);
+    // Whether setPosition would take the text; changes nothing.
+    static bool acceptsPosition(const char* fen);
+    // Both tables at the size asked for, or the largest below it that can
+    // be had; sizes below the smallest get the smallest.
+    HashSizeReport setHashSize(int megabytes);
     bool createTables(int exponent);
     bool think(SearchResult& result, SearchOutput* output);
     // A move without a search, for a clock with nothing left: the hash move
@@ -99,7 +115,9 @@ class Player {
     bool requestMove();
     void savePendingFen(const char* text);
     // Serves a pending take-back, new game or new position and clears the
-    // slot; true when the position changed.
+    // slot; true when the position changed. A game's search (not an
+    // analysis) ends on such a request without a move; an analysis goes on
+    // with the new position.
     bool serveRequest();
     // The status line of the search that has finished, for an analysis
     // waiting for its next command.
@@ -151,12 +169,15 @@ class Player {
     // --- polling ---
     // Cheap enough for every polling point: the work runs every 8192 nodes.
     // A timed search also reads the clock in between: 8192 nodes can take
-    // longer than a short clock has left.
+    // longer than a short clock has left. The count can move by more than
+    // one between two polling points, so each acts at the first point at or
+    // past a multiple of its interval (the intervals are powers of two).
     void pollSearch() {
-        if (nodes == 0) return;
-        if ((nodes & (PollInterval - 1)) == 0)
+        const int64_t previous = nodesAtLastPollPoint;
+        nodesAtLastPollPoint = nodes;
+        if ((nodes ^ previous) >= PollInterval)
             pollAtInterval();
-        else if (timeLimit > 0 && (nodes & (ClockCheckInterval - 1)) == 0)
+        else if (timeLimit > 0 && (nodes ^ previous) >= ClockCheckInterval)
             checkClock();
     }
     void checkClock();
@@ -218,10 +239,16 @@ class Player {
     PlyContext plies[PlyStackSize];
     MainHash mainHash;
     QuiesceHash quiesceHash;
+    // The node search neither probes the main table nor builds its hash
+    // moves, and orders by the last principal variation instead. No memory
+    // request sets it: every size has tables now.
     bool hashDisabled = false;
     // Why the search was stopped (StopBy bits): only a stop by the clock may
     // be lifted by more time, and a stop by a command is final.
     uint8_t stopCauses = 0;
+    // The node count at the last polling point: a poll is due when the count
+    // has passed a multiple of the interval since.
+    int64_t nodesAtLastPollPoint = 0;
 };
 
 }  // namespace morvane

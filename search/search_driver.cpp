@@ -1,9 +1,12 @@
 // Iterative deepening at the root, the service of requests left during a
 // search, and the report of each finished iteration.
 
+#include <algorithm>
+
 #include "movegen/move_history.h"
 #include "movegen/moves_generator.h"
 #include "search/clock.h"
+#include "search/line_completion.h"
 #include "search/player.h"
 
 namespace morvane {
@@ -52,12 +55,16 @@ bool Player::think(SearchResult& result, SearchOutput* out) {
             break;
         }
         // A stop by "?", "exit" or "quit" ends the thinking: the request is
-        // served but nothing is searched again.
+        // served but nothing is searched again. So does a game's search
+        // when the game is taken back or replaced: the GUI will say what to
+        // play next.
         const bool final = (stopCauses & StopByCommand) != 0;
+        const bool ends = !analyzing && (isPending(PlayerCommand::Undo) || isPending(PlayerCommand::NewGame) ||
+                                         isPending(PlayerCommand::SetPosition));
         const bool changed = serveRequest();
-        if (final) {
+        if (final || ends) {
             // A move found on the old position must not be played on the new.
-            if (changed) found = false;
+            if (changed || ends) found = false;
             break;
         }
         found = searchRoot(result);
@@ -132,7 +139,7 @@ bool Player::searchRoot(SearchResult& result) {
     result = SearchResult{};
     stopRequested = false;
     stopCauses = 0;
-    nodes = 0;
+    nodes = nodesAtLastPollPoint = 0;
     startClock = lastIterationClock = clockMilliseconds();
     rootMoveCount = 0;
     rootMaterialBalance = int16_t(board.sides[White].material - board.sides[Black].material);
@@ -199,10 +206,14 @@ bool Player::searchRoot(SearchResult& result) {
                 plies[0].bestMove = NullMove;
             else
                 plies[0].bestMove = previousBestMove;
-            for (int i = 0; i < iterationDepth && i < MaxPly; ++i) {
-                result.pv[i] = plies[0].pv[i];
-                if (result.pv[i].isEmpty()) break;
+            int length = 0;
+            while (length < iterationDepth && length < MaxPly && !plies[0].pv[length].isEmpty()) {
+                result.pv[length] = plies[0].pv[length];
+                ++length;
             }
+            // The line shown and predicted is the whole line the table knows.
+            length = completeLine(rootBoard, mainHash, result.pv, length, std::min<int>(iterationDepth, MaxPly));
+            if (length < MaxPly) result.pv[length] = NullMove;
             previousBestMove = bestMove;
             printThinking(result);
         }

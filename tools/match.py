@@ -9,7 +9,14 @@ usage: match.py [options] ENGINE1 ENGINE2
   --openings FILE (default tools/openings.epd) or --random-plies N --seed S
   --max-plies N (draw after N plies, 0: never; default 300)
   --tolerance-ms MS (default 50), --pgn FILE, --verbose, --strict
+  --sprt ELO0 ELO1 [--alpha A --beta B]: stop at the verdict of a sequential
+       probability ratio test (see tools/sprt.py); --games is then the cap
+       (default 20000)
   --self-test
+
+Both engines and stockfish are looked up before the first game, in PATH and
+in /usr/games (which root's PATH lacks); a missing one is named and the runner
+exits with 2. It exits with 1 when no game could be played, naming why.
 
 Every opening is played twice with the colours reversed. stockfish judges
 each move's legality and every ending (mate, stalemate, threefold repetition,
@@ -28,11 +35,13 @@ running, or a legal move refused), and the result claims that disagreed with
 the judge. --strict also checks every line of ENGINE1 against morvane's
 protocol output.
 """
-import argparse, datetime, math, os, random, re, sys, threading, time, unittest
+import argparse, datetime, math, os, random, re, shlex, shutil, sys, threading, time, unittest
 from concurrent.futures import ThreadPoolExecutor, as_completed
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+import engine_io
+import sprt
 from engine_io import Engine, Judge, judge, san, edit_exact
 
 START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
@@ -41,6 +50,39 @@ START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
 MORVANE_LINE = re.compile(r"^(feature .*|Error \(option .*\): option .*|# lag .*|pong -?\d+|move [a-h][1-8][a-h][1-8][nbrq]?|Illegal move.*|tellusererror Illegal position|1/2-1/2 \{(Stalemate|Draw by repetition|Draw by material insufficient|Draw by fifty moves rule)\}|1-0 \{White\}|0-1 \{Black\}|-?\d+ -?\d+ \d+ \d+( .*)?)$")
 CLAIM = re.compile(r"^(1-0|0-1|1/2-1/2)(\s|$)")
 FAULTS = ("time", "illegal", "crash", "stall")
+
+
+def find_program(name):
+    """The full path of a program: as given when it has a directory, else
+    from PATH, else from /usr/games; None when there is none."""
+    if "/" in name:
+        path = os.path.abspath(name)
+        return path if os.path.isfile(path) and os.access(path, os.X_OK) else None
+    return shutil.which(name) or shutil.which(name, path="/usr/games")
+
+
+def resolve_command(command):
+    """The engine command with its program's full path, or None."""
+    argv = shlex.split(command)
+    path = find_program(argv[0]) if argv else None
+    return shlex.join([path] + argv[1:]) if path else None
+
+
+def resolve_programs(a):
+    """Finds both engines and the judge before any game; the list of what is missing."""
+    missing = []
+    for attr in ("engine1", "engine2"):
+        found = resolve_command(getattr(a, attr))
+        if found:
+            setattr(a, attr, found)
+        else:
+            missing.append("%s: %r not found (in PATH or /usr/games)" % (attr.upper(), getattr(a, attr)))
+    judge_path = find_program(engine_io.STOCKFISH) or find_program("stockfish")
+    if judge_path:
+        engine_io.STOCKFISH = judge_path
+    else:
+        missing.append("stockfish, the judge: not found (Debian package stockfish, /usr/games/stockfish)")
+    return missing
 
 
 class Clock:
@@ -327,16 +369,30 @@ class Match:
         games = a.games or 2 * len(openings)
         plan = [(i, openings[(i // 2) % len(openings)], i % 2 == 0) for i in range(games)]
         done = []
+        self.sprt_stop = None  # (verdict, wins, draws, losses, LLR) when the SPRT decided
         with ThreadPoolExecutor(max_workers=a.concurrency) as pool:
             futures = [pool.submit(self.play_safely, *p) for p in plan]
             for f in as_completed(futures):
+                if f.cancelled():
+                    continue
                 g = f.result()
                 done.append(g)
                 self.report_game(g, len(done), games)
+                if getattr(a, "sprt", None) and self.sprt_stop is None:
+                    self.sprt_stop = self.sprt_check(done)
+                    if self.sprt_stop:  # the games under way finish, no new one starts
+                        for other in futures:
+                            other.cancel()
         for j in self.judges:
             j.close()
         done.sort(key=lambda g: g["index"])
         return done
+
+    def sprt_check(self, done):
+        w, d, l = wdl(done)
+        elo0, elo1 = self.a.sprt
+        decision = sprt.verdict(w, d, l, elo0, elo1, self.a.alpha, self.a.beta)
+        return (decision, w, d, l, sprt.llr(w, d, l, elo0, elo1)) if decision else None
 
     def report_game(self, g, count, total):
         w, b = self.names if g["first_white"] else self.names[::-1]
@@ -352,12 +408,32 @@ class Match:
         print(line, flush=True)
 
 
+def wdl(games):
+    """ENGINE1's wins, draws and losses in the games with a result."""
+    scores = [g["score"] for g in games if g["score"] is not None]
+    return scores.count(1.0), scores.count(0.5), scores.count(0.0)
+
+
+def sprt_summary(a, games, stop):
+    """The SPRT's lines: its hypotheses, the ratio and the verdict."""
+    elo0, elo1 = a.sprt
+    lower, upper = sprt.bounds(a.alpha, a.beta)
+    w, d, l = wdl(games)
+    out = ["SPRT (logistic Elo, trinomial, draw rate from the games): H0 Elo %+g, H1 Elo %+g, alpha %g, beta %g, bounds %.2f to %.2f"
+           % (elo0, elo1, a.alpha, a.beta, lower, upper)]
+    if stop:
+        decision, sw, sd, sl, ratio = stop
+        out.append("SPRT verdict: %s accepted (%s) after %d games (%d / %d / %d), LLR %.2f"
+                   % (decision, "the change holds ELO1" if decision == "H1" else "the change is rejected",
+                      sw + sd + sl, sw, sd, sl, ratio))
+    else:
+        out.append("SPRT: no verdict after %d games, LLR %.2f (inconclusive)" % (w + d + l, sprt.llr(w, d, l, elo0, elo1)))
+    return "\n".join(out)
+
+
 def summary(names, games, tc_text):
     n1, n2 = names
-    scored = [g for g in games if g["score"] is not None]
-    w = sum(1 for g in scored if g["score"] == 1.0)
-    d = sum(1 for g in scored if g["score"] == 0.5)
-    l = sum(1 for g in scored if g["score"] == 0.0)
+    w, d, l = wdl(games)
     n = w + d + l
     out = ["%s vs %s, %s, %d games%s" % (n1, n2, tc_text, n,
            "" if n == len(games) else " (%d not played)" % (len(games) - n))]
@@ -414,6 +490,36 @@ def write_pgn(path, names, games, tc_text):
 
 
 class SelfTest(unittest.TestCase):
+    def test_sprt(self):
+        lower, upper = sprt.bounds(0.05, 0.05)
+        self.assertAlmostEqual(upper, math.log(19)); self.assertAlmostEqual(lower, -math.log(19))
+        # by hand: 3000/4000/3000, draw rate 0.4; H0 0 Elo: win = loss = 0.3;
+        # H1 5 Elo: s1 = 0.507195, win 0.307195, loss 0.292805;
+        # 3000 ln(0.307194/0.3) + 3000 ln(0.292806/0.3) = -1.726
+        self.assertAlmostEqual(sprt.llr(3000, 4000, 3000, 0, 5), -1.726, places=3)
+        # three wins and no draw: exactly 3 ln(s1 / s0), s1 = 0.640065 at 100 Elo
+        self.assertAlmostEqual(sprt.llr(3, 0, 0, 0, 100), 3 * math.log(0.640065 / 0.5), places=4)
+        # halfway between the hypotheses the ratio is 0; it is antisymmetric in them
+        self.assertAlmostEqual(sprt.llr(10, 0, 10, -5, 5), 0.0)
+        self.assertAlmostEqual(sprt.llr(60, 20, 40, 0, 10), -sprt.llr(60, 20, 40, 10, 0))
+        self.assertEqual(sprt.llr(0, 0, 0, 0, 5), 0.0)
+        self.assertEqual(sprt.llr(0, 7, 0, 0, 5), 0.0)  # draws alone tell nothing
+        self.assertIsNone(sprt.verdict(3000, 4000, 3000, -5, 5))
+        self.assertIsNone(sprt.verdict(4, 0, 0, 0, 100))  # a few wins decide nothing yet
+        self.assertEqual(sprt.verdict(3200, 4000, 2800, 0, 5), "H1")
+        self.assertEqual(sprt.verdict(2800, 4000, 3200, 0, 5), "H0")
+
+    def test_programs_are_found_or_named(self):
+        self.assertEqual(find_program(sys.executable), os.path.abspath(sys.executable))
+        self.assertIsNone(find_program("./no-such-engine"))
+        self.assertIsNone(resolve_command("no-such-engine-anywhere -x"))
+        self.assertEqual(resolve_command(sys.executable + " -l 'a b'"),
+                         shlex.join([os.path.abspath(sys.executable), "-l", "a b"]))
+        a = argparse.Namespace(engine1="no-such-engine-anywhere", engine2=sys.executable)
+        missing = resolve_programs(a)
+        self.assertTrue(any("ENGINE1" in m and "no-such-engine-anywhere" in m for m in missing), missing)
+        self.assertFalse(any("ENGINE2" in m for m in missing), missing)
+
     def test_elo_and_error_bar(self):
         # by hand: s = 0.75 -> 400 log10(3); 40/20/40 of 100: se = sqrt(0.2/100),
         # s + 1.96 se = 0.58765 -> 61.5
@@ -579,6 +685,10 @@ def main():
     ap.add_argument("--pgn")
     ap.add_argument("--verbose", "-v", action="store_true")
     ap.add_argument("--strict", action="store_true", help="check ENGINE1's output lines as morvane's")
+    ap.add_argument("--sprt", type=float, nargs=2, metavar=("ELO0", "ELO1"),
+                    help="stop at the SPRT verdict between H0 (ELO0) and H1 (ELO1), logistic Elo")
+    ap.add_argument("--alpha", type=float, default=0.05, help="SPRT: the chance of accepting H1 when H0 holds")
+    ap.add_argument("--beta", type=float, default=0.05, help="SPRT: the chance of accepting H0 when H1 holds")
     ap.add_argument("--self-test", action="store_true")
     a = ap.parse_args()
     if a.self_test:
@@ -587,6 +697,17 @@ def main():
         ap.error("two engine commands are needed")
     if sum(x is not None for x in (a.tc, a.st, a.sd)) != 1:
         ap.error("give exactly one of --tc, --st, --sd")
+    if a.sprt:
+        if not a.sprt[0] < a.sprt[1]:
+            ap.error("--sprt ELO0 ELO1 needs ELO0 < ELO1")
+        if not (0 < a.alpha < 1 and 0 < a.beta < 1):
+            ap.error("--alpha and --beta must lie between 0 and 1")
+        a.games = a.games or 20000
+    missing = resolve_programs(a)
+    if missing:
+        for m in missing:
+            print("match.py: " + m, file=sys.stderr)
+        sys.exit(2)
     try:
         m = Match(a)
     except ValueError as ex:
@@ -598,8 +719,14 @@ def main():
     tc_text = a.tc or ("%d s per move" % a.st if a.st else "depth %d" % a.sd)
     games = m.run(openings)
     print(summary(m.names, games, tc_text if not a.tc else "tc " + a.tc))
+    if a.sprt:
+        print(sprt_summary(a, games, m.sprt_stop))
     if a.pgn:
         write_pgn(a.pgn, m.names, games, tc_text)
+    if not any(g["score"] is not None for g in games):
+        reasons = sorted({g["reason"] + "".join("; " + f for f in g["faults"][:1]) for g in games})
+        print("match.py: no game could be played: " + " | ".join(reasons), file=sys.stderr)
+        sys.exit(1)
 
 
 if __name__ == "__main__":

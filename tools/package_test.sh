@@ -57,23 +57,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The licence file of the sources, if they have one (as cmake/install.cmake
-# looks for it).
-licence=
-for name in LICENSE LICENSE.txt LICENSE.md COPYING; do
-    if [ -z "$licence" ] && [ -f "$name" ]; then licence=$name; fi
-done
-
 # The files an installation holds below its prefix: the programs, the
-# manual page, xboard's engine entry, the README and the licence if any.
+# manual page, xboard's engine entry, the README, the changes, the licence
+# and Debian's copyright file.
 expected_files() {
-    local prefix=$1
-    {
-        printf '%s\n' "$prefix/games/morvane" "$prefix/games/morvane-perft" "$prefix/games/morvane-bench" \
-            "$prefix/share/man/man6/morvane.6.gz" "$prefix/share/games/plugins/xboard/morvane.eng" \
-            "$prefix/share/doc/morvane/README.md"
-        [ -z "$licence" ] || echo "$prefix/share/doc/morvane/$licence"
-    } | sort
+    local prefix=$1 doc=$1/share/doc/morvane
+    printf '%s\n' "$prefix/games/morvane" "$prefix/games/morvane-perft" "$prefix/games/morvane-bench" \
+        "$prefix/share/man/man6/morvane.6.gz" "$prefix/share/games/plugins/xboard/morvane.eng" \
+        "$doc/README.md" "$doc/CHANGELOG.md" "$doc/LICENSE" "$doc/copyright" | sort
 }
 
 same_lists() {
@@ -108,7 +99,12 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for library in libc6 libstdc++6; do
     [[ ", $depends" == *", $library (>= "[0-9]* ]] || fail "Depends lacks a versioned $library: '$depends'"
 done
-note "package $(basename "$deb"), Depends: $depends"
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+[[ $maintainer =~ ^[^\<]+\ \<[^@\ ]+@[^@\ ]+\.[a-z]+\>$ ]] || fail "Maintainer is not a name and an address: '$maintainer'"
+dpkg-deb -f "$deb" Description | grep -qw UCI || fail "the package description does not name UCI"
+dpkg-deb -f "$deb" Version | grep -qx "$(sed -n 's/^project(morvane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)" ||
+    fail "the package version is not the project's"
+note "package $(basename "$deb"), Maintainer: $maintainer, Depends: $depends"
 
 # The manual page, as packaged: rendered with every warning shown.
 dpkg-deb -x "$deb" "$scratch/deb"
@@ -210,14 +206,18 @@ for pair in build-win64:morvane.x64 build-win32:morvane.Win32; do
     (cd "$dir" && rm -f "$name.zip" && cpack -G ZIP >"$scratch/cpack.log" 2>&1) ||
         fail "cpack -G ZIP in $dir: $(cat "$scratch/cpack.log")"
     contents=$(cmake -E tar tf "$dir/$name.zip" | sort)
-    expected=$({
-        printf '%s\n' "$name/$name.exe" "$name/README.txt"
-        [ -z "$licence" ] || echo "$name/LICENSE.txt"
-    } | sort)
+    expected=$(printf '%s\n' "$name/$name.exe" "$name/README.txt" "$name/LICENSE.txt" | sort)
     same_lists "$name.zip" "$expected" "$contents"
+    mkdir "$scratch/$name"
+    (cd "$scratch/$name" && cmake -E tar xf "$source_dir/$dir/$name.zip")
+    # The Windows users' README, not the Linux one, in CR LF line ends.
+    readme=$scratch/$name/$name/README.txt
+    grep -q "$name.exe" "$readme" || fail "$name.zip: README.txt does not name $name.exe"
+    ! grep -q 'cmake' "$readme" || fail "$name.zip: README.txt is the developers' text"
+    for text in "$readme" "$scratch/$name/$name/LICENSE.txt"; do
+        [ "$(grep -c $'\r$' "$text")" = "$(wc -l < "$text")" ] || fail "$name.zip: $(basename "$text") lacks CR LF line ends"
+    done
     if command -v wine >/dev/null 2>&1; then
-        mkdir "$scratch/$name"
-        (cd "$scratch/$name" && cmake -E tar xf "$source_dir/$dir/$name.zip")
         answer=$(printf 'xboard\nprotover 2\nnew\nsd 2\ne2e4\nquit\n' |
             WINEDEBUG=-all timeout 60 wine "$scratch/$name/$name/$name.exe" | tr -d '\r')
         grep -qE '^move [a-h][1-8][a-h][1-8]' <<<"$answer" || fail "$name.exe from the zip did not move: $answer"

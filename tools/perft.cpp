@@ -1,5 +1,6 @@
 // morvane-perft DEPTH [FEN] [--divide]: counts the leaves of the legal move
 // tree. The draw rules do not stop the count. Speed goes to standard error.
+// Arguments it cannot use get the usage line and exit code 2.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -36,6 +37,24 @@ void writeCoordinate(const Move& move, char* out) {
     out[n] = '\0';
 }
 
+constexpr const char* Usage = "usage: morvane-perft DEPTH [FEN] [--divide]   (DEPTH from 0 to 64)\n";
+
+// A whole decimal number from 0 to 64, or -1.
+int parseDepth(const char* text) {
+    if (*text == '\0' || std::strlen(text) > 2) return -1;
+    int value = 0;
+    for (; *text != '\0'; ++text) {
+        if (*text < '0' || *text > '9') return -1;
+        value = value * 10 + (*text - '0');
+    }
+    return value <= 64 ? value : -1;
+}
+
+int refuse(const char* what, const char* argument) {
+    std::fprintf(stderr, "morvane-perft: %s '%s'\n%s", what, argument, Usage);
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,24 +64,28 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--divide") == 0) {
             divide = true;
+        } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(Usage, stderr);
+            return 2;
+        } else if (argv[i][0] == '-' && argv[i][1] == '-') {
+            return refuse("unknown option", argv[i]);
         } else if (depth < 0) {
-            depth = std::atoi(argv[i]);
+            depth = parseDepth(argv[i]);
+            if (depth < 0) return refuse("not a depth from 0 to 64:", argv[i]);
         } else {
             if (!fen.empty()) fen += ' ';
             fen += argv[i];
         }
     }
     if (depth < 0) {
-        std::fprintf(stderr, "usage: morvane-perft DEPTH [FEN] [--divide]\n");
+        std::fputs(Usage, stderr);
         return 2;
     }
 
     Board board;
     board.ruleDrawsDisabled = true;
-    if (!board.setFromFen(fen.empty() ? nullptr : fen.c_str())) {
-        std::fprintf(stderr, "invalid position\n");
-        return 1;
-    }
+    if (!board.setFromFen(fen.empty() ? nullptr : fen.c_str()))
+        return refuse("invalid position", fen.c_str());
 
     const auto start = std::chrono::steady_clock::now();
     uint64_t total = 0;

@@ -9,7 +9,7 @@
 # --runs M     each target until M inputs in all, split over the jobs
 # --jobs J     parallel fuzzing processes per target (default 1)
 # --no-build   use the targets already in build-fuzz
-# TARGET       command_loop, fen, coordinate_move, san (default: all four)
+# TARGET       command_loop, uci, fen, coordinate_move, san (default: all five)
 #
 # Prints the inputs, time and inputs per second of each target. A finding
 # fails the run; its input and log are kept in fuzz-findings/ and can be replayed
@@ -34,7 +34,7 @@ while [ $# -gt 0 ]; do
     *) targets+=("$1"); shift ;;
   esac
 done
-[ ${#targets[@]} -gt 0 ] || targets=(command_loop fen coordinate_move san)
+[ ${#targets[@]} -gt 0 ] || targets=(command_loop uci fen coordinate_move san)
 
 build=${MORVANE_FUZZ_BUILD:-build-fuzz}
 if [ "$build_first" = 1 ]; then
@@ -45,7 +45,7 @@ fi
 # Longest input per target: a session of protocol lines, a FEN with moves.
 max_len() {
   case "$1" in
-    command_loop) echo 4096 ;;
+    command_loop | uci) echo 4096 ;;
     coordinate_move) echo 512 ;;
     *) echo 256 ;;
   esac

@@ -64,8 +64,11 @@ TEST(SearchAllocation, ThinkAllocatesNothing) {
     XboardOutput lines(out);
     SearchResult result;
 
+    // An analysis serves the new game and searches it.
+    player.setAnalyzing(true);
     counting = true;
     const bool found = player.think(result, &lines);
+    player.setAnalyzing(false);
     player.timeLimit = 60000;
     player.think(result, nullptr);
     counting = false;

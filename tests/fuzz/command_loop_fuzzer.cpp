@@ -2,7 +2,9 @@
 // its lines and a closing "ping" go down a pipe that then closes, as when a
 // GUI sends them and exits. The engine must answer the ping (unless the
 // session said "quit" first) and leave a consistent game position (the
-// board check of Debug builds, run once the session is over).
+// board check of Debug builds, run once the session is over). Every "move"
+// the engine sends must be the move it has just played, legal by the fuzz
+// support's own test. The output may fail or stall (see fuzz_output.h).
 //
 // As the GUI, the target asks for small hash tables ("memory" above 1 MB
 // becomes "memory 1": a table of gigabytes per session would only measure
@@ -17,12 +19,12 @@
 #include <cstdlib>
 #include <iostream>
 #include <new>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "board/consistency.h"
 #include "driver/xboard_driver.h"
+#include "fuzz_output.h"
 
 namespace morvane {
 
@@ -72,6 +74,7 @@ constexpr const char* FinalPing = "ping 424242\n";
 constexpr const char* FinalPong = "pong 424242\n";
 
 XboardDriver* driver = nullptr;
+fuzz::LineSink sink;
 
 // Puts a fresh pipe on standard input; returns its writing end.
 int newInputPipe() {
@@ -100,6 +103,20 @@ Command parseAsDriver(const std::string& line, std::string& scratch) {
 void fail(const char* what, const std::string& output) {
     std::fprintf(stderr, "%s\n--- output ---\n%s\n", what, output.c_str());
     std::abort();
+}
+
+// A "move" line is written once the move is on the game board.
+void checkLine(const std::string& line) {
+    if (line.rfind("move ", 0) != 0) return;
+    const std::string move = line.substr(5);
+    const Board& board = DriverTestAccess::board(*driver);
+    char last[CoordinateBufferSize];
+    if (board.historyCount < 1 ||
+        !formatCoordinateMove(board.history[board.historyCount - 1].move, last, false) || move != last)
+        fail("a move that is not the one played", sink.text());
+    Board before = board;
+    before.unmakeMove();
+    if (!fuzz::isLegalMoveText(before, move)) fail("an illegal move", fuzz::fenOf(before) + "\n" + line);
 }
 
 }  // namespace
@@ -142,14 +159,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     writeAll(feed, session);
     close(feed);
 
-    std::ostringstream captured;
-    std::streambuf* saved = std::cout.rdbuf(captured.rdbuf());
+    sink.start(size, checkLine);
+    std::cout.clear();
+    std::streambuf* saved = std::cout.rdbuf(&sink);
     while (driver->readAndHandleLine()) {
     }
     std::cout.rdbuf(saved);
+    std::cout.clear();
 
-    const std::string output = captured.str();
-    if (!quits && ("\n" + output).find(std::string("\n") + FinalPong) == std::string::npos)
+    const std::string& output = sink.text();
+    if (!quits && sink.sinkMode() != fuzz::SinkMode::Failing &&
+        ("\n" + output).find(std::string("\n") + FinalPong) == std::string::npos)
         fail("no answer to the closing ping", output);
     // A set-up being edited or refused is no game yet: nothing is played on it.
     const Board& board = DriverTestAccess::board(*driver);

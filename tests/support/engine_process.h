@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -32,8 +33,10 @@ class EngineSession {
   public:
     // nonBlockingInput, nonBlockingOutput: the engine's end of its input or
     // output pipe is non-blocking, as some parents hand them over.
+    // addressSpaceBytes: a limit on the engine's memory, as "ulimit -v"
+    // sets it; 0 for none.
     explicit EngineSession(const std::string& workingDirectory = "", bool nonBlockingInput = false,
-                           bool nonBlockingOutput = false) {
+                           std::size_t addressSpaceBytes = 0, bool nonBlockingOutput = false) {
         signal(SIGPIPE, SIG_IGN);  // a dead engine must fail the test, not end it
         int toEngine[2];
         int fromEngine[2];
@@ -49,6 +52,10 @@ class EngineSession {
             close(fromEngine[0]);
             close(fromEngine[1]);
             if (!workingDirectory.empty() && chdir(workingDirectory.c_str()) != 0) _exit(126);
+            if (addressSpaceBytes > 0) {
+                const rlimit limit{addressSpaceBytes, addressSpaceBytes};
+                if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(125);
+            }
             execl(MORVANE_BINARY, MORVANE_BINARY, static_cast<char*>(nullptr));
             _exit(127);
         }

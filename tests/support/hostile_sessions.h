@@ -236,9 +236,12 @@ inline std::string hostileSession(uint32_t seed) {
 // line that is not.
 inline std::string foreignLine(const std::string& output) {
     static const std::regex allowed(
-        "feature done=0|feature setboard=1|feature myname=\"morvane\" memory=1|feature option=\".*\"|"
-        "feature done=1|Error \\(option .*\\): option .*|# lag .*|pong -?[0-9]+|"
-        "move [a-h][1-8][a-h][1-8][nbrq]?|Illegal move|Illegal move: .*|tellusererror Illegal position|"
+        "feature .*|pong .*|Error \\(option .*\\): option .*|# lag .*|"
+        "move [a-h][1-8][a-h][1-8][nbrq]?|Illegal move: .*|tellusererror Illegal position|"
+        "Error \\((unknown command|no position|unsupported variant|no move to hint)\\): .*|"
+        "Hint: [a-h][1-8][a-h][1-8][nbrq]?| no book||"
+        "telluser hash size -?[0-9]+ MB is outside 1 to 2047; the hash tables use [0-9]+ MB|"
+        "telluser Could not save the game: .*|"
         "1/2-1/2 \\{(Stalemate|Draw by repetition|Draw by material insufficient|Draw by fifty moves rule)\\}|"
         "1-0 \\{White\\}|0-1 \\{Black\\}|-?[0-9]+ -?[0-9]+ [0-9]+ [0-9]+( .*)?|stat01: .*");
     if (!output.empty() && output.back() != '\n') return "an unfinished last line";

@@ -234,8 +234,9 @@ TEST(ClockSettings, FixedDepthAndTimeLimitTheSearchTogether) {
         {"sd with st", {{"sd", 6}, {"st", 2}, {"time", 200}}, 1900, 6},
         {"st with sd", {{"st", 2}, {"sd", 6}}, 2000, 6},
         {"sd alone", {{"sd", 6}}, -1, 6},
-        {"sd below 2", {{"sd", 1}}, -1, 2},
-        {"sd above 32 leaves the depth", {{"sd", 40}}, -1, 2},
+        {"sd 1", {{"sd", 1}}, -1, 1},
+        {"sd 0 is the shallowest", {{"sd", 0}}, -1, 1},
+        {"sd above 32 is the deepest", {{"sd", 3}, {"sd", 100}}, -1, 32},
         {"sd above 32 with a clock", {{"sd", 40}, {"time", 30000}}, 10000, 32},
         {"another sd", {{"sd", 6}, {"sd", 4}, {"time", 30000}}, 10000, 4},
         {"new ends sd", {{"sd", 6}, {"time", 30000}, {"new", 0}, {"time", 30000}}, 10000, 32},
@@ -250,7 +251,7 @@ TEST(ClockSettings, FixedDepthAndTimeLimitTheSearchTogether) {
     }
     ClockSettings clock;
     limitsAfter(clock, {{"sd", 1}, {"st", 0}, {"time", 5}});
-    EXPECT_EQ(clock.fixedDepth, 2);
+    EXPECT_EQ(clock.fixedDepth, 1);
     EXPECT_EQ(clock.fixedMoveTime, 100);
     EXPECT_EQ(clock.remainingTime, 50);
 }
@@ -287,5 +288,29 @@ TEST(ClockSettings, HugeProtocolNumbersClamp) {
         EXPECT_GE(limits.timeLimit, 0);
         level.timeExtended = 0;
         EXPECT_GE(level.grantExtraTime(played, limits.timeLimit), 0);
+    }
+}
+
+TEST(ClockSettings, PeriodMovesCountAsXboardCountsThem) {
+    struct Case {
+        const char* name;
+        int historyCount;
+        int sideToMove;  // 1 White, 0 Black
+        int played;
+    };
+    const Case cases[] = {
+        {"White began, White's first move", 0, 1, 0},
+        {"White began, White's 40th move", 78, 1, 39},
+        {"White began, Black's first move", 1, 0, 0},
+        {"White began, Black's 40th move", 79, 0, 39},
+        // The move before the set-up counts for White.
+        {"Black began, White's first move", 1, 1, 1},
+        {"Black began, White's 39th move ends a period of 40", 77, 1, 39},
+        {"Black began, Black's first move", 0, 0, 0},
+        {"Black began, Black's 40th move", 78, 0, 39},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(periodMovesPlayed(c.historyCount, c.sideToMove), c.played);
     }
 }

@@ -33,7 +33,7 @@ TEST(CommandParser, LinesParseToTheirCommands) {
         {"e2e4 extra", UserMove, "e2e4", {}},
         {"E2E4", UserMove, "E2E4", {}},  // lower-cased later by the move parser
         {"e2e4\r", UserMove, "e2e4", {}},
-        {" e2e4", Unrecognized, nullptr, {}},
+        {" e2e4", Unrecognized, nullptr, {"e2e4"}},
         {" new", New, nullptr, {}},
         {"\tnew\r", New, nullptr, {}},
         {"Pe4", EditPlace, "Pe4", {}},
@@ -41,11 +41,11 @@ TEST(CommandParser, LinesParseToTheirCommands) {
         {"xa4", EditPlace, "xa4", {}},
         {"Ke1", EditPlace, "Ke1", {}},
         {"sd5", EditPlace, "sd5", {}},  // three characters letter-letter-digit
-        {"e2e", Unrecognized, nullptr, {}},
+        {"e2e", Unrecognized, nullptr, {"e2e"}},
         {"new", New, nullptr, {}},
-        {"NEW", Unrecognized, nullptr, {}},
-        {"Quit", Unrecognized, nullptr, {}},
-        {"newx", Unrecognized, nullptr, {}},
+        {"NEW", Unrecognized, nullptr, {"NEW"}},
+        {"Quit", Unrecognized, nullptr, {"Quit"}},
+        {"newx", Unrecognized, nullptr, {"newx"}},
         {"time 300", Time, nullptr, {"300"}},
         {"level 40 5 0", Level, nullptr, {"40", "5", "0"}},
         {"ping", Ping, nullptr, {}},
@@ -76,7 +76,13 @@ TEST(CommandParser, LinesParseToTheirCommands) {
         {"", Unrecognized, nullptr, {}},
         {"   ", Unrecognized, nullptr, {}},
         {"\r", Unrecognized, nullptr, {}},
-        {"hello world", Unrecognized, nullptr, {}},
+        {"hello world", Unrecognized, nullptr, {"hello", "world"}},
+        {"result 1-0 {White mates}", Result, nullptr, {"1-0", "{White", "mates}"}},
+        {"hint", Hint, nullptr, {}},
+        {"bk", Book, nullptr, {}},
+        {"variant normal", Variant, nullptr, {"normal"}},
+        {"accepted ping", Accepted, nullptr, {"ping"}},
+        {"random", Accepted, nullptr, {}},
     };
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(std::string("line \"") + c.line + "\"");

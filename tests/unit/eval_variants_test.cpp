@@ -117,29 +117,3 @@ TEST(EvaluationVariants, RandomGamesAgree) {
 }
 
 }  // namespace
-
-namespace {
-
-// The same pawns, once with the h-pawn set up outside the pawn slots (the
-// knights on the third rank take slots first) and once in them: the walk of
-// the pawn slots scores them apart, so the table must not answer for one with
-// the other, in either order.
-TEST(EvaluationVariants, PawnsOutsideThePawnSlotsAreScoredAfresh) {
-    const char* stray = "4k3/8/8/8/8/NNN5/PPPPPPPP/4K3 w - - 0 1";
-    const char* usual = "4k3/8/8/8/8/8/PPPPPPPP/NNN1K3 w - - 0 1";
-    for (const auto& order : {std::pair{stray, usual}, std::pair{usual, stray}}) {
-        for (const char* fen : {order.first, order.second}) {
-            Board board;
-            load(board, fen);
-            EXPECT_EQ(board.strayPawnSlots != 0, fen == stray);
-            expectVariantsAgree(board);
-        }
-    }
-    Board a, b;
-    load(a, stray);
-    load(b, usual);
-    EXPECT_EQ(a.pawnKey, b.pawnKey);
-    EXPECT_NE(pawnStructure(a, White), pawnStructure(b, White));
-}
-
-}  // namespace

@@ -236,17 +236,6 @@ TEST(Evaluate, OneSidedEndings) {
     }
 }
 
-// "setboard" accepts a pawn on its last rank; king and such a pawn against
-// a king must not look at the square beyond it (the sanitizer build checks).
-TEST(Evaluate, PawnOnItsLastRankAgainstABareKing) {
-    for (const char* fen : {"7P/8/8/8/8/8/6k1/K7 w - - 0 1", "k7/8/8/8/8/8/6K1/p7 b - - 0 1"}) {
-        Board b;
-        ASSERT_TRUE(b.setFromFen(fen)) << fen;
-        const int score = evaluate(b);
-        EXPECT_GT(score, 0) << fen;
-    }
-}
-
 // Two knights cannot mate, so evaluate does not come here; called directly,
 // the edge of 650 is below 660: 10, then the drive.
 TEST(Evaluate, TwoKnightsThroughTheImbalanceTerm) {

@@ -20,17 +20,45 @@ TEST(Fen, AcceptsRejectsAndWritesBack) {
         {"  \t\r\nrnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", true, InitialFen, Normal},
         {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", true, "4k3/8/8/8/8/8/8/4K3 w - - 0 1", DrawMaterial},
         {"4k3/8/8/8/8/8/8/4K2R b K", true, "4k3/8/8/8/8/8/8/4K2R b K - 0 1", Normal},
-        {"4k3/8/8/8/8/8/8/4K2R w KQ - 0 1", false, nullptr, Unset},  // no rook on a1
+        // stale rights and en-passant squares are dropped, not refused
+        {"4k3/8/8/8/8/8/8/4K2R w KQ - 0 1", true, "4k3/8/8/8/8/8/8/4K2R w K - 0 1", Normal},
+        {"4k3/8/8/8/8/8/8/3K3R w KQkq - 0 1", true, "4k3/8/8/8/8/8/8/3K3R w - - 0 1", Normal},
         {"4k3/8/8/8/8/8/8/R3K2R w KKQQ - 0 1", true, "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", Normal},
         {"4k3/8/8/8/8/8/8/R3K2R w KX - 0 1", false, nullptr, Unset},
         {"rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq e6 0 2", true,
          "rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq e6 0 2", Normal},
-        {"rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq e 0 2", false, nullptr, Unset},   // no digit
-        {"rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq d6 0 2", false, nullptr, Unset},  // no pawn
-        {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", false, nullptr, Unset},  // side to move
-        {"4k3/8/8/8/8/8/8/4K2 w - - 0 1", false, nullptr, Unset},  // ends inside the placement
-        {"4k3/8/8/8/8/8 8/4K3 w - - 0 1", false, nullptr, Unset},  // space inside the placement
+        {"rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq e 0 2", false, nullptr, Unset},  // no digit
+        {"rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq d6 0 2", true,
+         "rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 2", Normal},  // no pawn made it
+        {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", false, nullptr, Unset},                // side to move
+        {"4k3/8/8/8/8/8/8/4K2 w - - 0 1", false, nullptr, Unset},                // ends inside the placement
+        {"4k3/8/8/8/8/8 8/4K3 w - - 0 1", false, nullptr, Unset},                // space inside the placement
         {"4k3/8/8/8/8/8/8/4X3 w - - 0 1", false, nullptr, Unset},
+        // impossible positions: ranks that do not hold eight squares, too
+        // many pieces or pawns, pawns on an edge rank
+        {"4k4/8/8/8/8/8/8/4K3 w - - 0 1", false, nullptr, Unset},
+        {"4k3/8/8/8/8/8/7/4K3 w - - 0 1", false, nullptr, Unset},
+        {"4k3/8/8/8/8/8/44/4K3 w - - 0 1", true, "4k3/8/8/8/8/8/8/4K3 w - - 0 1", DrawMaterial},
+        {"4k3/8/8/8/8/8/9/4K3 w - - 0 1", false, nullptr, Unset},
+        {"4k3/8/8/8/8/8/08/4K3 w - - 0 1", false, nullptr, Unset},
+        {"4k3/8/8/8/8/8/8/8/4K3 w - - 0 1", false, nullptr, Unset},  // nine ranks
+        {"4k3/8/8/8/8/8/8/4K3/ w - - 0 1", false, nullptr, Unset},
+        {"4k3/8/8/8/8/8/88/4K3 w - - 0 1", false, nullptr, Unset},
+        {"4k3/8/8/8/8/8/8x4K3 w - - 0 1", false, nullptr, Unset},
+        {"4k3/8/8/8/N7/PPPPPPPP/RNBQKBNR/RB6 w - - 0 1", false, nullptr, Unset},  // seventeen
+        {"4k3/8/8/8/4P3/8/PPPPPPPP/4K3 w - - 0 1", false, nullptr, Unset},        // nine pawns
+        {"4k3/8/8/8/8/8/8/P3K3 w - - 0 1", false, nullptr, Unset},
+        {"p3k3/8/8/8/8/8/8/4K3 w - - 0 1", false, nullptr, Unset},
+        {"P3k3/8/8/8/8/8/8/4K3 w - - 0 1", false, nullptr, Unset},
+        {"4k3/8/8/8/8/8/8/4K2p b - - 0 1", false, nullptr, Unset},
+        // promotions: each piece beyond the initial set takes a pawn
+        {"4k3/8/8/8/8/QQ6/PPPPPPP1/4K3 w - - 0 1", true, nullptr, Normal},
+        {"4k3/8/8/8/8/QQ6/PPPPPPPP/4K3 w - - 0 1", false, nullptr, Unset},
+        {"4k3/8/8/8/8/8/PPPPPPPP/B1B1K3 w - - 0 1", false, nullptr, Unset},  // two dark bishops
+        {"4k3/8/8/8/8/8/PPPPPPP1/B1B1K3 w - - 0 1", true, nullptr, Normal},
+        {"4k3/8/8/8/8/8/PPPPPPPP/BB2K3 w - - 0 1", true, nullptr, Normal},  // one of each shade
+        {"4k3/8/8/8/8/nnn5/8/4K3 w - - 0 1", true, nullptr, Normal},
+        {"4k3/8/8/8/8/8/pppppppp/nnn1K3 w - - 0 1", false, nullptr, Unset},
         {"4k3/8/8/8/8/8/8/8 w - - 0 1", false, nullptr, Unset},         // no White king
         {"4k3/8/8/8/8/8/8/K3K3 w - - 0 1", false, nullptr, Unset},      // two White kings
         {"4k3/4R3/8/8/8/8/8/4K3 w - - 0 1", false, nullptr, Unset},     // side not to move in check
@@ -65,17 +93,23 @@ TEST(Fen, EnPassantFieldMustMatchAJustMadeDoubleStep) {
     } cases[] = {
         {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", true},
         {"4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1", true},
+        // no such double step: the square is dropped
         {"4k3/8/8/3pP3/8/8/8/4K3 b - d6 0 1", false},    // rank 6 with Black to move
         {"4k3/8/3p4/3pP3/8/8/8/4K3 w - d6 0 1", false},  // target occupied
         {"4k3/3p4/8/3pP3/8/8/8/4K3 w - d6 0 1", false},  // start square occupied
         {"4k3/8/8/3nP3/8/8/8/4K3 w - d6 0 1", false},    // not a pawn behind the target
         {"4k3/8/8/3PP3/8/8/8/4K3 w - d6 0 1", false},    // the mover's own pawn
-        {"4k3/8/8/3pP3/8/8/8/4K3 w - i6 0 1", false},
-        {"4k3/8/8/8/8/8/8/3pK3 w - d2 0 1", false},  // shifted square holds a pawn, wrong rank
+        {"4k3/8/8/8/8/8/3p4/4K3 w - d1 0 1", false},     // shifted square holds a pawn, wrong rank
     };
     for (const auto& c : cases) {
         Board board;
-        EXPECT_EQ(board.setFromFen(c.text), c.accepted) << c.text;
+        EXPECT_TRUE(board.setFromFen(c.text)) << c.text;
+        EXPECT_EQ(board.enPassantIndex >= 0, c.accepted) << c.text;
+    }
+    // A field that names no square is refused.
+    for (const char* text : {"4k3/8/8/3pP3/8/8/8/4K3 w - i6 0 1", "4k3/8/8/3pP3/8/8/8/4K3 w - d 0 1"}) {
+        Board refused;
+        EXPECT_FALSE(refused.setFromFen(text)) << text;
     }
     Board board;
     load(board, "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
@@ -119,16 +153,14 @@ TEST(Fen, PieceSlots) {
     EXPECT_EQ(e2.index, 0);
     EXPECT_NE(e2.flags & UnmovedFlag, 0);
 
-    // Nine pawns: the ninth takes the first free slot of 8..14. A seventeenth piece is dropped.
-    Board nine;
-    load(nine, "4k3/8/8/8/4P3/8/PPPPPPPP/4K3 w - - 0 1");
-    EXPECT_EQ(codeIndex(nine.squares[squareOf("e4")]), 4);
-    EXPECT_EQ(codeIndex(nine.squares[squareOf("e2")]), 5);
-    EXPECT_EQ(codeIndex(nine.squares[squareOf("h2")]), 8);
-    Board seventeen;
-    load(seventeen, "4k3/8/8/8/N7/PPPPPPPP/RNBQKBNR/RB6 w - - 0 1");
-    EXPECT_EQ(seventeen.sides[White].pieceCount, 15);
-    EXPECT_TRUE(isEmptyCode(seventeen.squares[squareOf("b1")]));
+    // Eight pawns with a doubled file: the second e-pawn takes the first free
+    // pawn slot, and the f-pawn after it the next one.
+    Board doubled;
+    load(doubled, "4k3/8/8/8/4P3/8/PPPPPP1P/4K3 w - - 0 1");
+    EXPECT_EQ(codeIndex(doubled.squares[squareOf("e4")]), 4);
+    EXPECT_EQ(codeIndex(doubled.squares[squareOf("e2")]), 5);
+    EXPECT_EQ(codeIndex(doubled.squares[squareOf("f2")]), 6);
+    EXPECT_EQ(doubled.strayPawnSlots, 0);
 
     // Bishop shades: c1 dark, f1 light.
     Board bishops;

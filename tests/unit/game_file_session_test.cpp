@@ -43,7 +43,7 @@ TEST(GameFile, SaveboardOverwritesWithTheGameSoFar) {
     // A longer game first, so that a file only written over would keep its tail.
     EngineResult result = runEngine(
         "xboard\nnew\nforce\ne2e4\ne7e5\ng1f3\nb8c6\nsaveboard\n"
-        "new\nf2f3\ne7e5\ng2g4\nd8h4\nsaveboard\nquit\n",
+        "new\nforce\nf2f3\ne7e5\ng2g4\nd8h4\nsaveboard\nquit\n",
         20, dir.path.string());
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.output, "0-1 {Black}\n");

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -13,7 +14,9 @@
 #include "board/board.h"
 #include "driver/coordinate_move.h"
 #include "movegen/moves_generator.h"
+#include "record/san.h"
 #include "support/engine_process.h"
+#include "support/xboard_features.h"
 
 using morvane::testing::EngineResult;
 using morvane::testing::EngineSession;
@@ -22,13 +25,6 @@ using namespace morvane;
 
 namespace {
 
-constexpr const char* Features =
-    "feature done=0\n"
-    "feature setboard=1\n"
-    "feature myname=\"morvane\" memory=1\n"
-    "feature option=\"Clear Hash -button\"\n"
-    "feature option=\"Move Overhead -spin 10 0 5000\"\n"
-    "feature done=1\n";
 
 // White mates with Ra8; Black mates with Ra1 in the mirrored position.
 constexpr const char* WhiteMatesInOne = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
@@ -93,7 +89,7 @@ TEST(GameSession, TranscriptsMatch) {
         {"promotion needs its letter", "setboard 4k3/1P6/8/8/8/8/8/4K3 w - - 0 1\nforce\nb7b8\nb7b8Q\n",
          "Illegal move: b7b8\n"},
         {"force mode plays silently", "new\nforce\ne2e4\ne7e5\ne7e5\ng1f3\n", "Illegal move: e7e5\n"},
-        {"new keeps force mode", "new\nforce\nnew\ne2e4\nd7d5\n", ""},
+        {"new leaves force mode", "new\nforce\nnew\nsd 1\ne2e4\n", "move b8c6\n"},
         {"go on a mated side",
          "setboard rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3\ngo\na2a3\n",
          "0-1 {Black}\n0-1 {Black}\n"},
@@ -110,11 +106,11 @@ TEST(GameSession, TranscriptsMatch) {
          "1/2-1/2 {Draw by repetition}\n"},
         {"unusable positions until new",
          "setboard\ne2e4\ngo\nnew\nsetboard nonsense\ne2e4\nnew\nforce\ne2e4\n",
-         "tellusererror Illegal position\nIllegal move\nIllegal move\ntellusererror Illegal position\n"
-         "Illegal move\n"},
+         "tellusererror Illegal position\nIllegal move: e2e4\nError (no position): go\n"
+         "tellusererror Illegal position\nIllegal move: e2e4\n"},
         {"a refused setboard keeps the game",
          "new\nforce\ne2e4\nsetboard 8/8/8/8/8/8/8/8 w - - 0 1\nsetboard "
-         "4k3/8/8/8/8/8/8/4K2R w KQ - 0 1\nnew\nforce\ne7e5\n",
+         "4k3/8/8/8/8/8/8/P3K3 w - - 0 1\nnew\nforce\ne7e5\n",
          "tellusererror Illegal position\ntellusererror Illegal position\nIllegal move: e7e5\n"},
         {"remove takes back two", "new\nforce\ne2e4\ne7e5\nremove\ne7e5\ne2e4\n", "Illegal move: e7e5\n"},
         {"remove with one move", "new\nforce\ne2e4\nremove\ne2e4\n", ""},
@@ -127,12 +123,12 @@ TEST(GameSession, TranscriptsMatch) {
          "new\nforce\nedit\n#\nKe1\nRa1\nxa4\nPi4\nsd5\nqe1\nc\nKe8\n.\ne1d1\ne8d8\n", ""},
         {"clear without edit leaves White to move", "new\nforce\n#\nKe1\nRa1\nc\nKe8\n.\ne1e2\n", ""},
         {"edit refuses a position without a king", "new\nedit\n#\nKe1\n.\ne2e4\ngo\n",
-         "tellusererror Illegal position\nIllegal move\nIllegal move\n"},
+         "tellusererror Illegal position\nIllegal move: e2e4\nError (no position): go\n"},
         {"nothing to play on an unfinished edit", "new\nedit\n#\nKe1\nc\nKe8\ne1e2\ngo\nanalyze\n",
-         "Illegal move: e1e2\n"},
+         "Illegal move: e1e2\nError (no position): go\n"},
         {"silent settings",
-         "new\nforce\noption Move Overhead=200\noption Clear Hash\nmemory 1\nmemory 0\npost\nnopost\ntime 100\notim 100\n"
-         "level 40 5 0\nst 2\nsd 3\nsaveboardx\nexit\n?\n",
+         "new\nforce\noption Move Overhead=200\noption Clear Hash\nmemory 1\nmemory 100\npost\nnopost\ntime 100\n"
+         "otim 100\nlevel 40 5 0\nst 2\nsd 3\nexit\n?\n",
          ""},
         {"options refused, each with its reason",
          "option foo=1\noption Move Overhead=5001\noption Move Overhead=x\noption Hash=16\n",
@@ -140,10 +136,18 @@ TEST(GameSession, TranscriptsMatch) {
          "Error (option Move Overhead takes a number from 0 to 5000): option Move Overhead=5001\n"
          "Error (option Move Overhead takes a number from 0 to 5000): option Move Overhead=x\n"
          "Error (option Hash is not an option): option Hash=16\n"},
-        {"no game before new", "e2e4\ngo\nanalyze\nundo\nping 1\nnew\nforce\ne2e4\n",
-         "Illegal move: e2e4\npong 1\n"},
+        // a size the tables cannot have is said, with the size in use
+        {"hash sizes out of range", "memory 0\nmemory -7\nmemory 4000\nmemory 1\n",
+         "telluser hash size 0 MB is outside 1 to 2047; the hash tables use 1 MB\n"
+         "telluser hash size -7 MB is outside 1 to 2047; the hash tables use 1 MB\n"
+         "telluser hash size 4000 MB is outside 1 to 2047; the hash tables use 1024 MB\n"},
+        // gnome-chess never says "new": the game is there from the start.
+        {"gnome-chess, the user White", "xboard\nrandom\neasy\nsd 1\nforce\ne2e4\ngo\n", "move b8c6\n"},
+        {"gnome-chess, the user Black", "xboard\nrandom\neasy\nsd 1\nforce\ngo\ne7e5\n",
+         "move g1f3\nmove f3e5\n"},
+        {"scid's new alone", "xboard\nnew\nsd 1\ne2e4\n", "move b8c6\n"},
         {"protocol during a game", "xboard\nprotover 2\nnew\nforce\nping 4\ne2e4\nquit\ne7e5\n",
-         std::string(Features) + "pong 4\n"},
+         std::string(morvane::testing::XboardFeatures) + "pong 4\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,15 +226,15 @@ TEST(GameSession, CommandsDuringASearch) {
     ASSERT_TRUE(engine.send("new\nst 60\ngo\n"));
     pause(200);
     // Answered at once, the search going on; moves are refused unchanged.
-    ASSERT_TRUE(engine.send("ping 9\nE7E5\nprotover 2\nsd 1\ntime 1\nmemory 1\nundo\n"));
+    ASSERT_TRUE(engine.send("ping 9\nE7E5\nprotover 2\nsd 1\ntime 1\nmemory 1\n"));
     ASSERT_TRUE(engine.waitForLine("feature done=1"));
-    EXPECT_EQ(engine.outputSoFar(), "pong 9\nIllegal move: E7E5\n" + std::string(Features));
+    EXPECT_EQ(engine.outputSoFar(), "pong 9\nIllegal move: E7E5\n" + std::string(morvane::testing::XboardFeatures));
     ASSERT_TRUE(engine.send("?\n"));
     ASSERT_TRUE(engine.waitForLine("move ", 10));
     ASSERT_TRUE(engine.send("quit\n"));
     EngineResult result = engine.finish();
     std::vector<std::string> lines = linesOf(result.output);
-    ASSERT_EQ(lines.size(), linesOf(Features).size() + 3) << result.output;
+    ASSERT_EQ(lines.size(), linesOf(morvane::testing::XboardFeatures).size() + 3) << result.output;
     EXPECT_TRUE(isMoveLine(lines.back()));
     EXPECT_EQ(result.exitCode, 0);
 }
@@ -260,15 +264,38 @@ TEST(GameSession, ForceDuringASearchWithholdsTheMove) {
     EXPECT_EQ(engine.outputSoFar(), "pong 1\npong 2\n");
 }
 
-TEST(GameSession, NewPositionDuringASearchIsPlayedForItsSide) {
-    // The search restarts on the new position; its mate is Black's.
-    EngineSession engine;
-    ASSERT_TRUE(engine.started());
-    ASSERT_TRUE(engine.send("new\nst 60\ngo\n"));
-    pause(200);
-    ASSERT_TRUE(engine.send(std::string("setboard ") + BlackMatesInOne + "\n"));
-    ASSERT_TRUE(engine.waitForLine("0-1", 10));
-    EXPECT_EQ(engine.outputSoFar(), "move a8a1\n0-1 {Black}\n");
+TEST(GameSession, RequestsDuringTheEnginesSearchEndItWithoutAMove) {
+    // xboard's New Game while the engine thinks, scid's "new" alone, a new
+    // position, a take-back, the end of the game: the search stops, nothing
+    // is played, and the engine waits for the GUI's next word.
+    struct Case {
+        const char* name;
+        std::string start;
+        std::string request;
+        std::string next;
+        std::string answer;
+    };
+    const std::string thinkAsWhite = "new\nst 60\ngo\n";
+    const Case cases[] = {
+        {"xboard's New Game", thinkAsWhite, "force\nnew\n", "sd 1\ne2e4\n", "move b8c6\n"},
+        {"new alone", thinkAsWhite, "new\n", "sd 1\ne2e4\n", "move b8c6\n"},
+        {"a new position", thinkAsWhite, std::string("setboard ") + BlackMatesInOne + "\n", "go\n",
+         "move a8a1\n0-1 {Black}\n"},
+        {"a take-back", "new\nforce\ne2e4\nst 60\ngo\n", "undo\n", "sd 1\ngo\n", "move g1f3\n"},
+        {"the result", thinkAsWhite, "result 0-1 {White resigns}\n", "go\nnew\nsd 1\ne2e4\n", "move b8c6\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineSession engine;
+        ASSERT_TRUE(engine.started());
+        ASSERT_TRUE(engine.send(c.start));
+        pause(200);
+        ASSERT_TRUE(engine.send(c.request + "ping 1\n"));
+        ASSERT_TRUE(engine.waitForLine("pong 1", 10));
+        ASSERT_TRUE(engine.send(c.next + "ping 2\n"));
+        ASSERT_TRUE(engine.waitForLine("pong 2", 10));
+        EXPECT_EQ(engine.outputSoFar(), "pong 1\n" + c.answer + "pong 2\n");
+    }
 }
 
 // The rank digit of the move a status line names: from the start position
@@ -395,7 +422,8 @@ TEST(GameSession, NoThinkingLineOfALeftPosition) {
     EngineSession search;
     ASSERT_TRUE(search.started());
     ASSERT_TRUE(search.send("new\npost\nst 60\ngo\n"));
-    EXPECT_EQ(firstLineAfter(search, std::string("setboard ") + BlackMatesInOne), 1) << search.outputSoFar();
+    EXPECT_EQ(firstLineAfter(search, std::string("setboard ") + BlackMatesInOne + "\ngo"), 1)
+        << search.outputSoFar();
     ASSERT_TRUE(search.waitForLine("0-1", 10));
     EXPECT_EQ(linesOf(search.outputSoFar()).back(), "0-1 {Black}");
 
@@ -505,15 +533,12 @@ TEST(GameSession, StatusRequestWithoutThinkingOutputKeepsLaterRequests) {
     pause(200);
     ASSERT_TRUE(engine.send(".\n"));
     pause(200);
-    ASSERT_TRUE(engine.send("new\n"));
-    // The new search must be under way before "?": a stop that lands while
-    // the old one unwinds is final and writes no move.
-    pause(1500);
-    ASSERT_TRUE(engine.send("?\n"));
+    // The new game ends the search: the engine plays Black in it.
+    ASSERT_TRUE(engine.send("new\nping 1\n"));
+    ASSERT_TRUE(engine.waitForLine("pong 1", 10));
+    ASSERT_TRUE(engine.send("sd 1\ne2e4\n"));
     ASSERT_TRUE(engine.waitForLine("move ", 10));
-    const std::string line = linesOf(engine.outputSoFar()).front();
-    ASSERT_TRUE(isMoveLine(line)) << line;
-    EXPECT_TRUE(line[6] == '1' || line[6] == '2') << line;  // White's move on the new board
+    EXPECT_EQ(engine.outputSoFar(), "pong 1\nmove b8c6\n");
     ASSERT_TRUE(engine.send("quit\n"));
     EXPECT_EQ(engine.finish().exitCode, 0);
 }
@@ -547,6 +572,22 @@ TEST(GameSession, TimeControlCountsFromTheSetUpPosition) {
 
 namespace {
 
+// The legal move of the board that the SAN text names; empty when none.
+std::string coordinatesOfSan(Board& board, const std::string& san) {
+    MovesGenerator generator(board);
+    for (Move* m = &generator.nextMove(); !m->isEmpty(); m = &generator.nextMove()) {
+        Move candidate = *m;
+        char text[SanBufferSize];
+        const bool legal = board.makeMove(candidate);
+        board.unmakeMove();
+        if (legal && formatSan(board, candidate, text) && san == text) {
+            char coordinates[CoordinateBufferSize];
+            if (formatCoordinateMove(candidate, coordinates, false)) return coordinates;
+        }
+    }
+    return "";
+}
+
 // The move in the last "move " line of the output, empty when none.
 std::string lastMoveOf(const std::string& output) {
     std::string move;
@@ -568,11 +609,51 @@ bool isLegalIn(const char* fen, const std::string& text) {
 
 }  // namespace
 
+TEST(GameSession, HintNamesTheReplyTheLastSearchExpects) {
+    EngineResult result = runEngine("new\nforce\ne2e4\nsd 4\npost\ngo\nhint\n");
+    std::vector<std::string> lines = linesOf(result.output);
+    ASSERT_GE(lines.size(), 3u) << result.output;
+    ASSERT_TRUE(isMoveLine(lines[lines.size() - 2])) << result.output;
+    // depth score time nodes, then the line: its second move is the hint.
+    std::istringstream fields(lines[lines.size() - 3]);
+    std::string word, second;
+    for (int i = 0; i < 5; ++i) fields >> word;
+    ASSERT_TRUE(static_cast<bool>(fields >> second)) << result.output;
+    Board board;
+    ASSERT_TRUE(board.setFromFen(nullptr));
+    for (std::string text : {std::string("e2e4"), lines[lines.size() - 2].substr(5)}) {
+        Move move;
+        ASSERT_TRUE(parseCoordinateMove(text.data(), board, move));
+        ASSERT_TRUE(board.makeMove(move));
+    }
+    EXPECT_EQ(lines.back(), "Hint: " + coordinatesOfSan(board, second)) << result.output;
+}
+
+TEST(GameSession, HintWithoutAFinishedSearchSearchesBriefly) {
+    struct Case {
+        const char* name;
+        std::string input;
+        std::string answer;  // a regular expression
+    };
+    const Case cases[] = {
+        {"the start", "new\nhint\n", "Hint: [a-h][12][a-h][34]\n"},
+        {"after the opponent's move, the search's prediction is stale", "new\nsd 2\ne2e4\nforce\nd2d4\nhint\n",
+         "move [a-h][78][a-h][56]\nHint: [a-h][5-8][a-h][1-8]\n"},
+        {"no move to hint", std::string("setboard R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1\nhint\n"),
+         "Error \\(no move to hint\\): hint\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineResult result = runEngine(c.input);
+        EXPECT_TRUE(std::regex_match(result.output, std::regex(c.answer))) << result.output;
+    }
+}
+
 // The clock's end over xboard: a position whose first root move alone takes
 // minutes still answers within its second, and a clock at 0 or below
 // answers at once with a legal move.
 TEST(GameSession, EveryClockGetsALegalMoveInTime) {
-    const char* crowded = "KQQQQQQQ/QQQQQQQQ/8/8/qqqqqqqq/qqqqqqq1/8/7k w - - 0 1";
+    const char* crowded = "KQQQQQQQ/QQRRBBNN/qqrrbbnn/qqqqqqq1/8/8/8/7k w - - 0 1";
     const char* busy = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
     struct Case {
         const char* name;

@@ -92,8 +92,7 @@ TEST(HashProbe, QuiescenceHashMoveFallsBackToAWorthwhileMainMove) {
 
 TEST(HashProbe, SearchWithoutProbingStillFindsTheLine) {
     auto player = playerAt("r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1", 5);
-    player->setHashSize(0);
-    ASSERT_TRUE(player->hashDisabled);
+    player->hashDisabled = true;
     player->setAnalyzing(true);
     SearchResult result;
     ASSERT_TRUE(player->think(result, nullptr));

@@ -72,6 +72,11 @@ TEST(Invariants, RandomGamesKeepEveryFormConsistent) {
     };
     std::mt19937 random(20261222);
     int randomMoves = 0;
+    // Assigned, not constructed, at each use: assignment copies the history
+    // entries in use and allocates nothing, where a new copy allocates a
+    // whole history.
+    Board before;
+    Board copy;
     for (int game = 0; randomMoves < 100000; ++game) {
         Board board;
         load(board, starts[game % std::size(starts)]);
@@ -114,7 +119,7 @@ TEST(Invariants, RandomGamesKeepEveryFormConsistent) {
             }
 
             // Make, check against values from scratch, unmake, compare with the copy.
-            const Board before = b;
+            before = b;
             auto tryMove = [&](const Move& m) {
                 const bool accepted = b.makeMove(m);
                 const UndoInfo& u = b.history[b.historyCount - 1];
@@ -128,7 +133,7 @@ TEST(Invariants, RandomGamesKeepEveryFormConsistent) {
                     EXPECT_EQ(b.hashKey,
                               keyFromScratch(b, rights, b.historyCount - setupHistory, setupEnPassantKey));
                     if (u.sideSwitched) {
-                        Board copy = b;
+                        copy = b;
                         copy.countCheckers(mover, copy.kingSquare(copy.sideToMove));
                         EXPECT_EQ(copy.checkCount, b.checkCount);
                         for (int k = 0; k < b.checkCount; ++k)

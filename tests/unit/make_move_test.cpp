@@ -325,6 +325,14 @@ TEST(MakeMove, HistoryFullRefusesAndRestores) {
     board.unmakeMove();
     EXPECT_EQ(board.historyCount, HistorySize - 2);
     play(board, "f3g1");
+
+    // A game that goes on starts its history afresh at the same position.
+    const std::string here = fenOf(board);
+    ASSERT_TRUE(board.restartHistory());
+    EXPECT_EQ(board.historyCount, 0);
+    EXPECT_EQ(fenOf(board), here);
+    EXPECT_TRUE(board.ruleDrawsDisabled);
+    play(board, "f6g8");
 }
 
 // A king carrying the unmoved flag off its home square (only an edited board

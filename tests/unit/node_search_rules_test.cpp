@@ -180,7 +180,7 @@ TEST(NodeSearchRules, WithoutProbingTheRootLineOrdersTheMoves) {
     };
     for (const Case& c : cases) {
         auto player = playerAt("4k3/7p/8/8/8/8/P7/R3K3 w - - 0 1", c.maxDepth);
-        if (c.disabled) player->setHashSize(0);
+        player->hashDisabled = c.disabled;
         player->iterationDepth = 1;
         Move line = NullMove;
         line.from = int8_t(squareOf(c.line));

@@ -41,15 +41,15 @@ INSTANTIATE_TEST_SUITE_P(Reference, ShallowPerft, ::testing::ValuesIn(shallowCas
                                     std::to_string(test.param.depth);
                          });
 
-// Fifteen queens give about as many pseudo-legal moves as any set-up position
-// can: the list still holds them with its terminator in place.
-TEST(Perft, FifteenQueensFitTheList) {
+// The position of the most legal moves known (218, nine queens): the list
+// still holds them with its terminator in place.
+TEST(Perft, MostMovesFitTheList) {
     Board board;
     board.ruleDrawsDisabled = true;
-    load(board, "2QQ1Kbk/Q4Qpp/2Q4Q/4Q3/1Q4Q1/3Q4/Q4Q2/2QQ3Q w - - 0 1");
+    load(board, "R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1");
     MovesGenerator generator(board);
-    EXPECT_EQ(generator.count, 242);
+    EXPECT_EQ(generator.count, 218);
     EXPECT_LE(generator.count, MaxListedMoves);
     EXPECT_LT(generator.moves[generator.count].to, 0);
-    EXPECT_GT(perft(board, 2), 0u);
+    EXPECT_EQ(perft(board, 1), 218u);
 }

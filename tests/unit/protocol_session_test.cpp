@@ -10,22 +10,11 @@
 #include <thread>
 
 #include "support/engine_process.h"
+#include "support/xboard_features.h"
 
 using morvane::testing::EngineResult;
 using morvane::testing::EngineSession;
 using morvane::testing::runEngine;
-
-namespace {
-
-const char* const Features =
-    "feature done=0\n"
-    "feature setboard=1\n"
-    "feature myname=\"morvane\" memory=1\n"
-    "feature option=\"Clear Hash -button\"\n"
-    "feature option=\"Move Overhead -spin 10 0 5000\"\n"
-    "feature done=1\n";
-
-}  // namespace
 
 TEST(ProtocolSession, TranscriptsMatch) {
     struct Case {
@@ -34,15 +23,29 @@ TEST(ProtocolSession, TranscriptsMatch) {
         std::string output;
     };
     const Case cases[] = {
-        {"handshake", "xboard\nprotover 2\nping 7\nquit\n", std::string(Features) + "pong 7\n"},
+        {"handshake", "xboard\nprotover 2\nping 7\nquit\n", std::string(morvane::testing::XboardFeatures) + "pong 7\n"},
         {"old protocol gets no features", "xboard\nprotover 1\nping 3\nquit\n", "pong 3\n"},
         {"ping without a number", "ping\nping 12 34\nquit\n", "pong 0\npong 12\n"},
         {"quit first", "quit\nping 1\n", ""},
-        {"silent lines", "\n   \n\t\nfoo bar\nNEW\nsd5\nxboard\nping 2\nquit\n", "pong 2\n"},
-        {"carriage returns", "protover 2\r\nping 5\r\nquit\r\n", std::string(Features) + "pong 5\n"},
+        {"blank lines and edit-shaped words are silent", "\n   \n\t\nsd5\nxboard\nping 2\nquit\n", "pong 2\n"},
+        {"an unknown word is named",
+         "foo bar\nNEW\nping 2\n", "Error (unknown command): foo\nError (unknown command): NEW\npong 2\n"},
+        {"the protocol's other words are taken in silence",
+         "accepted ping\nrejected usermove\ncomputer\nrandom\nname Some One\nrating 2100 1900\nics -\n"
+         "draw\nhard\neasy\nwhite\nblack\ncores 4\negtpath syzygy /tmp\notim 100\n"
+         "variant normal\nping 3\n",
+         "pong 3\n"},
+        {"a variant it cannot play", "variant crazyhouse\nping 1\n",
+         "Error (unsupported variant): crazyhouse\npong 1\n"},
+        {"ping echoes its word", "ping 100000000000000000000\nping -3\n",
+         "pong 100000000000000000000\npong -3\n"},
+        {"a byte-order mark before the first command", "\xEF\xBB\xBFping 5\nquit\n", "pong 5\n"},
+        {"no book", "bk\nping 1\n", " no book\n\npong 1\n"},
+        {"carriage returns", "protover 2\r\nping 5\r\nquit\r\n", std::string(morvane::testing::XboardFeatures) + "pong 5\n"},
         {"end of input ends the run", "ping 4\n", "pong 4\n"},
         {"last line without a newline", "ping 8\nping 9", "pong 8\npong 9\n"},
-        {"an over-long line is cut", std::string(10000, 'x') + "\nping 1\nquit\n", "pong 1\n"},
+        {"an over-long line is cut", std::string(10000, 'x') + "\nping 1\nquit\n",
+         "Error (unknown command): " + std::string(4095, 'x') + "\npong 1\n"},
         // The first 4095 characters stand; the rest of that line is dropped.
         {"cut keeps the start", "ping 6" + std::string(5000, ' ') + "ping 7\nquit\n", "pong 6\n"},
     };
@@ -64,7 +67,7 @@ TEST(ProtocolSession, AnswersLineByLineWhileInputStaysOpen) {
     ASSERT_TRUE(engine.waitForLine("pong 11"));
     ASSERT_TRUE(engine.send("quit\n"));
     EngineResult result = engine.finish();
-    EXPECT_EQ(result.output, std::string(Features) + "pong 11\n");
+    EXPECT_EQ(result.output, std::string(morvane::testing::XboardFeatures) + "pong 11\n");
     EXPECT_EQ(result.exitCode, 0);
 }
 
@@ -90,7 +93,7 @@ TEST(ProtocolSession, AFullNonBlockingOutputPipeLosesNoLine) {
     // The engine's output fills the pipe long before its input is read:
     // every write then meets a full non-blocking pipe until the reader
     // drains it, and every line must still arrive, once and whole.
-    EngineSession engine("", false, true);
+    EngineSession engine("", false, 0, true);
     ASSERT_TRUE(engine.started());
     constexpr int Handshakes = 2000;
     std::string input;
@@ -101,7 +104,7 @@ TEST(ProtocolSession, AFullNonBlockingOutputPipeLosesNoLine) {
     ASSERT_TRUE(engine.waitForLine("pong 77", 30));
     const std::string& output = engine.outputSoFar();
     std::string expected;
-    for (int i = 0; i < Handshakes; ++i) expected += Features;
+    for (int i = 0; i < Handshakes; ++i) expected += morvane::testing::XboardFeatures;
     EXPECT_EQ(output, expected + "pong 77\n");
     ASSERT_TRUE(engine.send("quit\n"));
     EXPECT_EQ(engine.finish().exitCode, 0);

@@ -28,7 +28,7 @@ TEST(RobustSession, EditOnABoardInPlay) {
         // A second White king without the closing ".": nothing is played on it.
         {"a placement without its check plays nothing",
          "setboard 4k3/8/8/8/8/8/4P3/4K3 b - - 0 1\nedit\nKd6\nforce\ne8e7\ngo\nanalyze\n.\ne8e7\n",
-         "Illegal move: e8e7\ntellusererror Illegal position\nIllegal move\n"},
+         "Illegal move: e8e7\nError (no position): go\ntellusererror Illegal position\nIllegal move: e8e7\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 // How a running search meets the driver: stops, requests, status lines,
 // time extensions, and the Player's own settings.
 #include <chrono>
+#include <climits>
 #include <sstream>
 #include <thread>
 
@@ -73,8 +74,9 @@ TEST(SearchControl, FinalStopAfterAPositionChangeReturnsNoMove) {
     EXPECT_EQ(script.searchesAfterStop, 0);
 }
 
-TEST(SearchControl, PendingTakeBackRestartsTheSearchOnTheNewPosition) {
+TEST(SearchControl, PendingTakeBackRestartsAnAnalysisOnTheNewPosition) {
     auto player = scriptedPlayer(Busy, 5, {.undoAtCall = 1});
+    player->setAnalyzing(true);
     play(player->board, "e1g1");
     SearchResult result;
     ASSERT_TRUE(player->think(result, nullptr));
@@ -83,6 +85,17 @@ TEST(SearchControl, PendingTakeBackRestartsTheSearchOnTheNewPosition) {
     // White is to move again: the move is White's, and legal here.
     EXPECT_EQ(codeColour(player->board.squares[result.bestMove.from]), White);
     EXPECT_TRUE(player->board.isPseudoLegal(result.bestMove));
+}
+
+TEST(SearchControl, PendingTakeBackEndsAGameSearchWithoutAMove) {
+    // The GUI says what to play after a take-back: nothing is searched again.
+    auto player = scriptedPlayer(Busy, 5, {.undoAtCall = 1});
+    play(player->board, "e1g1");
+    SearchResult result;
+    EXPECT_FALSE(player->think(result, nullptr));
+    EXPECT_EQ(player->board.historyCount, 0);
+    EXPECT_EQ(player->pendingCommand, 0);
+    EXPECT_EQ(script.calls, 1);
 }
 
 TEST(SearchControl, StoppedFirstIterationStillGivesAMove) {
@@ -268,20 +281,24 @@ TEST(PlayerSettings, SettersAndRequests) {
 TEST(PlayerSettings, HashSizeExponentRule) {
     Player player;
     EXPECT_EQ(player.mainHash.log2Size, 20);
+    // Sizes out of range get the nearest one, and say they did; a size that
+    // is not a power of two rounds down, as asked.
     struct Case {
         int megabytes, exponent;
-    } cases[] = {{1, 14}, {64, 20}, {3, 15}, {2047, 24}, {100000, 24}};
+        int64_t inUse;
+        bool asGranted;
+    } cases[] = {{1, 14, 1, true},          {64, 20, 64, true}, {3, 15, 2, true},   {2047, 24, 1024, true},
+                 {100000, 24, 1024, false}, {0, 14, 1, false},  {-5, 14, 1, false}, {INT_MIN, 14, 1, false}};
     for (const Case& c : cases) {
-        player.setHashSize(c.megabytes);
+        player.hashDisabled = true;
+        const HashSizeReport report = player.setHashSize(c.megabytes);
         EXPECT_EQ(player.mainHash.log2Size, c.exponent) << c.megabytes;
         EXPECT_EQ(player.quiesceHash.log2Size, c.exponent) << c.megabytes;
         EXPECT_FALSE(player.hashDisabled) << c.megabytes;
+        EXPECT_EQ(report.exponent, c.exponent) << c.megabytes;
+        EXPECT_EQ(report.megabytes, c.inUse) << c.megabytes;
+        EXPECT_EQ(report.asGranted, c.asGranted) << c.megabytes;
     }
-    player.setHashSize(0);
-    EXPECT_TRUE(player.hashDisabled);
-    EXPECT_EQ(player.mainHash.log2Size, 24);
-    player.setHashSize(1);
-    EXPECT_FALSE(player.hashDisabled);
 }
 
 TEST(PlayerSettings, RefusedPositionChangesNothing) {
@@ -334,7 +351,7 @@ TEST(PlayerSettings, PrincipalVariationRows) {
 // A position whose first root move alone takes far longer than a second:
 // the clock stops it all the same, and the move known best goes out.
 TEST(SearchControl, ClockStopsEvenTheFirstRootMoveAndPlaysTheBestKnown) {
-    const char* crowded = "KQQQQQQQ/QQQQQQQQ/8/8/qqqqqqqq/qqqqqqq1/8/7k w - - 0 1";
+    const char* crowded = "KQQQQQQQ/QQRRBBNN/qqrrbbnn/qqqqqqq1/8/8/8/7k w - - 0 1";
     for (bool withHashMove : {false, true}) {
         SCOPED_TRACE(withHashMove ? "a hash move" : "no hash move");
         auto player = playerAt(crowded, 8);
@@ -389,9 +406,10 @@ TEST(SearchControl, RequestsThatChangeNothingStillSearchAgain) {
     const int64_t secondSearch = result.nodes;
     ASSERT_NE(firstSearch, secondSearch);
 
-    // A take-back with no move to take back stops the search, which then
-    // runs again in full.
+    // In an analysis, a take-back with no move to take back stops the
+    // search, which then runs again in full.
     auto undo = scriptedPlayer(Busy, 5, {.undoAtCall = 1});
+    undo->setAnalyzing(true);
     ASSERT_TRUE(undo->think(result, nullptr));
     EXPECT_EQ(undo->pendingCommand, 0);
     EXPECT_EQ(undo->board.historyCount, 0);
@@ -406,6 +424,7 @@ TEST(SearchControl, RequestsThatChangeNothingStillSearchAgain) {
 
     // A new position received with no text keeps the game.
     auto player = scriptedPlayer(Busy, 5, {});
+    player->setAnalyzing(true);
     const uint64_t key = player->board.hashKey;
     player->savePendingFen("");
     ASSERT_TRUE(player->think(result, nullptr));
@@ -531,14 +550,15 @@ TEST(SearchControl, NoThinkingLineOfAPositionLeftBehind) {
     std::ostringstream out;
     XboardOutput thinking(out);
     SearchResult result;
-    ASSERT_TRUE(player->think(result, &thinking));
+    // A game's search ends on the new position without a move.
+    EXPECT_FALSE(player->think(result, &thinking));
     ASSERT_TRUE(positionChanged);
-    EXPECT_EQ(coordinates(result.bestMove), "a1a8");
-    // Depths 1 to 4 of the old position, then the mate of the new one.
+    // Depths 1 to 4 of the old position, none of the stopped fifth.
     std::istringstream lines(out.str());
     std::vector<int> depths;
     for (std::string line; std::getline(lines, line);) depths.push_back(std::stoi(line));
-    EXPECT_EQ(depths, (std::vector<int>{1, 2, 3, 4, 1})) << out.str();
+    EXPECT_EQ(depths, (std::vector<int>{1, 2, 3, 4})) << out.str();
+    EXPECT_NE(player->board.hashKey, positionChanger->rootBoard.hashKey);
 }
 
 TEST(SearchControl, AStoppingSearchReadsNoMoreInput) {

@@ -1,4 +1,5 @@
 #include <sstream>
+#include <vector>
 
 #include "driver/xboard_output.h"
 #include "eval/evaluate.h"
@@ -13,6 +14,11 @@ namespace {
 
 int pollCalls = 0;
 void countPoll() { ++pollCalls; }
+
+// The node counts at which the search polled.
+const Player* polledPlayer = nullptr;
+std::vector<int64_t> pollNodes;
+void recordPoll() { pollNodes.push_back(polledPlayer->nodes); }
 
 }  // namespace
 
@@ -176,6 +182,32 @@ TEST(Search, NodeCountsAre64Bit) {
     EXPECT_EQ(pollCalls, 1);
 }
 
+TEST(Search, PollsAtTheFirstPointAtOrPastEachInterval) {
+    // The count can move by more than one between two polling points; no
+    // interval may be skipped, whatever the tree looks like.
+    const struct {
+        const char* fen;
+        int depth;
+    } cases[] = {{nullptr, 8},
+                 {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 8},
+                 {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 11}};
+    for (const auto [fen, depth] : cases) {
+        SCOPED_TRACE(fen ? fen : "startpos");
+        auto player = playerAt(fen, depth);
+        polledPlayer = player.get();
+        pollNodes.clear();
+        player->setPollInput(recordPoll);
+        SearchResult result;
+        ASSERT_TRUE(player->think(result, nullptr));
+        ASSERT_GT(result.nodes, 8 * PollInterval);
+        EXPECT_EQ(int64_t(pollNodes.size()), result.nodes / PollInterval);
+        for (std::size_t k = 0; k < pollNodes.size(); ++k) {
+            EXPECT_GE(pollNodes[k], int64_t(k + 1) * PollInterval) << "poll " << k + 1;
+            EXPECT_LT(pollNodes[k], int64_t(k + 1) * PollInterval + 64) << "poll " << k + 1;
+        }
+    }
+}
+
 TEST(Search, FullWindowMarginsDoNotSilenceTheReplies) {
     // Nearly even, no checks for Black; the queen steps where a pawn takes it. With
     // beta 32767 the margin must not wrap into "capture nothing".
@@ -231,15 +263,15 @@ TEST(Search, TimedSearchReadsTheClockBetweenPolls) {
     pollCalls = 0;
     player->setPollInput(countPoll);
     player->startClock = clockMilliseconds() - 100;
-    player->nodes = 3 * ClockCheckInterval;
+    player->nodes = 3 * ClockCheckInterval - 1;
     player->timeLimit = 0;
     player->pollSearch();
     EXPECT_FALSE(player->stopRequested);  // no limit, no clock
     player->timeLimit = 50;
-    player->nodes += 1;
     player->pollSearch();
-    EXPECT_FALSE(player->stopRequested);  // not a multiple of the interval
-    player->nodes = 3 * ClockCheckInterval;
+    EXPECT_FALSE(player->stopRequested);  // no multiple of the interval passed since
+    // Two nodes counted between polling points pass the multiple.
+    player->nodes += 2;
     player->pollSearch();
     EXPECT_TRUE(player->stopRequested);
     EXPECT_EQ(player->stopCauses, StopByClock);

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "board/board.h"
+#include "driver/coordinate_move.h"
 #include "driver/uci_output.h"
 #include "support/engine_process.h"
 
@@ -26,9 +28,11 @@ const char* const UciAnswer =
     "option name Hash type spin default 64 min 1 max 2047\n"
     "option name Clear Hash type button\n"
     "option name Move Overhead type spin default 10 min 0 max 5000\n"
+    "option name Ponder type check default false\n"
     "uciok\n";
 
 constexpr const char* WhiteMatesInOne = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
+constexpr const char* InitialFenText = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
@@ -88,11 +92,12 @@ TEST(UciSession, TranscriptsMatch) {
         std::string output;
     };
     const std::string mates = std::string("position fen ") + WhiteMatesInOne;
-    const std::string illegalPosition = "info string illegal position, the previous one is kept\n";
+    const std::string illegalPosition = "info string illegal position, no position until a good one\n";
     const Case cases[] = {
         {"handshake", "uci\nisready\nquit\n", std::string(UciAnswer) + "readyok\n"},
         {"blank lines before the first command", "\n  \r\nuci\nquit\n", UciAnswer},
-        {"only the first command chooses", "ucinewgame\nuci\nping 3\n", "pong 3\n"},
+        {"only the first command chooses", "ucinewgame\nuci\nping 3\n",
+         "Error (unknown command): ucinewgame\nError (unknown command): uci\npong 3\n"},
         {"end of input ends the run", "uci\nisready", std::string(UciAnswer) + "readyok\n"},
         {"unknown commands are silent",
          "uci\nxboard\nprotover 2\nping 1\ndebug on\nregister later\nstop\nponderhit\nUCI\n"
@@ -142,16 +147,24 @@ TEST(UciSession, TranscriptsMatch) {
          std::string(UciAnswer) + "info string illegal move a2a9, the moves from there are not played\n"
                                   "info depth 1 seldepth 1 score mate 1 nodes * nps * time * pv a2a8\n"
                                   "bestmove a2a8\n"},
-        // Each refused text keeps the position before it: the mate in one.
-        {"bad positions keep the last good one",
+        // A refused text leaves no position, not the one before it: "go"
+        // answers at once with no move, until a good "position".
+        {"a refused position leaves none",
          "uci\n" + mates +
-             "\nposition fen 8/8/8/8/8/8/8/8 w - - 0 1\nposition fen\nposition\n"
+             "\nposition fen 8/8/8/8/8/8/8/8 w - - 0 1\ngo depth 2\nposition fen\nposition\n"
              "position banana\nposition fen 4k3/8/8/8/8/8/8/4K3 x - - 0 1 moves e1e2\n"
-             "position fen 4k3/8/8/8/8/8/4Q3/4K3 w - - 0 1\nposition fen 4k3/8/8/8/8/8/8/4K2R w Q - 0 1\n"
-             "go depth 2\n",
-         std::string(UciAnswer) + illegalPosition + illegalPosition + illegalPosition + illegalPosition +
-             illegalPosition + illegalPosition + illegalPosition +
+             "position fen 4k3/8/8/8/8/8/4Q3/4K3 w - - 0 1\nposition fen 4k4/8/8/8/8/8/8/4K3 w - - 0 1\n"
+             "position fen 4k3/8/8/8/8/8/8/P3K3 w - - 0 1\nucinewgame\ngo depth 2\n" +
+             mates + "\ngo depth 2\n",
+         std::string(UciAnswer) + illegalPosition + "info string no position\nbestmove 0000\n" +
+             illegalPosition + illegalPosition + illegalPosition + illegalPosition + illegalPosition +
+             illegalPosition + illegalPosition + "info string no position\nbestmove 0000\n" +
              "info depth 1 seldepth 1 score mate 1 nodes * nps * time * pv a1a8\nbestmove a1a8\n"},
+        // Stale castling rights and en-passant squares are dropped: only the
+        // king's side can castle, and the rook's move mates.
+        {"stale rights are dropped",
+         "uci\nposition fen 6k1/5ppp/8/8/8/8/8/4K2R w KQkq e3 0 1 moves e1g1 g8f8 f1a1\nisready\n",
+         std::string(UciAnswer) + "readyok\n"},
         {"mate in one", "uci\n" + mates + "\ngo depth 3\n",
          std::string(UciAnswer) +
              "info depth 1 seldepth 1 score mate 1 nodes * nps * time * pv a1a8\nbestmove a1a8\n"},
@@ -201,7 +214,7 @@ TEST(UciSession, InfoLinesCountTheirNodesAndSpeed) {
     }
     EXPECT_EQ(depth, 6) << output;
     // The best move opens the line of the last iteration.
-    const std::string best = lastLineStartingWith(output, "bestmove ").substr(9);
+    const std::string best = lastLineStartingWith(output, "bestmove ").substr(9, 4);
     EXPECT_NE(lastLineStartingWith(output, "info ").find(" pv " + best), std::string::npos) << output;
     ASSERT_TRUE(engine.send("quit\n"));
     EXPECT_EQ(engine.finish().exitCode, 0);
@@ -226,6 +239,51 @@ TEST(UciSession, TheGamesMovesCountForRepetitions) {
     EXPECT_LT(lastField(engine.outputSoFar(), "cp"), -300) << engine.outputSoFar();
     ASSERT_TRUE(engine.send("quit\n"));
     EXPECT_EQ(engine.finish().exitCode, 0);
+}
+
+// A game's "position" line is read whole, however long: 821 half-moves of
+// knight shuffles and 1. e4 leave Black to move. A line longer than any game
+// is refused whole, and "go" then has no position to search.
+TEST(UciSession, LongGamesAreReadWhole) {
+    std::string moves;
+    for (int i = 0; i < 205; ++i) moves += " g1f3 g8f6 f3g1 f6g8";
+    moves += " e2e4";
+    ASSERT_GT(moves.size(), 4096u);
+    std::string endless;
+    while (endless.size() < 70000) endless += " g1f3 g8f6 f3g1 f6g8";
+    for (const std::string& start : {std::string("startpos"), std::string("fen ") + InitialFenText}) {
+        SCOPED_TRACE(start);
+        const EngineResult result = runEngine("uci\nposition " + start + " moves" + moves +
+                                              "\ngo depth 3\n"
+                                              "position startpos moves" +
+                                              endless + "\ngo depth 3\n");
+        const std::string first = result.output.substr(0, result.output.find("bestmove ") + 14);
+        EXPECT_EQ(first.find("info string"), std::string::npos) << result.output;
+        // Black's first move starts from the seventh or eighth rank.
+        const std::string best = lastLineStartingWith(first, "bestmove ");
+        ASSERT_GE(best.size(), 13u) << result.output;
+        EXPECT_TRUE(best[10] == '7' || best[10] == '8') << best;
+        EXPECT_NE(result.output.find("info string line longer than 65535 characters ignored\n"
+                                     "info string illegal position, no position until a good one\n"
+                                     "info string no position\nbestmove 0000\n"),
+                  std::string::npos)
+            << result.output;
+    }
+}
+
+// A parameter without its number is said and skipped: "depth" still limits
+// the search, at the end of the line as in its middle.
+TEST(UciSession, ParametersWithoutANumberAreSkipped) {
+    const EngineResult result =
+        runEngine("uci\nposition startpos\ngo movestogo depth 3\ngo depth 2 wtime\nisready\n", 30);
+    EXPECT_NE(result.output.find("info string go: no value for movestogo, ignored\n"), std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("info string go: no value for wtime, ignored\n"), std::string::npos)
+        << result.output;
+    EXPECT_EQ(countLines(result.output, "bestmove "), 2) << result.output;
+    EXPECT_EQ(countLines(result.output, "info depth 3 "), 1) << result.output;
+    EXPECT_EQ(countLines(result.output, "info depth 4 "), 0) << result.output;
+    EXPECT_EQ(result.exitCode, 0);
 }
 
 TEST(UciSession, AnswersWhileSearchingAndStopsOnRequest) {
@@ -316,15 +374,27 @@ TEST(UciSession, QuitAndEndOfInputDuringASearchEndTheRun) {
     }
 }
 
-TEST(UciSession, NodeLimitStopsAtTheFirstPollPastIt) {
-    // Polls come every 8192 nodes; the last finished iteration is reported.
+TEST(UciSession, NodeLimitStopsAtTheFirstPollAtOrPastIt) {
+    // Polls come every 8192 nodes. The last line counts the nodes of the
+    // last iteration reported, at most those at the stop: the first multiple
+    // of the interval at or past the limit, plus the few nodes a search can
+    // count between two polling points, however the evaluation shapes the tree.
+    constexpr long long Interval = 8192;
     EngineSession engine;
     ASSERT_TRUE(engine.started());
-    ASSERT_TRUE(engine.send("uci\nposition startpos\ngo nodes 30000\n"));
-    ASSERT_TRUE(engine.waitForLine("bestmove ", 10)) << engine.outputSoFar();
-    const long long nodes = lastField(engine.outputSoFar(), "nodes");
-    EXPECT_GT(nodes, 0) << engine.outputSoFar();
-    EXPECT_LT(nodes, 30000 + 8192) << engine.outputSoFar();
+    ASSERT_TRUE(engine.send("uci\n"));
+    int answers = 0;
+    for (long long limit : {1LL, 30000LL, 40960LL, 40961LL, 100000LL}) {
+        SCOPED_TRACE(limit);
+        const std::size_t before = engine.outputSoFar().size();
+        ASSERT_TRUE(engine.send("position startpos\ngo nodes " + std::to_string(limit) + "\n"));
+        ASSERT_TRUE(waitForAnswers(engine, ++answers)) << engine.outputSoFar();
+        const std::string answer = engine.outputSoFar().substr(before);
+        const long long nodes = lastField(answer, "nodes");
+        const long long firstPoll = (limit + Interval - 1) / Interval * Interval;
+        EXPECT_GT(nodes, 0) << answer;
+        EXPECT_LT(nodes, firstPoll + 64) << answer;
+    }
     ASSERT_TRUE(engine.send("quit\n"));
     EXPECT_EQ(engine.finish().exitCode, 0);
 }
@@ -332,10 +402,10 @@ TEST(UciSession, NodeLimitStopsAtTheFirstPollPastIt) {
 TEST(UciSession, DepthAndMoveTimeLimitTheSearch) {
     EngineSession engine;
     ASSERT_TRUE(engine.started());
-    // Depth 1 is "sd 1", which searches 2 plies.
+    // Depth 1 searches one ply, as a GUI's easiest level asks.
     ASSERT_TRUE(engine.send("uci\nposition startpos\ngo depth 1\n"));
     ASSERT_TRUE(engine.waitForLine("bestmove ", 10)) << engine.outputSoFar();
-    EXPECT_EQ(lastField(engine.outputSoFar(), "depth"), 2) << engine.outputSoFar();
+    EXPECT_EQ(lastField(engine.outputSoFar(), "depth"), 1) << engine.outputSoFar();
     // A move time in milliseconds, well below a second; a depth limit set
     // by the last "go" no longer holds.
     ASSERT_TRUE(engine.send("go movetime 300\n"));
@@ -424,7 +494,8 @@ SearchRecord searchThroughUci(const std::string& fen, const std::string& moves, 
             if (word == "nodes") fields >> iteration.nodes;
         }
         if (isInfo) record.iterations.push_back(iteration);
-        if (line.rfind("bestmove ", 0) == 0) record.move = line.substr(9);
+        // The move, without the reply it expects.
+        if (line.rfind("bestmove ", 0) == 0) record.move = line.substr(9, line.find(' ', 9) - 9);
     }
     engine.send("quit\n");
     engine.finish();
@@ -561,7 +632,7 @@ std::string hostileUciSession(uint32_t seed) {
 TEST(UciSession, HostileSessionsEndCleanly) {
     static const std::regex allowed(
         "id name morvane .*|id author .*|option name .*|uciok|readyok|info .*|"
-        "bestmove ([a-h][1-8][a-h][1-8][nbrq]?|0000)");
+        "bestmove ([a-h][1-8][a-h][1-8][nbrq]?( ponder [a-h][1-8][a-h][1-8][nbrq]?)?|0000)");
     for (uint32_t seed = 1; seed <= 16; ++seed) {
         const std::string session = hostileUciSession(seed);
         SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + session.substr(0, 2000));
@@ -619,4 +690,59 @@ TEST(UciSession, TheLagOfAMoveIsMeasuredFromTheNextGo) {
     EXPECT_LE(lag, 1000);
     ASSERT_TRUE(engine.send("quit\n"));
     EXPECT_EQ(engine.finish().exitCode, 0);
+}
+
+// "go ponder" searches with its clock held back: nothing answers it but
+// "ponderhit" (the clock then runs from there) or "stop".
+TEST(UciSession, PonderSearchesWaitForPonderhitOrStop) {
+    struct Case {
+        const char* name;
+        const char* go;
+        const char* end;
+    };
+    const Case cases[] = {
+        // Long past its share of this clock: the hit answers at once.
+        {"a spent share, then the hit", "go ponder wtime 300 btime 300", "ponderhit"},
+        // The search has ended by itself and waits.
+        {"a finished search, then the hit", "go ponder depth 3 wtime 60000 btime 60000", "ponderhit"},
+        {"stop", "go ponder wtime 60000 btime 60000", "stop"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineSession engine;
+        ASSERT_TRUE(engine.started());
+        ASSERT_TRUE(engine.send(std::string("uci\nsetoption name Ponder value true\nposition startpos moves e2e4\n") +
+                                c.go + "\n"));
+        pause(1000);
+        EXPECT_EQ(countLines(engine.outputSoFar(), "bestmove"), 0) << engine.outputSoFar();
+        ASSERT_TRUE(engine.send(std::string(c.end) + "\n"));
+        ASSERT_TRUE(engine.waitForLine("bestmove ", 5)) << engine.outputSoFar();
+        ASSERT_TRUE(engine.send("quit\n"));
+        EXPECT_EQ(countLines(engine.finish().output, "bestmove"), 1);
+    }
+    // A hit with most of the share left: the search goes on, then answers
+    // within its clock.
+    EngineSession engine;
+    ASSERT_TRUE(engine.started());
+    ASSERT_TRUE(engine.send("uci\nposition startpos moves e2e4\ngo ponder wtime 3000 btime 3000\nponderhit\n"));
+    ASSERT_TRUE(engine.waitForLine("bestmove ", 10)) << engine.outputSoFar();
+    ASSERT_TRUE(engine.send("quit\n"));
+    EXPECT_EQ(engine.finish().exitCode, 0);
+}
+
+TEST(UciSession, BestmoveNamesTheExpectedReply) {
+    EngineResult result = runEngine("uci\nposition startpos\ngo depth 5\n");
+    const std::string line = lastLineStartingWith(result.output, "bestmove ");
+    ASSERT_EQ(line.substr(13, 8), " ponder ") << result.output;
+    morvane::Board board;
+    ASSERT_TRUE(board.setFromFen(nullptr));
+    for (std::string text : {line.substr(9, 4), line.substr(21)}) {
+        morvane::Move move;
+        ASSERT_TRUE(morvane::parseCoordinateMove(text.data(), board, move)) << line;
+        ASSERT_TRUE(board.makeMove(move)) << line;
+    }
+    // The reply is the second move of the last line shown.
+    EXPECT_NE(lastLineStartingWith(result.output, "info ").find(" pv " + line.substr(9, 4) + " " + line.substr(21)),
+              std::string::npos)
+        << result.output;
 }

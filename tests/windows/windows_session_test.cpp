@@ -9,6 +9,7 @@
 #include "driver/coordinate_move.h"
 #include "movegen/moves_generator.h"
 #include "support/engine_process.h"
+#include "support/xboard_features.h"
 
 using morvane::testing::EngineResult;
 using morvane::testing::EngineSession;
@@ -16,14 +17,6 @@ using morvane::testing::runEngine;
 using namespace morvane;
 
 namespace {
-
-constexpr const char* Features =
-    "feature done=0\n"
-    "feature setboard=1\n"
-    "feature myname=\"morvane\" memory=1\n"
-    "feature option=\"Clear Hash -button\"\n"
-    "feature option=\"Move Overhead -spin 10 0 5000\"\n"
-    "feature done=1\n";
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
@@ -44,7 +37,7 @@ void startLongSearch(EngineSession& engine, const char* command) {
 
 TEST(WindowsSession, Handshake) {
     EngineResult result = runEngine("xboard\nprotover 2\nping 7\nquit\n");
-    EXPECT_EQ(result.output, std::string(Features) + "pong 7\n");
+    EXPECT_EQ(result.output, std::string(morvane::testing::XboardFeatures) + "pong 7\n");
     EXPECT_EQ(result.exitCode, 0);
 }
 

@@ -1,0 +1,133 @@
+// Thinking on the opponent's time ("hard", "easy"): the engine plays the
+// reply it expects and searches the position after it until the
+// opponent's move comes. The expected move turns the search into the
+// engine's own; any other line stops it, takes the reply back and is then
+// served as usual.
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstring>
+
+#include "driver/coordinate_move.h"
+#include "driver/xboard_driver.h"
+#include "search/clock.h"
+
+namespace morvane {
+
+namespace {
+
+// The lines a ponder search answers and goes on: they neither change the
+// game nor ask the engine to move.
+bool answeredWhilePondering(CommandType type) {
+    switch (type) {
+        case Ping:
+        case Time:
+        case OpponentTime:
+        case Hint:
+        case Book:
+        case Hard:
+        case Dot:
+        case Post:
+        case NoPost:
+        case Xboard:
+        case Accepted:
+        case Unrecognized:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool sameMoveText(const char* text, const char* expected) {
+    std::size_t i = 0;
+    for (; expected[i] != '\0'; ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != expected[i]) return false;
+    return text[i] == '\0';
+}
+
+}  // namespace
+
+void XboardDriver::handleHard(const Command&) { ponder.enabled = true; }
+
+void XboardDriver::handleEasy(const Command&) { ponder.enabled = false; }
+
+bool XboardDriver::ponderOnReply(char* moveLine, int& state, bool& whiteMoved) {
+    Board& board = player.board;
+    if (!ponder.enabled || thinking || !playsOn() || board.state == Unset || isGameOver(board.state))
+        return false;
+    Move reply = hintMove();
+    reply.flags &= uint16_t(~MoveFlagLegal);
+    if (reply.isEmpty() || board.historyCount < 1 || !board.isPseudoLegal(reply)) return false;
+    ponder.engineMoveKey = board.history[board.historyCount - 1].hashBefore;
+    if (!board.makeMove(reply)) {
+        board.unmakeMove();
+        return false;
+    }
+    board.updateGameEnd();
+    // A reply that ends the game leaves nothing to think about.
+    if (isGameOver(board.state) || !formatCoordinateMove(reply, ponder.replyText, false)) {
+        board.unmakeMove();
+        return false;
+    }
+    // xboard shows the move pondered on; the thinking lines start after it.
+    writeLine((std::string("Hint: ") + ponder.replyText).c_str());
+    ponder.phase = Ponder::Pondering;
+    ponder.movesPlayed = movesPlayed();
+    ponder.replyKey = board.hashKey;
+    ponder.timeLimit = player.timeLimit;
+    player.timeLimit = 0;
+    player.setAnalyzing(false);
+    thinking = true;
+    SearchResult result;
+    const bool found = player.think(result, post ? &thinkingOutput : nullptr);
+    // A search that ended by itself (its depth, a mate) waits for the move.
+    while (ponder.phase == Ponder::Pondering && !player.stopRequested && readAndHandleLine()) {
+    }
+    thinking = false;
+    player.setExtraTime(nullptr);
+    const bool hit = ponder.phase == Ponder::Hit;
+    ponder.phase = Ponder::Off;
+    if (hit) {
+        const bool moved = playFound(found, result, moveLine, state, whiteMoved);
+        // The engine's clock ran from the hit.
+        if (moved && clock.fixedMoveTime <= 0 && clock.remainingTime > 0)
+            lag.moveSent(ponder.clockAtHit, clock.increment, clockMilliseconds() - ponder.hitAt, ponder.replyKey);
+        return moved;
+    }
+    board.unmakeMove();
+    player.timeLimit = ponder.timeLimit;
+    prediction = Prediction{};
+    return false;
+}
+
+bool XboardDriver::interceptWhilePondering(const Command& command, const std::string& line) {
+    if (ponder.phase != Ponder::Pondering) return false;
+    if (command.type == UserMove && sameMoveText(command.text, ponder.replyText)) {
+        ponderHit();
+        return true;
+    }
+    if (answeredWhilePondering(command.type)) return false;
+    ponder.deferredLine = line;
+    player.stopRequested = true;
+    return true;
+}
+
+void XboardDriver::ponderHit() {
+    ponder.phase = Ponder::Hit;
+    ponder.hitAt = clockMilliseconds();
+    ponder.clockAtHit = clock.remainingTime;
+    // The engine's clock runs from now: the search gets the share the clock
+    // gives this move on top of the time it has already had, and answers
+    // at once when it has had more than that share already.
+    int32_t share = ponder.timeLimit;
+    clock.computeTimeLimit(ponder.movesPlayed, share);
+    if (share > 0) {
+        const int64_t spent = ponder.hitAt - player.startClock;
+        share = spent >= share ? 1 : int32_t(std::min<int64_t>(spent + share, INT32_MAX));
+    }
+    player.timeLimit = share;
+    clock.timeExtended = 0;
+    player.setExtraTime(&XboardDriver::extraTimeCallback);
+}
+
+}  // namespace morvane
