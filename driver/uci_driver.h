@@ -101,6 +101,8 @@ class UciDriver {
     void handleGo(WordCursor& words);
     // The one place where "go" meets the clock settings.
     void applyGoLimits(const GoLimits& go);
+    // The side to move's moves as the clock settings count them.
+    int movesPlayed() const;
     // The move sent, empty when there is none.
     Move writeBestMove(const SearchResult& result, bool found);
     // Pairs the clock of this "go" with the last move, and sets the lag
