@@ -37,6 +37,9 @@ bool Player::serveRequest() {
                 changed = true;
             }
             break;
+        case PlayerCommand::RootMoves:
+            changed = true;
+            break;
         default:
             break;
     }
@@ -101,6 +104,8 @@ bool Player::wantsMoreTime(int score, const SearchResult& result) const {
 }
 
 Move Player::bestKnownMove() {
+    // Moves left out belong to the position they were chosen in.
+    if (rootChoice.positionKey != board.hashKey) rootChoice.excluded.count = 0;
     // The tables' move first: the one the search would have tried first.
     for (int table = 0; table < 2; ++table) {
         Move move = NullMove;
@@ -112,7 +117,7 @@ Move Player::bestKnownMove() {
             const QuiesceItem& item = quiesceHash.at(board.hashKey);
             if (item.key == board.hashKey && isPackedMove(item.move)) board.decodePackedMove(move, item.move);
         }
-        if (move.isEmpty() || !board.isPseudoLegal(move)) continue;
+        if (move.isEmpty() || !board.isPseudoLegal(move) || rootChoice.excludes(move)) continue;
         const bool legal = board.makeMove(move);
         board.unmakeMove();
         if (legal) return move;
@@ -121,6 +126,7 @@ Move Player::bestKnownMove() {
     for (;;) {
         Move& move = generator.nextMove();
         if (move.to < 0) return NullMove;
+        if (rootChoice.excludes(move)) continue;
         const bool legal = board.makeMove(move);
         board.unmakeMove();
         if (legal) return move;
@@ -142,21 +148,26 @@ bool Player::searchRoot(SearchResult& result) {
     nodes = nodesAtLastPollPoint = 0;
     startClock = lastIterationClock = clockMilliseconds();
     rootMoveCount = 0;
+    rootChoice.lineCount = 0;
     rootMaterialBalance = int16_t(board.sides[White].material - board.sides[Black].material);
     clearMoveHistory();
     previousBestMove = NullMove;
     plies[0].bestMove = NullMove;
     for (int i = 0; i < maxDepth && i < PlyStackSize; ++i) plies[0].pv[i] = NullMove;
 
+    // Moves left out belong to the position they were chosen in.
+    if (rootChoice.positionKey != board.hashKey) rootChoice.excluded.count = 0;
     {
         MovesGenerator generator(board);
         for (;;) {
             Move& move = generator.nextMove();
             if (move.to < 0) break;
-            if (board.makeMove(move)) ++rootMoveCount;
+            if (board.makeMove(move) && !rootChoice.excludes(move)) ++rootMoveCount;
             board.unmakeMove();
         }
     }
+    // Every move left out: nothing to search and nothing to show.
+    if (rootMoveCount == 0 && rootChoice.excluded.count > 0) return false;
 
     iterationDepth = 1;
     while (!stopRequested && iterationDepth <= maxDepth && iterationDepth <= SearchDepthCap) {
@@ -215,7 +226,8 @@ bool Player::searchRoot(SearchResult& result) {
             length = completeLine(rootBoard, mainHash, result.pv, length, std::min<int>(iterationDepth, MaxPly));
             if (length < MaxPly) result.pv[length] = NullMove;
             previousBestMove = bestMove;
-            printThinking(result);
+            printThinking(result, rootChoice.lines > 1 ? 1 : 0);
+            if (rootChoice.lines > 1) searchOtherLines(result);
         }
 
         if (bestMove.isEmpty()) break;
@@ -236,9 +248,10 @@ bool Player::searchRoot(SearchResult& result) {
     return !result.bestMove.isEmpty();
 }
 
-void Player::printThinking(const SearchResult& result) {
+void Player::printThinking(const SearchResult& result, int line) {
     if (!output) return;
     IterationReport report;
+    report.line = line;
     report.depth = result.depth;
     report.selDepth = result.selDepth;
     report.score = result.score;
