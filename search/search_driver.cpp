@@ -135,6 +135,8 @@ Move Player::bestKnownMove() {
 
 bool Player::answerAtOnce(SearchResult& result) {
     result = SearchResult{};
+    // No search, so no lines found: only the GUI's exclusions hold.
+    rootChoice.lineMoves.count = 0;
     if (isGameOver(board.state)) return false;
     result.bestMove = bestKnownMove();
     result.pv[0] = result.bestMove;
