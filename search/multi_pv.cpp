@@ -2,10 +2,7 @@
 // best line among the root moves the lines before it left, each searched
 // with a full window at the same depth. The lines share the hash tables and
 // the move history with the first; the move played stays the first line's.
-#include <algorithm>
-
 #include "search/clock.h"
-#include "search/line_completion.h"
 #include "search/player.h"
 
 namespace morvane {
@@ -43,13 +40,7 @@ void Player::searchOtherLines(const SearchResult& first) {
         line.depth = iterationDepth;
         line.selDepth = selDepth;
         line.nodes = nodes;
-        int length = 0;
-        while (length < iterationDepth && length < MaxPly && !plies[0].pv[length].isEmpty()) {
-            line.pv[length] = plies[0].pv[length];
-            ++length;
-        }
-        length = completeLine(rootBoard, mainHash, line.pv, length, std::min<int>(iterationDepth, MaxPly));
-        if (length < MaxPly) line.pv[length] = NullMove;
+        takeRootLine(line.pv);
         lastIterationClock = clockMilliseconds();
         printThinking(line, k);
         rootChoice.lineMoves.add(bestMove);

@@ -131,6 +131,9 @@ class Player {
     bool searchRoot(SearchResult& result);
     // Whether a stopped iteration in a troubled position asks for more time.
     bool wantsMoreTime(int score, const SearchResult& result) const;
+    // The root's line of the iteration just searched, completed from the
+    // main table.
+    void takeRootLine(Move* pv);
     // line: which of several lines this is, 0 when there is one.
     void printThinking(const SearchResult& result, int line = 0);
     // With MultiPV above 1: the best lines among the root moves the lines

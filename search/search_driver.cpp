@@ -219,14 +219,7 @@ bool Player::searchRoot(SearchResult& result) {
                 plies[0].bestMove = NullMove;
             else
                 plies[0].bestMove = previousBestMove;
-            int length = 0;
-            while (length < iterationDepth && length < MaxPly && !plies[0].pv[length].isEmpty()) {
-                result.pv[length] = plies[0].pv[length];
-                ++length;
-            }
-            // The line shown and predicted is the whole line the table knows.
-            length = completeLine(rootBoard, mainHash, result.pv, length, std::min<int>(iterationDepth, MaxPly));
-            if (length < MaxPly) result.pv[length] = NullMove;
+            takeRootLine(result.pv);
             previousBestMove = bestMove;
             printThinking(result, rootChoice.lines > 1 ? 1 : 0);
             if (rootChoice.lines > 1) searchOtherLines(result);
@@ -248,6 +241,17 @@ bool Player::searchRoot(SearchResult& result) {
     if (result.bestMove.isEmpty() && (stopCauses & StopByClock) && rootMoveCount > 0)
         result.bestMove = result.pv[0] = bestKnownMove();
     return !result.bestMove.isEmpty();
+}
+
+void Player::takeRootLine(Move* pv) {
+    int length = 0;
+    while (length < iterationDepth && length < MaxPly && !plies[0].pv[length].isEmpty()) {
+        pv[length] = plies[0].pv[length];
+        ++length;
+    }
+    // The line shown and predicted is the whole line the table knows.
+    length = completeLine(rootBoard, mainHash, pv, length, std::min<int>(iterationDepth, MaxPly));
+    if (length < MaxPly) pv[length] = NullMove;
 }
 
 void Player::printThinking(const SearchResult& result, int line) {
