@@ -13,7 +13,9 @@ int32_t scaled(int value, int64_t factor) {
     return static_cast<int32_t>(std::clamp<int64_t>(product, INT32_MIN, INT32_MAX));
 }
 
-int32_t clamped(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+int32_t clamped(int64_t value) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
 
 // Time a move with a fixed time per move leaves on the clock: the GUI's
 // own reading of the clock must never find it spent.
@@ -121,7 +123,8 @@ int64_t ClockSettings::affordableShare(int movesPlayed) const {
 }
 
 int64_t ClockSettings::plannedShare(int movesPlayed) const {
-    const int64_t moves = movesPerPeriod > 0 ? static_cast<int64_t>(movesLeft(movesPlayed)) + 3 : SuddenDeathMoves;
+    const int64_t moves =
+        movesPerPeriod > 0 ? static_cast<int64_t>(movesLeft(movesPlayed)) + 3 : SuddenDeathMoves;
     return remainingTime / moves + incrementShare(increment);
 }
 
@@ -131,7 +134,8 @@ void ClockSettings::computeTimeLimit(int movesPlayed, int32_t& timeLimit) const 
         if (remainingTime > 0)
             timeLimit = std::min<int64_t>(
                 timeLimit,
-                std::max<int64_t>(int64_t(remainingTime) - clockReserve(remainingTime) - std::max(lagReserve, 0), 1));
+                std::max<int64_t>(
+                    int64_t(remainingTime) - clockReserve(remainingTime) - std::max(lagReserve, 0), 1));
         return;
     }
     if (remainingTime <= 0) {
@@ -141,7 +145,8 @@ void ClockSettings::computeTimeLimit(int movesPlayed, int32_t& timeLimit) const 
     // A share below a millisecond must still limit: 0 would mean no limit.
     // At the end of the clock that is all a move gets: one ply, or the
     // best move known when even that takes longer.
-    const int64_t payable = std::max<int64_t>(int64_t(remainingTime) - ClockMargin - std::max(lagReserve, 0), 1);
+    const int64_t payable =
+        std::max<int64_t>(int64_t(remainingTime) - ClockMargin - std::max(lagReserve, 0), 1);
     const int64_t plan = std::min(plannedShare(movesPlayed), affordableShare(movesPlayed));
     timeLimit = static_cast<int32_t>(std::clamp<int64_t>(plan, 1, payable));
 }

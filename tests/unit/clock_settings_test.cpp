@@ -138,7 +138,7 @@ TEST(ClockSettings, IncrementsAndSuddenDeathPlanWithinTheClock) {
 TEST(ClockSettings, TheLagOfTheMovesToComeIsSetAside) {
     struct Case {
         const char* name;
-        int moves;                 // "level": 0 is sudden death
+        int moves;  // "level": 0 is sudden death
         int movesPlayed;
         int64_t increment;         // milliseconds
         int64_t clock;             // the GUI's reading, milliseconds
