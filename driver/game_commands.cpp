@@ -197,7 +197,8 @@ bool XboardDriver::thinkAndMove(char* moveLine, int& state, bool& whiteMoved) {
         result.bestMove = levelled.choose(result.bestMove);
         moved = playFound(found, result, moveLine, state, whiteMoved);
     }
-    if (moved && clockRunning) lag.moveSent(clockBefore, clock.increment, clockMilliseconds() - start, searchedKey);
+    if (moved && clockRunning)
+        lag.moveSent(clockBefore, clock.increment, clockMilliseconds() - start, searchedKey);
     return moved;
 }
 
@@ -386,7 +387,7 @@ void XboardDriver::keepRoomInHistory() {
 
 void XboardDriver::handleSetBoard(const Command& command) {
     std::string text;
-    for (const std::string& word : command.params) text += word + ' ';
+    for (const std::string& word : command.params) text += (text.empty() ? "" : " ") + word;
     const bool usable = !command.params.empty() && Player::acceptsPosition(text.c_str(), player.board.chess960);
     if (usable && thinking)
         player.savePendingFen(text.c_str());
@@ -395,7 +396,9 @@ void XboardDriver::handleSetBoard(const Command& command) {
     positionValid = usable;
     gameFinished = false;
     if (usable) return;
-    writeLine("tellusererror Illegal position");
+    // The refused text is named: pychess, for one, sends an empty board to
+    // park an engine and hides the refusal only when it sees that board.
+    writeLine(("tellusererror Illegal position" + (text.empty() ? std::string() : ": " + text)).c_str());
     // The old game must not go on, in a search or an analysis: both stop
     // and wait for a good position.
     if (thinking) player.stopRequested = true;

@@ -268,7 +268,8 @@ TEST(UciSession, InfoLinesCountTheirNodesAndSpeed) {
         "( pv( [a-h][1-8][a-h][1-8][nbrq]?)+)");
     int depth = 0;
     for (const std::string& line : linesOf(output)) {
-        if (line.rfind("info ", 0) != 0) continue;
+        // A slow build may take over a second and name its root moves.
+        if (line.rfind("info depth ", 0) != 0) continue;
         std::smatch fields;
         ASSERT_TRUE(std::regex_match(line, fields, info)) << line;
         EXPECT_EQ(std::stoi(fields[1]), ++depth) << line;
@@ -552,13 +553,15 @@ SearchRecord searchThroughUci(const std::string& fen, const std::string& moves, 
         std::string word;
         Iteration iteration;
         bool isInfo = false;
+        bool hasDepth = false;
         while (fields >> word) {
             if (word == "info") isInfo = true;
-            if (word == "depth") fields >> iteration.depth;
+            if (word == "depth") hasDepth = bool(fields >> iteration.depth);
             if (word == "cp") fields >> iteration.score;
             if (word == "nodes") fields >> iteration.nodes;
         }
-        if (isInfo) record.iterations.push_back(iteration);
+        // The iterations' lines: a search past a second also names its current move.
+        if (isInfo && hasDepth) record.iterations.push_back(iteration);
         // The move, without the reply it expects.
         if (line.rfind("bestmove ", 0) == 0) record.move = line.substr(9, line.find(' ', 9) - 9);
     }
