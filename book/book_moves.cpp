@@ -30,11 +30,12 @@ bool decodeBookSquares(const Board& board, uint16_t packed, int& from, int& to, 
     const int code = (packed >> 12) & 7;
     promotion = code < 5 ? PromotionTypes[code] : -1;
     if (from == to || promotion < 0) return false;
-    // King takes own rook on its corner: castling to that side.
+    // King takes own rook on its corner: castling to that side. Fischer
+    // random chess writes castling that way itself.
     const uint8_t mover = board.squares[from];
     const uint8_t target = board.squares[to];
     const int homeRank = codeColour(mover) == White ? 0 : 7;
-    if (codeType(mover) == King && codeType(target) == Rook && codeColour(target) == codeColour(mover) &&
+    if (!board.chess960 && codeType(mover) == King && codeType(target) == Rook && codeColour(target) == codeColour(mover) &&
         from == makeSquare(4, homeRank) && (to == makeSquare(7, homeRank) || to == makeSquare(0, homeRank)))
         to = to > from ? from + 2 : from - 2;
     return true;
