@@ -16,8 +16,10 @@ const int EloLadder::elo[EloLadder::Levels] = {
 
 namespace {
 
-// Plies a level searches at most: a beginner looks a move or two ahead.
-constexpr int DepthCaps[FullStrength] = {1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 9, 10, 11, 12, 14};
+// Plies a level searches at most: a beginner looks a move or two ahead. A
+// ply is worth most at the shallow end, so the caps rise slowly there and
+// faster above, for steps of about even size on the ladder.
+constexpr int DepthCaps[FullStrength] = {1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 4, 4, 5, 5, 6, 7, 8, 10, 12, 14};
 // The best lines a weaker level chooses among.
 constexpr int WeakLines = 4;
 constexpr int VarietyLines = 3;
