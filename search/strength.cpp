@@ -7,11 +7,12 @@
 
 namespace morvane {
 
-// Relative Elo of each level, full strength at the top; from the ladder
-// of self-play matches in docs/PERFORMANCE.md.
+// The Elo of each level, on a scale where fairymax stands at 2000: levels
+// 0, 4, 8, 12, 16 and 20 measured against each other and fairymax at 5 s +
+// 0.05 s (the README's Levels), the others between them in a straight line.
 const int EloLadder::elo[EloLadder::Levels] = {
-    800, 900, 1000, 1100, 1200, 1300, 1400, 1500, 1600, 1700, 1800,
-    1900, 2000, 2075, 2150, 2225, 2300, 2350, 2400, 2450, 2500,
+    1370, 1423, 1475, 1528, 1580, 1653, 1725, 1798, 1870, 1920, 1970,
+    2020, 2070, 2108, 2145, 2183, 2220, 2315, 2410, 2505, 2600,
 };
 
 namespace {

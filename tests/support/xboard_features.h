@@ -12,7 +12,7 @@ constexpr const char* XboardFeatures =
     "feature option=\"MultiPV -spin 1 1 64\"\n"
     "feature option=\"Skill Level -spin 20 0 20\"\n"
     "feature option=\"UCI_LimitStrength -check 0\"\n"
-    "feature option=\"UCI_Elo -spin 2500 800 2500\"\n"
+    "feature option=\"UCI_Elo -spin 2600 1370 2600\"\n"
     "feature option=\"Variety -check 0\"\n"
     "feature done=1\n";
 
