@@ -9,10 +9,12 @@ namespace morvane {
 
 // The Elo of each level, on a scale where fairymax stands at 2000: levels
 // 0, 4, 8, 12, 16 and 20 measured against each other and fairymax at 5 s +
-// 0.05 s (the README's Levels), the others between them in a straight line.
+// 0.05 s (the README's Levels). A level between sits in its neighbours' gap
+// where its depth cap sits between theirs, a level's smaller error counting
+// a tenth of a ply: levels 4 to 6 all search 2 plies and play alike.
 const int EloLadder::elo[EloLadder::Levels] = {
-    1370, 1423, 1475, 1528, 1580, 1653, 1725, 1798, 1870, 1920, 1970,
-    2020, 2070, 2108, 2145, 2183, 2220, 2315, 2410, 2505, 2600,
+    1370, 1385, 1400, 1565, 1580, 1601, 1621, 1849, 1870, 1878, 1970,
+    1978, 2070, 2074, 2123, 2171, 2220, 2315, 2410, 2505, 2600,
 };
 
 namespace {
