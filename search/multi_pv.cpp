@@ -2,8 +2,6 @@
 // best line among the root moves the lines before it left, each searched
 // with a full window at the same depth. The lines share the hash tables and
 // the move history with the first; the move played stays the first line's.
-#include <algorithm>
-
 #include "search/clock.h"
 #include "search/player.h"
 

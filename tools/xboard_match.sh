@@ -19,12 +19,14 @@
 #   --lag LOW-HIGH   put ENGINE behind a pipe that delays every line by LOW to
 #                    HIGH milliseconds (tools/lag_pipe.py)
 #   --dir DIR        where the games and logs go (default /tmp/xboard-match)
-#   --first-options OPTS, --second-options OPTS
-#                    xboard's -firstOptions/-secondOptions, e.g. "Skill Level=4"
+#   --options TEXT   xboard's -firstOptions for ENGINE, e.g. "Use Book=1"
+#   --second-options TEXT
+#                    the same for OPPONENT, e.g. "Skill Level=4"
 #   --first-name NAME, --second-name NAME
 #                    the engines' names in the PGN (-fn/-sn), to tell two
 #                    settings of one engine apart; ENGINE_NAME defaults to the
 #                    first
+#   --from-start     every game from the initial position, not the openings
 #   e.g. tools/xboard_match.sh --tc 0:20 --inc 0 --cores 7-10 --instances 8 build/morvane hoichess 50
 # Needs xboard and xvfb-run; ENGINE_NAME (default morvane) is the name xboard
 # writes for ENGINE in the PGN. OPPONENT is a command xboard starts as its
@@ -33,7 +35,7 @@ set -eu
 PATH=$PATH:/usr/games
 here=$(cd "$(dirname "$0")" && pwd)
 tc=0:20; inc=0; mps=; instances=4; cores=; ponder=-xponder; uci=; lag=; dir=/tmp/xboard-match
-fopts=; sopts=; fname=; sname=
+options=; sopts=; fname=; sname=; from_start=
 while [ $# -gt 0 ]; do
   case $1 in
     --tc) tc=$2; shift 2 ;;
@@ -45,10 +47,11 @@ while [ $# -gt 0 ]; do
     --uci) uci=1; shift ;;
     --lag) lag=$2; shift 2 ;;
     --dir) dir=$2; shift 2 ;;
-    --first-options) fopts=$2; shift 2 ;;
+    --options|--first-options) options=$2; shift 2 ;;
     --second-options) sopts=$2; shift 2 ;;
     --first-name) fname=$2; shift 2 ;;
     --second-name) sname=$2; shift 2 ;;
+    --from-start) from_start=1; shift ;;
     --*) echo "unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
@@ -76,14 +79,15 @@ while [ $k -lt $instances ]; do
   d=$dir/run$k; mkdir -p "$d"
   start=$(( k * per / 2 % count ))
   { tail -n +$((start + 1)) "$dir/openings.fen"; head -n $start "$dir/openings.fen"; } > "$d/openings.fen"
+  openings="-lpf $d/openings.fen -lpi -2"; [ -n "$from_start" ] && openings=
   # $clock and $ponder are split into words on purpose.
   ( cd "$d" && HOME=$d timeout 21600 xvfb-run -a xboard \
       -fcp "$first" -fd "$d" -scp "$second" -sd "$d" \
       -firstComputerString '' -secondComputerString '' \
-      -firstOptions "$fopts" -secondOptions "$sopts" ${fname:+-fn "$fname"} ${sname:+-sn "$sname"} \
+      -secondOptions "$sopts" ${fname:+-fn "$fname"} ${sname:+-sn "$sname"} \
       -mg $per $clock $ponder -autoCallFlag true \
       -testClaims true -checkMates true -materialDraws true -ruleMoves 51 -repeatsToDraw 3 \
-      -lpf "$d/openings.fen" -lpi -2 \
+      $openings -firstOptions "$options" \
       -noGUI -xexit -xpopup -saveSettingsOnExit false -sgf "$d/games.pgn" \
       -debug -nameOfDebugFile "$d/xboard.debug" > "$d/xboard.log" 2>&1
     echo "exit $?" >> "$d/xboard.log" ) &
