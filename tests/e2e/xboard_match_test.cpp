@@ -42,6 +42,7 @@ TEST(XboardMatch, EndingsAreJudgedFromTheSavedComment) {
         {"0-1", "Black wins on time", true, false},
         {"0-1", "Xboard: Forfeit due to illegal move: e2e5 (e2e5)", true, false},
         {"1-0", "False draw claim: 'Draw by material insufficient'", false, false},
+        {"0-1", "False draw claim: 'Draw by repetition'", false, true},  // the opponent's
         {"1-0", "Error: first chess program (morvane) exited unexpectedly", false, false},
         {"1-0", "Error writing to second chess program", true, false},
         {"*", "xboard exit", true, false},
@@ -57,6 +58,20 @@ TEST(XboardMatch, EndingsAreJudgedFromTheSavedComment) {
     }
 }
 
+TEST(XboardMatch, SetUpProblemsOfTheGuiAreNamed) {
+    const struct {
+        const char* log;
+        bool problem;
+    } cases[] = {
+        {"Can't have a match with no chess programs\n", true},
+        {"sh: 1: aplay: not found\nxboard: Unrecognized argument -frist\n", true},
+        {"xboard: No value provided for argument -fcp\n", true},
+        {"xboard: Match morvane 0.2.0 vs. Fairy-Max 5.0b: final score 1-0-0\n", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(!xboardSetUpProblem(c.log).empty(), c.problem) << c.log;
+}
+
 // Two games of 40 moves in 10 seconds against fairymax, in a directory of
 // their own. Empty when both ended by the rules with nothing held against
 // the engine; otherwise what went wrong, with the record kept in `dir`.
@@ -66,8 +81,9 @@ std::string playTwoGames(const fs::path& dir, const std::string& engineCommand,
     const fs::path log = dir / "xboard.log";
     const fs::path debug = dir / "xboard.debug";
 
-    // A private HOME keeps the user's settings out and xboard's own out of
-    // the user's home. Claims are tested and mates, stalemates and material
+    // A private HOME keeps xboard's own files out of the user's home (its
+    // settings file is read all the same: see xboardSetUpProblem), and no
+    // sound program runs headless. Claims are tested and mates, stalemates and material
     // draws detected by the GUI; long games are adjudicated as draws to keep
     // the run near a minute. "computer" is not sent: fairymax dies on it.
     std::string command = "cd " + shellQuoted(dir.string()) + " && HOME=" + shellQuoted(dir.string());
@@ -80,7 +96,7 @@ std::string playTwoGames(const fs::path& dir, const std::string& engineCommand,
                " -mg 2 -tc 0:10 -mps 40 -xponder -autoflag"
                " -testClaims true -checkMates true -materialDraws true -ruleMoves 51 -repeatsToDraw 3"
                " -adjudicateDrawMoves 80"
-               " -noGUI -xexit -xpopup -saveSettingsOnExit false"
+               " -noGUI -xexit -xpopup -saveSettingsOnExit false -soundProgram ''"
                " -sgf " +
                shellQuoted(games.string()) + " -debug -nameOfDebugFile " + shellQuoted(debug.string()) +
                " > " + shellQuoted(log.string()) + " 2>&1";
@@ -98,8 +114,8 @@ std::string playTwoGames(const fs::path& dir, const std::string& engineCommand,
         if (!fault.empty()) fault = "game " + std::to_string(i + 1) + ": " + fault;
     }
     if (fault.empty()) return "";
-    return fault + "\nxboard status " + std::to_string(status) + "\n--- games\n" + pgn +
-           "--- xboard output\n" + readFile(log) + "--- kept in " + dir.string();
+    return xboardSetUpProblem(readFile(log)) + fault + "\nxboard status " + std::to_string(status) +
+           "\n--- games\n" + pgn + "--- xboard output\n" + readFile(log) + "--- kept in " + dir.string();
 }
 
 fs::path makeMatchDirectory() {
@@ -198,7 +214,8 @@ TEST(XboardModes, FixedTimePerMoveIsSpentAndNeverLost) {
     ASSERT_GT(moves, 5) << keptIn(run);
     std::cout << moves << " moves, mean " << total / moves << " ms, longest " << longest << " ms; " << mates
               << " moves of a forced mate" << std::endl;
-    EXPECT_GE(total / moves, 900) << keptIn(run);
+    // The second, less the lag and the overhead set aside on every move.
+    EXPECT_GE(total / moves, 850) << keptIn(run);
     fs::remove_all(run.dir);
 }
 

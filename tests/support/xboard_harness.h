@@ -108,9 +108,10 @@ inline std::string faultOf(const GameRecord& game, const std::string& engine) {
     if (game.result != "1-0" && game.result != "0-1" && game.result != "1/2-1/2")
         return "unfinished game (" + game.result + "): " + ending;
     // Words of faults first: they may share words with good endings.
-    for (const char* fault :
-         {"llegal", "orfeit", "alse", "xited", "rror", "onnection", "bort", "xboard exit"})
+    for (const char* fault : {"llegal", "orfeit", "xited", "rror", "onnection", "bort", "xboard exit"})
         if (contains(ending, fault)) return "ended by a fault: " + ending;
+    // A false claim loses the game for the side that made it.
+    if (contains(ending, "alse")) return engineLost ? "ended by a false claim: " + ending : "";
     if (contains(ending, "on time")) return engineLost ? "lost on time: " + ending : "";
     if (contains(ending, "resign")) return engineLost ? "resigned: " + ending : "";
     for (const char* rule :
@@ -118,6 +119,24 @@ inline std::string faultOf(const GameRecord& game, const std::string& engine) {
           "epetition", "aterial", "50", "ifty", "rivial draw", "long game", "djudication", "White", "Black"})
         if (contains(ending, rule)) return "";
     return "unexplained ending: " + ending;
+}
+
+// xboard's own complaints about its options. It reads the settings file
+// ~/.xboardrc of the user running it whatever $HOME says (Debian's
+// /etc/xboard/xboard.conf loads it), so a damaged line there makes every
+// match fail before a game: that is the machine's set-up, not the engine.
+inline std::string xboardSetUpProblem(const std::string& log) {
+    std::stringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        for (const char* complaint : {"Can't have a match with no chess programs", "Unrecognized argument",
+                                      "No value provided for argument", "Unrecognized boolean argument",
+                                      "Failed to start first chess program"})
+            if (line.find(complaint) != std::string::npos)
+                return "xboard set-up problem, not a fault of the engine: xboard said \"" + line +
+                       "\". The tests pass every option they rely on, yet xboard also reads the "
+                       "settings file ~/.xboardrc of this user (Debian's /etc/xboard/xboard.conf loads it, "
+                       "whatever $HOME says): look for a damaged line there, or move it away.\n";
+    return "";
 }
 
 inline bool matchProgramsMissing() {
@@ -129,6 +148,7 @@ struct XboardRun {
     fs::path dir;
     std::string pgn;    // the saved games
     std::string debug;  // xboard's debug log: every line to and from the engines
+    std::string log;    // what xboard wrote itself
     int status = 0;
 };
 
@@ -152,13 +172,14 @@ inline XboardRun runXboard(const std::string& name, const std::string& arguments
     if (opponent)
         command += " -scp " + shellQuoted(findProgram("fairymax")) + " -sd " + dir + " -sn fairymax";
     command += " -firstComputerString '' -secondComputerString '' -xponder -autoflag " + arguments +
-               " -noGUI -xexit -xpopup -saveSettingsOnExit false -sgf " +
+               " -noGUI -xexit -xpopup -saveSettingsOnExit false -soundProgram '' -sgf " +
                shellQuoted((run.dir / "games.pgn").string()) + " -debug -nameOfDebugFile " +
                shellQuoted((run.dir / "xboard.debug").string()) + " > " +
                shellQuoted((run.dir / "xboard.log").string()) + " 2>&1";
     run.status = std::system(command.c_str());
     run.pgn = readFile(run.dir / "games.pgn");
     run.debug = readFile(run.dir / "xboard.debug");
+    run.log = readFile(run.dir / "xboard.log");
     return run;
 }
 
@@ -213,7 +234,7 @@ inline int thinkingDepth(const std::string& text) {
 }
 
 inline std::string keptIn(const XboardRun& run) {
-    return "--- games\n" + run.pgn + "--- kept in " + run.dir.string();
+    return xboardSetUpProblem(run.log) + "--- games\n" + run.pgn + "--- kept in " + run.dir.string();
 }
 
 }  // namespace morvane::testing

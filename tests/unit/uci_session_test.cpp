@@ -501,14 +501,15 @@ SearchRecord searchThroughUci(const std::string& fen, const std::string& moves, 
         std::string word;
         Iteration iteration;
         bool isInfo = false;
+        bool hasDepth = false;
         while (fields >> word) {
-            // Iterations only, not the root moves a long search names.
-            if (word == "info") isInfo = line.rfind("info depth ", 0) == 0;
-            if (word == "depth") fields >> iteration.depth;
+            if (word == "info") isInfo = true;
+            if (word == "depth") hasDepth = bool(fields >> iteration.depth);
             if (word == "cp") fields >> iteration.score;
             if (word == "nodes") fields >> iteration.nodes;
         }
-        if (isInfo) record.iterations.push_back(iteration);
+        // The iterations' lines: a search past a second also names its current move.
+        if (isInfo && hasDepth) record.iterations.push_back(iteration);
         // The move, without the reply it expects.
         if (line.rfind("bestmove ", 0) == 0) record.move = line.substr(9, line.find(' ', 9) - 9);
     }
