@@ -20,6 +20,12 @@
 #                    HIGH milliseconds (tools/lag_pipe.py)
 #   --dir DIR        where the games and logs go (default /tmp/xboard-match)
 #   --options TEXT   xboard's -firstOptions for ENGINE, e.g. "Use Book=1"
+#   --second-options TEXT
+#                    the same for OPPONENT, e.g. "Skill Level=4"
+#   --first-name NAME, --second-name NAME
+#                    the engines' names in the PGN (-fn/-sn), to tell two
+#                    settings of one engine apart; ENGINE_NAME defaults to the
+#                    first
 #   --from-start     every game from the initial position, not the openings
 #   e.g. tools/xboard_match.sh --tc 0:20 --inc 0 --cores 7-10 --instances 8 build/morvane hoichess 50
 # Needs xboard and xvfb-run; ENGINE_NAME (default morvane) is the name xboard
@@ -29,7 +35,7 @@ set -eu
 PATH=$PATH:/usr/games
 here=$(cd "$(dirname "$0")" && pwd)
 tc=0:20; inc=0; mps=; instances=4; cores=; ponder=-xponder; uci=; lag=; dir=/tmp/xboard-match
-options=; from_start=
+options=; sopts=; fname=; sname=; from_start=
 while [ $# -gt 0 ]; do
   case $1 in
     --tc) tc=$2; shift 2 ;;
@@ -41,13 +47,16 @@ while [ $# -gt 0 ]; do
     --uci) uci=1; shift ;;
     --lag) lag=$2; shift 2 ;;
     --dir) dir=$2; shift 2 ;;
-    --options) options=$2; shift 2 ;;
+    --options|--first-options) options=$2; shift 2 ;;
+    --second-options) sopts=$2; shift 2 ;;
+    --first-name) fname=$2; shift 2 ;;
+    --second-name) sname=$2; shift 2 ;;
     --from-start) from_start=1; shift ;;
     --*) echo "unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
 done
-[ $# -eq 3 ] || { sed -n '2,29p' "$0" >&2; exit 2; }
+[ $# -eq 3 ] || { sed -n '2,33p' "$0" >&2; exit 2; }
 engine=$(readlink -f "$1"); opponent=$2; games=$3
 
 pin=; [ -n "$cores" ] && pin="taskset -c $cores "
@@ -75,6 +84,7 @@ while [ $k -lt $instances ]; do
   ( cd "$d" && HOME=$d timeout 21600 xvfb-run -a xboard \
       -fcp "$first" -fd "$d" -scp "$second" -sd "$d" \
       -firstComputerString '' -secondComputerString '' \
+      -secondOptions "$sopts" ${fname:+-fn "$fname"} ${sname:+-sn "$sname"} \
       -mg $per $clock $ponder -autoCallFlag true \
       -testClaims true -checkMates true -materialDraws true -ruleMoves 51 -repeatsToDraw 3 \
       $openings -firstOptions "$options" \
@@ -88,7 +98,7 @@ done
 wait
 
 cat "$dir"/run*/games.pgn > "$dir/games.pgn"
-python3 - "$dir/games.pgn" "${ENGINE_NAME:-morvane}" <<'PY'
+python3 - "$dir/games.pgn" "${ENGINE_NAME:-${fname:-morvane}}" <<'PY'
 import math, re, sys
 text = open(sys.argv[1], errors="replace").read()
 me = sys.argv[2]
