@@ -220,6 +220,11 @@ void UciDriver::handleLine(char* line) {
     if (command == "uci") {
         handleUci();
     } else if (command == "isready") {
+        // The options are set by now: a book that cannot be used is told
+        // before the game starts.
+        configureBook();
+        book.isUsable();
+        reportBookProblem();
         writeLine("readyok");
     } else if (command == "setoption") {
         handleSetOption(words);
@@ -390,8 +395,13 @@ void UciDriver::applyGoLimits(const GoLimits& go) {
         clock.setLevel(clampToInt(std::max<int64_t>(go.movesToGo, 0)), 0, go.increment[side], player.maxDepth);
         clock.setClock(*go.time[side], player.maxDepth);
     }
-    // "movestogo" counts the moves left from now: none of the period is played.
-    clock.computeTimeLimit(0, player.timeLimit);
+    clock.computeTimeLimit(movesPlayed(), player.timeLimit);
+}
+
+int UciDriver::movesPlayed() const {
+    // "movestogo" counts the moves left from now: none of the period is
+    // played. In sudden death the game's moves tell how long it may last.
+    return clock.movesPerPeriod > 0 ? 0 : player.board.historyCount / 2;
 }
 
 void UciDriver::chooseRootMoves(const GoLimits& go) {
@@ -421,7 +431,7 @@ void UciDriver::chooseRootMoves(const GoLimits& go) {
 int UciDriver::extraTimeCallback() {
     UciDriver* driver = uciInstance;
     if (driver == nullptr) return 0;
-    return driver->clock.grantExtraTime(0, driver->player.timeLimit);
+    return driver->clock.grantExtraTime(driver->movesPlayed(), driver->player.timeLimit);
 }
 
 void UciDriver::measureLag(const GoLimits& go) {
@@ -449,6 +459,8 @@ void UciDriver::handleGo(WordCursor& words) {
     }
     measureLag(go);
     applyGoLimits(go);
+    // An analysis ("infinite") or a ponder search is not answered from the book.
+    if (!go.infinite && !go.ponder && answerFromBook(go, start)) return;
     chooseRootMoves(go);
     // Either answers only once told to, even when the search has gone as
     // deep as it can. A ponder search is the search of this "go" with its
@@ -535,6 +547,38 @@ Move UciDriver::writeBestMove(const SearchResult& result, bool found) {
     }
     writeLine(line.c_str());
     return move;
+}
+
+void UciDriver::configureBook() {
+    book.configure(options.number(OptionId::OwnBook) != 0, options.text(OptionId::BookFile),
+                   int(options.number(OptionId::BookVariety)));
+}
+
+void UciDriver::reportBookProblem() {
+    std::string problem;
+    if (book.takeProblem(problem)) writeLine(("info string Book not used: " + problem).c_str());
+}
+
+bool UciDriver::answerFromBook(const GoLimits& go, int64_t start) {
+    configureBook();
+    if (!book.isEnabled()) return false;
+    BookMoves list;
+    int chosen = -1;
+    const bool found = book.chooseMove(player.board, list, chosen);
+    reportBookProblem();
+    char text[CoordinateBufferSize];
+    if (!found || !formatCoordinateMove(list.moves[chosen].move, text, false)) return false;
+    const uint32_t total = list.playableWeight;
+    const int percent = int((uint64_t(list.moves[chosen].weight) * 100 + total / 2) / total);
+    writeLine(
+        (std::string("info string book move ") + text + ", weight " + std::to_string(percent) + "%").c_str());
+    writeLine((std::string("bestmove ") + text).c_str());
+    nodeLimit = 0;
+    const std::optional<int64_t>& time = go.time[player.board.sideToMove];
+    if (time)
+        lag.moveSent(*time, go.increment[player.board.sideToMove], clockMilliseconds() - start,
+                     player.board.hashKey);
+    return true;
 }
 
 bool UciDriver::inputPending() const {

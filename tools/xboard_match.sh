@@ -24,6 +24,8 @@
 #   --lag LOW-HIGH   put ENGINE behind a pipe that delays every line by LOW to
 #                    HIGH milliseconds (tools/lag_pipe.py)
 #   --dir DIR        where the games and logs go (default /tmp/xboard-match)
+#   --options TEXT   xboard's -firstOptions for ENGINE, e.g. "Use Book=1"
+#   --from-start     every game from the initial position, not the openings
 #   e.g. tools/xboard_match.sh --tc 0:20 --inc 0 --cores 7-10 --instances 8 build/morvane hoichess 50
 #        tools/xboard_match.sh --tc 0:10 --inc 0.1 --ponder --easy-second \
 #          --cores 0,1/2,3/4,5 --instances 3 build/morvane build/morvane 150
@@ -34,6 +36,7 @@ set -eu
 PATH=$PATH:/usr/games
 here=$(cd "$(dirname "$0")" && pwd)
 tc=0:20; inc=0; mps=; instances=4; cores=; ponder=-xponder; easy=; uci=; lag=; dir=/tmp/xboard-match
+options=; from_start=
 while [ $# -gt 0 ]; do
   case $1 in
     --tc) tc=$2; shift 2 ;;
@@ -46,11 +49,13 @@ while [ $# -gt 0 ]; do
     --uci) uci=1; shift ;;
     --lag) lag=$2; shift 2 ;;
     --dir) dir=$2; shift 2 ;;
+    --options) options=$2; shift 2 ;;
+    --from-start) from_start=1; shift ;;
     --*) echo "unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
 done
-[ $# -eq 3 ] || { sed -n '2,32p' "$0" >&2; exit 2; }
+[ $# -eq 3 ] || { sed -n '2,34p' "$0" >&2; exit 2; }
 engine=$(readlink -f "$1"); opponent=$2; games=$3
 # The engines start in the run's directory: a relative opponent path is made absolute.
 op=${opponent%% *}
@@ -85,13 +90,14 @@ while [ $k -lt $instances ]; do
     pin="taskset -c $(printf '%s\n' "$cores" | cut -d/ -f$(( k % groups + 1 ))) "
   fi
   { tail -n +$((start + 1)) "$dir/openings.fen"; head -n $start "$dir/openings.fen"; } > "$d/openings.fen"
-  # $clock, $ponder and $names are split into words on purpose.
+  openings="-lpf $d/openings.fen -lpi -2"; [ -n "$from_start" ] && openings=
+  # $clock, $ponder, $names and $openings are split into words on purpose.
   ( cd "$d" && HOME=$d timeout 21600 xvfb-run -a xboard \
       -fcp "$pin$first" -fd "$d" -scp "$pin$second" -sd "$d" $names \
       -firstComputerString '' -secondComputerString '' \
       -mg $per $clock $ponder -autoCallFlag true \
       -testClaims true -checkMates true -materialDraws true -ruleMoves 51 -repeatsToDraw 3 \
-      -lpf "$d/openings.fen" -lpi -2 \
+      $openings -firstOptions "$options" \
       -noGUI -xexit -xpopup -saveSettingsOnExit false -sgf "$d/games.pgn" \
       -debug -nameOfDebugFile "$d/xboard.debug" > "$d/xboard.log" 2>&1
     echo "exit $?" >> "$d/xboard.log" ) &

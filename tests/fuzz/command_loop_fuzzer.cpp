@@ -39,6 +39,9 @@ struct DriverTestAccess {
         driver.editSideToMove = White;
         driver.editColor = White;
         driver.clock = ClockSettings{};
+        driver.options = EngineOptions{};
+        // The book off and closed, as the options now say.
+        driver.book.configure(false, std::string(), MaxBookVariety);
         driver.post = false;
         driver.thinking = false;
         Player& player = driver.player;
