@@ -36,6 +36,11 @@ struct DriverTestAccess {
         driver.quitRequested = false;
         driver.forceMode = false;
         driver.positionValid = true;
+        driver.gameFinished = false;
+        driver.prediction = Prediction{};
+        driver.ponder = Ponder{};
+        driver.leavingAnalysis = false;
+        driver.analysisMove.clear();
         driver.editSideToMove = White;
         driver.editColor = White;
         driver.clock = ClockSettings{};
