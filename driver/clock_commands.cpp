@@ -1,4 +1,7 @@
 // "time", "level", "st" and "sd", and the engine's extra-time callback.
+#include <algorithm>
+#include <string>
+
 #include "driver/xboard_driver.h"
 
 namespace morvane {
@@ -6,7 +9,19 @@ namespace morvane {
 void XboardDriver::handleTime(const Command& command) {
     // xboard sends the clock before the opponent's move, which may find the
     // engine pondering.
-    if (!thinking || ponder.phase == Ponder::Pondering) clock.setTime(intParameter(command), player.maxDepth);
+    const bool pondering = ponder.phase == Ponder::Pondering;
+    if (thinking && !pondering) return;
+    clock.setTime(intParameter(command), player.maxDepth);
+    // "time" comes before the opponent's move: the engine's own move, the
+    // one this reading answers, is the last one made (before the reply a
+    // ponder search has played on the board).
+    const Board& board = player.board;
+    if (clock.answersAtOnce() || (!pondering && board.historyCount < 1)) return;
+    const uint64_t key = pondering ? ponder.engineMoveKey : board.history[board.historyCount - 1].hashBefore;
+    if (lag.clockReported(clock.remainingTime, key) && post)
+        writeLine(("# lag " + std::to_string(lag.lastSample()) + " ms, reserving " +
+                   std::to_string(lag.estimate()) + " ms a move")
+                      .c_str());
 }
 
 // "level MPS BASE INC": BASE in minutes or minutes:seconds, INC in seconds,
@@ -34,7 +49,10 @@ int XboardDriver::movesPlayed() const {
 }
 
 void XboardDriver::computeTimeLimit() {
-    if (!thinking) clock.computeTimeLimit(movesPlayed(), player.timeLimit);
+    if (thinking) return;
+    const int64_t reserve = lag.estimate() + options.number(OptionId::MoveOverhead);
+    clock.lagReserve = int32_t(std::min<int64_t>(reserve, INT32_MAX));
+    clock.computeTimeLimit(movesPlayed(), player.timeLimit);
 }
 
 int XboardDriver::extraTimeCallback() {

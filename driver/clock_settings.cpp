@@ -24,12 +24,16 @@ int32_t clockReserve(int32_t remainingTime) { return std::max(remainingTime / 20
 // over SuddenDeathMoves at every move, which leaves a small reserve after
 // the usual 40 to 80 moves. With an increment, three quarters of it on top:
 // the clock then settles where a move spends a little more than the
-// increment brings, instead of running down to the margin. No plan, the
-// extra grant included, ever reaches the last MoveOverhead of the clock,
-// kept for the reply's way through the pipes and the GUI and the overrun
-// of the last poll, on a busy machine.
+// increment brings, instead of running down to the margin.
+//
+// The end of the clock: every move also loses the lag (the pipes, the GUI,
+// the scheduler: measured, plus the user's Move Overhead), which no search
+// can save. A move is never planned more than the clock can pay once the
+// lag of every move still to come in the period (in sudden death the next
+// SuddenDeathMoves) is set aside, and no plan, the extra grant included,
+// ever reaches the last ClockMargin of the clock and this move's lag.
 constexpr int64_t SuddenDeathMoves = 30;
-constexpr int64_t MoveOverhead = 50;
+constexpr int64_t ClockMargin = 50;
 
 int64_t incrementShare(int32_t increment) { return static_cast<int64_t>(increment) * 3 / 4; }
 
@@ -40,7 +44,14 @@ int64_t ClockSettings::depthInForce() const {
 }
 
 void ClockSettings::setTime(int centiseconds, int32_t& maxDepth) {
-    remainingTime = std::max(scaled(centiseconds, 10), 100);
+    setClock(static_cast<int64_t>(centiseconds) * 10, maxDepth);
+}
+
+void ClockSettings::setClock(int64_t milliseconds, int32_t& maxDepth) {
+    // The reading as it is: a clock of a few milliseconds plans a few, and
+    // one at 0 or below is known, only spent.
+    clockSpent = milliseconds <= 0;
+    remainingTime = std::max(clamped(milliseconds), 1);
     limitDepth(maxDepth, depthInForce());
 }
 
@@ -48,13 +59,17 @@ void ClockSettings::setLevel(int moves, int64_t baseMilliseconds, int64_t increm
                              int32_t& maxDepth) {
     movesPerPeriod = moves;
     increment = clamped(std::max<int64_t>(incrementMilliseconds, 0));
-    if (baseMilliseconds > 0) remainingTime = std::max(clamped(baseMilliseconds), 100);
+    if (baseMilliseconds > 0) {
+        remainingTime = std::max(clamped(baseMilliseconds), 100);
+        clockSpent = false;
+    }
     fixedMoveTime = -1;
     limitDepth(maxDepth, depthInForce());
 }
 
 void ClockSettings::setMoveTime(int seconds, int32_t& timeLimit, int32_t& maxDepth) {
     remainingTime = 0;
+    clockSpent = false;
     movesPerPeriod = 0;
     increment = 0;
     fixedMoveTime = std::max(scaled(seconds, 1000), 100);
@@ -82,6 +97,17 @@ int32_t ClockSettings::movesLeft(int movesPlayed) const {
     return static_cast<int32_t>(movesPerPeriod - played);
 }
 
+int64_t ClockSettings::movesToCome(int movesPlayed) const {
+    return movesPerPeriod > 0 ? static_cast<int64_t>(movesLeft(movesPlayed)) : SuddenDeathMoves;
+}
+
+int64_t ClockSettings::affordableShare(int movesPlayed) const {
+    // The clock over the moves to come, less each one's lag; each move
+    // earns its increment back. Never below the plan when nothing lags.
+    const int64_t moves = movesToCome(movesPlayed);
+    return (remainingTime - std::max(lagReserve, 0) * moves) / moves + increment;
+}
+
 int64_t ClockSettings::plannedShare(int movesPlayed) const {
     const int64_t moves = movesPerPeriod > 0 ? static_cast<int64_t>(movesLeft(movesPlayed)) + 3 : SuddenDeathMoves;
     return remainingTime / moves + incrementShare(increment);
@@ -91,7 +117,9 @@ void ClockSettings::computeTimeLimit(int movesPlayed, int32_t& timeLimit) const 
     if (fixedMoveTime > 0) {
         timeLimit = fixedMoveTime;
         if (remainingTime > 0)
-            timeLimit = std::min(timeLimit, std::max(remainingTime - clockReserve(remainingTime), 1));
+            timeLimit = std::min<int64_t>(
+                timeLimit,
+                std::max<int64_t>(int64_t(remainingTime) - clockReserve(remainingTime) - std::max(lagReserve, 0), 1));
         return;
     }
     if (remainingTime <= 0) {
@@ -99,8 +127,11 @@ void ClockSettings::computeTimeLimit(int movesPlayed, int32_t& timeLimit) const 
         return;
     }
     // A share below a millisecond must still limit: 0 would mean no limit.
-    const int64_t payable = std::max<int64_t>(remainingTime - MoveOverhead, 1);
-    timeLimit = static_cast<int32_t>(std::clamp<int64_t>(plannedShare(movesPlayed), 1, payable));
+    // At the end of the clock that is all a move gets: one ply, or the
+    // best move known when even that takes longer.
+    const int64_t payable = std::max<int64_t>(int64_t(remainingTime) - ClockMargin - std::max(lagReserve, 0), 1);
+    const int64_t plan = std::min(plannedShare(movesPlayed), affordableShare(movesPlayed));
+    timeLimit = static_cast<int32_t>(std::clamp<int64_t>(plan, 1, payable));
 }
 
 int32_t ClockSettings::grantExtraTime(int movesPlayed, int32_t timeLimit) {
@@ -125,9 +156,11 @@ int32_t ClockSettings::grantExtraTime(int movesPlayed, int32_t timeLimit) {
             grant = share / 8;
         grant += incrementShare(increment);
     }
-    // With one move per period the share is the whole clock: keep a quarter.
-    const int64_t ceiling =
-        std::min<int64_t>(static_cast<int64_t>(remainingTime) * 3 / 4, remainingTime - MoveOverhead);
+    // With one move per period the share is the whole clock: keep a quarter,
+    // and the lag of the moves to come.
+    const int64_t lag = std::max(lagReserve, 0);
+    const int64_t ceiling = std::min<int64_t>(static_cast<int64_t>(remainingTime) * 3 / 4,
+                                              remainingTime - ClockMargin - lag * movesToCome(movesPlayed));
     const int64_t room = ceiling - std::max(timeLimit, 0);
     return static_cast<int32_t>(std::clamp<int64_t>(grant, 0, std::max<int64_t>(room, 0)));
 }

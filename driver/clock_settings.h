@@ -25,6 +25,8 @@ struct ClockSettings {
     int32_t movesPerPeriod = 0;  // 0 or less: the whole game is one period
     int32_t increment = 0;       // milliseconds added after every move
     int32_t remainingTime = 0;   // milliseconds; 0 or less: unknown
+    bool clockSpent = false;     // the GUI's last reading was 0 or less
+    int32_t lagReserve = 0;      // milliseconds every move loses outside the search
     int32_t fixedDepth = -1;     // -1: none
     int32_t fixedMoveTime = 0;   // milliseconds; 0 or less: none
     int32_t timeExtended = 0;    // the one extension of this search is decided
@@ -35,6 +37,7 @@ struct ClockSettings {
     // "sd" until another "sd" or "new". A period's base is the clock until
     // the first "time" says otherwise.
     void setTime(int centiseconds, int32_t& maxDepth);
+    void setClock(int64_t milliseconds, int32_t& maxDepth);
     void setLevel(int moves, int64_t baseMilliseconds, int64_t incrementMilliseconds, int32_t& maxDepth);
     void setMoveTime(int seconds, int32_t& timeLimit, int32_t& maxDepth);
     void setDepth(int plies, int32_t& timeLimit, int32_t& maxDepth);
@@ -47,12 +50,21 @@ struct ClockSettings {
     // there, whatever move number the position carries.
     void computeTimeLimit(int movesPlayed, int32_t& timeLimit) const;
 
+    // A clock at 0 or below: the move goes out without a search.
+    bool answersAtOnce() const { return clockSpent; }
+
     // The one extra grant a troubled search may get, in milliseconds. The
     // grant never lets the search use more than three quarters of the clock.
     int32_t grantExtraTime(int movesPlayed, int32_t timeLimit);
 
   private:
     int32_t movesLeft(int movesPlayed) const;
+    // The moves the clock must still pay for: the rest of the period, or
+    // the next SuddenDeathMoves.
+    int64_t movesToCome(int movesPlayed) const;
+    // What the clock can pay for this move once the lag of every move to
+    // come and the margin are set aside.
+    int64_t affordableShare(int movesPlayed) const;
     // The clock's share for one move, before the caps.
     int64_t plannedShare(int movesPlayed) const;
     // The depth every search gets: the fixed depth, else the deepest.

@@ -1,6 +1,6 @@
 // The engine's standard input as the platform gives it: the handle, whether
 // it is a pipe or a file, the start-up set-up, raw reads and a test for
-// waiting input that never blocks.
+// waiting input that never blocks; and the raw writes to standard output.
 #pragma once
 
 #include <cstddef>
@@ -28,5 +28,14 @@ std::size_t readInput(InputHandle handle, char* buffer, std::size_t capacity);
 // Whether input (or its end, such as a closed pipe) is waiting. Never
 // blocks; any other failing call counts as nothing waiting.
 bool isInputWaiting(InputHandle handle, bool isPipe);
+
+// The native handle of standard output.
+std::intptr_t standardOutputHandle();
+
+// Writes all of data, however the pipe takes it: in parts, retried after
+// an interruption, and, when the pipe is full (a non-blocking one says so
+// instead of waiting), once the reader has made room. False only when the
+// output is gone or broken.
+bool writeOutput(std::intptr_t native, const char* data, std::size_t size);
 
 }  // namespace morvane

@@ -50,6 +50,27 @@ bool isInputWaiting(InputHandle handle, bool) {
     return (request.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }
 
+std::intptr_t standardOutputHandle() { return STDOUT_FILENO; }
+
+bool writeOutput(std::intptr_t native, const char* data, std::size_t size) {
+    const int fd = static_cast<int>(native);
+    while (size > 0) {
+        const ssize_t count = write(fd, data, size);
+        if (count > 0) {
+            data += count;
+            size -= static_cast<std::size_t>(count);
+            continue;
+        }
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd request{fd, POLLOUT, 0};
+            if (poll(&request, 1, -1) >= 0 || errno == EINTR) continue;
+        }
+        return false;
+    }
+    return true;
+}
+
 }  // namespace morvane
 
 #endif

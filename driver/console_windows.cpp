@@ -135,6 +135,25 @@ bool isInputWaiting(InputHandle handle, bool isPipe) {
     return count > 0;
 }
 
+std::intptr_t standardOutputHandle() { return reinterpret_cast<std::intptr_t>(GetStdHandle(STD_OUTPUT_HANDLE)); }
+
+bool writeOutput(std::intptr_t native, const char* data, std::size_t size) {
+    HANDLE handle = reinterpret_cast<HANDLE>(native);
+    while (size > 0) {
+        DWORD wanted = size > 0x10000 ? 0x10000 : static_cast<DWORD>(size);
+        DWORD count = 0;
+        if (!WriteFile(handle, data, wanted, &count, nullptr)) return false;
+        if (count == 0) {
+            // A pipe in no-wait mode takes nothing while it is full.
+            Sleep(1);
+            continue;
+        }
+        data += count;
+        size -= count;
+    }
+    return true;
+}
+
 }  // namespace morvane
 
 #endif

@@ -7,6 +7,7 @@
 #include "driver/xboard_driver.h"
 #include "record/game_file.h"
 #include "record/pgn.h"
+#include "search/clock.h"
 
 namespace morvane {
 
@@ -169,15 +170,24 @@ bool XboardDriver::thinkAndMove(char* moveLine, int& state, bool& whiteMoved) {
     if (isGameOver(board.state) || board.state == Unset) return false;
     keepRoomInHistory();
 
+    const int64_t start = clockMilliseconds();
+    const uint64_t searchedKey = board.hashKey;
+    // Only a clock the GUI keeps running tells the lag.
+    const bool clockRunning = clock.fixedMoveTime <= 0 && clock.remainingTime > 0 && !clock.answersAtOnce();
+    const int32_t clockBefore = clock.remainingTime;
+
     SearchResult result;
     player.setAnalyzing(false);
     player.setExtraTime(&XboardDriver::extraTimeCallback);
     thinking = true;
     clock.timeExtended = 0;
-    const bool found = player.think(result, post ? &thinkingOutput : nullptr);
+    const bool found = clock.answersAtOnce() ? player.answerAtOnce(result)
+                                             : player.think(result, post ? &thinkingOutput : nullptr);
     thinking = false;
     player.setExtraTime(nullptr);
-    return playFound(found, result, moveLine, state, whiteMoved);
+    const bool moved = playFound(found, result, moveLine, state, whiteMoved);
+    if (moved && clockRunning) lag.moveSent(clockBefore, clock.increment, clockMilliseconds() - start, searchedKey);
+    return moved;
 }
 
 bool XboardDriver::playFound(bool found, const SearchResult& result, char* moveLine, int& state,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "driver/clock_settings.h"
+#include "driver/lag_meter.h"
 #include "search/player.h"
 
 namespace morvane {
@@ -25,6 +26,7 @@ class GameControl {
     int editColor = 1;
     Player player;
     ClockSettings clock;
+    LagMeter lag;
     bool post = false;
     bool thinking = false;
 };

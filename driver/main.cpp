@@ -4,6 +4,7 @@
 #include "driver/command_line.h"
 #include "driver/console.h"
 #include "driver/line_reader.h"
+#include "driver/output_buffer.h"
 #include "driver/uci_driver.h"
 #include "driver/xboard_driver.h"
 
@@ -49,6 +50,10 @@ void runUci(InputHandle input, bool isPipe, LineReader& reader, char* firstLine)
 int main(int argc, char** argv) {
     if (answerCommandLine(argc, argv, std::cout, std::cerr)) return 0;
     try {
+        // Never destroyed: the stream library flushes std::cout after every
+        // static object of the program is gone.
+        static OutputBuffer* const output = new OutputBuffer(standardOutputHandle());
+        std::cout.rdbuf(output);
         std::cout.setf(std::ios::unitbuf);
         // Input typed before the start is thrown away before anything is read.
         const InputHandle input = standardInputHandle();

@@ -57,7 +57,8 @@ bool XboardDriver::ponderOnReply(char* moveLine, int& state, bool& whiteMoved) {
         return false;
     Move reply = hintMove();
     reply.flags &= uint16_t(~MoveFlagLegal);
-    if (reply.isEmpty() || !board.isPseudoLegal(reply)) return false;
+    if (reply.isEmpty() || board.historyCount < 1 || !board.isPseudoLegal(reply)) return false;
+    ponder.engineMoveKey = board.history[board.historyCount - 1].hashBefore;
     if (!board.makeMove(reply)) {
         board.unmakeMove();
         return false;
@@ -72,6 +73,7 @@ bool XboardDriver::ponderOnReply(char* moveLine, int& state, bool& whiteMoved) {
     writeLine((std::string("Hint: ") + ponder.replyText).c_str());
     ponder.phase = Ponder::Pondering;
     ponder.movesPlayed = movesPlayed();
+    ponder.replyKey = board.hashKey;
     ponder.timeLimit = player.timeLimit;
     player.timeLimit = 0;
     player.setAnalyzing(false);
@@ -85,7 +87,13 @@ bool XboardDriver::ponderOnReply(char* moveLine, int& state, bool& whiteMoved) {
     player.setExtraTime(nullptr);
     const bool hit = ponder.phase == Ponder::Hit;
     ponder.phase = Ponder::Off;
-    if (hit) return playFound(found, result, moveLine, state, whiteMoved);
+    if (hit) {
+        const bool moved = playFound(found, result, moveLine, state, whiteMoved);
+        // The engine's clock ran from the hit.
+        if (moved && clock.fixedMoveTime <= 0 && clock.remainingTime > 0)
+            lag.moveSent(ponder.clockAtHit, clock.increment, clockMilliseconds() - ponder.hitAt, ponder.replyKey);
+        return moved;
+    }
     board.unmakeMove();
     player.timeLimit = ponder.timeLimit;
     prediction = Prediction{};
@@ -106,13 +114,15 @@ bool XboardDriver::interceptWhilePondering(const Command& command, const std::st
 
 void XboardDriver::ponderHit() {
     ponder.phase = Ponder::Hit;
+    ponder.hitAt = clockMilliseconds();
+    ponder.clockAtHit = clock.remainingTime;
     // The engine's clock runs from now: the search gets the share the clock
     // gives this move on top of the time it has already had, and answers
     // at once when it has had more than that share already.
     int32_t share = ponder.timeLimit;
     clock.computeTimeLimit(ponder.movesPlayed, share);
     if (share > 0) {
-        const int64_t spent = clockMilliseconds() - player.startClock;
+        const int64_t spent = ponder.hitAt - player.startClock;
         share = spent >= share ? 1 : int32_t(std::min<int64_t>(spent + share, INT32_MAX));
     }
     player.timeLimit = share;

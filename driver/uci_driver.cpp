@@ -9,6 +9,7 @@
 #include "driver/coordinate_move.h"
 #include "driver/hash_notice.h"
 #include "driver/version.h"
+#include "search/clock.h"
 #include "movegen/moves_generator.h"
 
 namespace morvane {
@@ -31,17 +32,6 @@ std::string_view firstWord(const char* line) {
     const char* end = line;
     while (*end != '\0' && !isSeparator(*end)) ++end;
     return std::string_view(line, std::size_t(end - line));
-}
-
-char lowerCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Option names are not case-sensitive.
-bool sameName(const std::string& a, const char* b) {
-    const std::size_t length = std::strlen(b);
-    if (a.size() != length) return false;
-    for (std::size_t i = 0; i < length; ++i)
-        if (lowerCase(a[i]) != lowerCase(b[i])) return false;
-    return true;
 }
 
 // A decimal number read in 64 bits, saturating; 0 when there is none.
@@ -239,6 +229,8 @@ void UciDriver::handleLineWhileThinking(const char* line) {
     const std::string_view command = firstWord(line);
     if (command == "isready") {
         writeLine("readyok");
+    } else if (command == "ponderhit" && ponder.active) {
+        ponderHit();
     } else if (command == "stop" || (command == "ponderhit" && untilStopped)) {
         stopReceived = true;
         player.stopRequested = true;
@@ -257,9 +249,7 @@ void UciDriver::handleLineWhileThinking(const char* line) {
 void UciDriver::handleUci() {
     writeLine((std::string("id name ") + EngineName).c_str());
     writeLine("id author the morvane developers");
-    // The hash takes what "memory" takes; 64 MB is the size it starts with.
-    writeLine("option name Hash type spin default 64 min 1 max 2047");
-    writeLine("option name Clear Hash type button");
+    for (const std::string& line : options.uciLines()) writeLine(line.c_str());
     writeLine("uciok");
 }
 
@@ -277,13 +267,10 @@ void UciDriver::handleSetOption(WordCursor& words) {
         if (!part->empty()) *part += ' ';
         *part += word;
     }
-    if (sameName(name, "Hash")) {
-        const std::string notice = hashSizeNotice(player.setHashSize(clampToInt(numberOf(value.c_str()))));
-        if (!notice.empty()) writeLine(("info string " + notice).c_str());
-    } else if (sameName(name, "Clear Hash")) {
-        if (player.mainHash.log2Size > 0) player.mainHash.create(player.mainHash.log2Size);
-        if (player.quiesceHash.log2Size > 0) player.quiesceHash.create(player.quiesceHash.log2Size);
-    }
+    std::string notice;
+    const std::string refusal = options.set(name, value, OfferedToUci, player, notice);
+    if (!refusal.empty()) writeLine(("info string option " + name + " " + refusal + ", not set").c_str());
+    if (!notice.empty()) writeLine(("info string " + notice).c_str());
 }
 
 void UciDriver::handlePosition(WordCursor& words) {
@@ -371,12 +358,15 @@ bool UciDriver::playPastRuleDraw(char* text) {
 }
 
 void UciDriver::applyGoLimits(const GoLimits& go) {
-    // Each "go" brings all its limits: nothing of the last one holds.
+    // Each "go" brings all its limits: nothing of the last one holds but
+    // the lag measured over the game.
+    const int32_t lagReserve = clock.lagReserve;
     clock = ClockSettings{};
+    clock.lagReserve = lagReserve;
     player.timeLimit = 0;
     player.setMaxDepth(DeepestSearch);
     nodeLimit = std::max<int64_t>(go.nodes, 0);
-    if (go.infinite || go.ponder) return;
+    if (go.infinite) return;
     // "depth" is "sd", "movetime" is "st", and the side to move's clock is
     // "time" with "movestogo" as the moves of the period.
     if (go.depth > 0) clock.setDepth(clampToInt(go.depth), player.timeLimit, player.maxDepth);
@@ -387,7 +377,7 @@ void UciDriver::applyGoLimits(const GoLimits& go) {
         clock.fixedMoveTime = int32_t(std::clamp<int64_t>(go.moveTime, 1, INT32_MAX));
     } else if (go.time[side]) {
         clock.setLevel(clampToInt(std::max<int64_t>(go.movesToGo, 0)), 0, go.increment[side], player.maxDepth);
-        clock.setTime(clampToInt(*go.time[side] / 10), player.maxDepth);
+        clock.setClock(*go.time[side], player.maxDepth);
     }
     // "movestogo" counts the moves left from now: none of the period is played.
     clock.computeTimeLimit(0, player.timeLimit);
@@ -399,7 +389,20 @@ int UciDriver::extraTimeCallback() {
     return driver->clock.grantExtraTime(0, driver->player.timeLimit);
 }
 
+void UciDriver::measureLag(const GoLimits& go) {
+    const Board& board = player.board;
+    const std::optional<int64_t>& time = go.time[board.sideToMove];
+    // The engine's last move was made two plies before this position.
+    if (time && board.historyCount >= 2 &&
+        lag.clockReported(*time, board.history[board.historyCount - 2].hashBefore))
+        writeLine(("info string lag " + std::to_string(lag.lastSample()) + " ms, reserving " +
+                   std::to_string(lag.estimate()) + " ms a move")
+                      .c_str());
+    clock.lagReserve = clampToInt(lag.estimate() + options.number(OptionId::MoveOverhead));
+}
+
 void UciDriver::handleGo(WordCursor& words) {
+    const int64_t start = clockMilliseconds();
     const GoLimits go = parseGoLimits(words);
     if (!go.withoutValue.empty())
         writeLine(("info string go: no value for " + go.withoutValue + ", ignored").c_str());
@@ -409,15 +412,24 @@ void UciDriver::handleGo(WordCursor& words) {
         writeLine("bestmove 0000");
         return;
     }
+    measureLag(go);
     applyGoLimits(go);
-    // Without pondering, "ponder" is "infinite": either answers only once
-    // told to, even when the search has gone as deep as it can.
+    // Either answers only once told to, even when the search has gone as
+    // deep as it can. A ponder search is the search of this "go" with its
+    // clock held back until "ponderhit".
     untilStopped = go.infinite || go.ponder;
-    player.setAnalyzing(untilStopped);
+    ponder.active = go.ponder;
+    ponder.hitAt = -1;
+    if (ponder.active) {
+        ponder.timeLimit = player.timeLimit;
+        player.timeLimit = 0;
+    }
+    player.setAnalyzing(go.infinite);
     player.setExtraTime(untilStopped ? nullptr : &UciDriver::extraTimeCallback);
     stopReceived = false;
     SearchResult result;
-    const bool found = player.think(result, &infoOutput);
+    const bool found = clock.answersAtOnce() && !untilStopped ? player.answerAtOnce(result)
+                                                              : player.think(result, &infoOutput);
     while (untilStopped && !stopReceived && !quitRequested) {
         char* line = searchLine.get();
         if (!readLine(line)) {
@@ -428,12 +440,35 @@ void UciDriver::handleGo(WordCursor& words) {
     }
     nodeLimit = 0;
     untilStopped = false;
+    ponder.active = false;
     player.setExtraTime(nullptr);
     player.setAnalyzing(false);
-    writeBestMove(result, found);
+    const Move sent = writeBestMove(result, found);
+    const std::optional<int64_t>& time = go.time[player.board.sideToMove];
+    // After a ponder hit the engine's clock ran from the hit; a ponder
+    // search stopped without one was not the engine's move.
+    const int64_t thoughtFrom = go.ponder ? ponder.hitAt : start;
+    if (!sent.isEmpty() && time && !go.infinite && thoughtFrom >= 0)
+        lag.moveSent(*time, go.increment[player.board.sideToMove], clockMilliseconds() - thoughtFrom,
+                     player.board.hashKey);
 }
 
-void UciDriver::writeBestMove(const SearchResult& result, bool found) {
+void UciDriver::ponderHit() {
+    ponder.active = false;
+    untilStopped = false;
+    ponder.hitAt = clockMilliseconds();
+    // The search gets the clock's share on top of the time it has had, and
+    // answers at once when it has had more.
+    int32_t share = ponder.timeLimit;
+    if (share > 0) {
+        const int64_t spent = ponder.hitAt - player.startClock;
+        share = spent >= share ? 1 : int32_t(std::min<int64_t>(spent + share, INT32_MAX));
+    }
+    player.timeLimit = share;
+    player.setExtraTime(&UciDriver::extraTimeCallback);
+}
+
+Move UciDriver::writeBestMove(const SearchResult& result, bool found) {
     Board& board = player.board;
     Move move = found ? result.bestMove : NullMove;
     // A search stopped before its first move, or a game the rules have
@@ -444,9 +479,21 @@ void UciDriver::writeBestMove(const SearchResult& result, bool found) {
         // Mated or stalemated: no move, and the score says which.
         writeLine(board.checkCount > 0 ? "info depth 0 score mate 0" : "info depth 0 score cp 0");
         writeLine("bestmove 0000");
-        return;
+        return NullMove;
     }
-    writeLine((std::string("bestmove ") + text).c_str());
+    std::string line = std::string("bestmove ") + text;
+    // The reply the line expects, for the GUI's "go ponder".
+    if (move.sameAs(result.pv[0])) {
+        Move played = move;
+        played.flags &= uint16_t(~MoveFlagLegal);
+        char reply[CoordinateBufferSize];
+        if (board.makeMove(played) && isLegalHere(board, result.pv[1]) &&
+            formatCoordinateMove(result.pv[1], reply, false))
+            line += std::string(" ponder ") + reply;
+        board.unmakeMove();
+    }
+    writeLine(line.c_str());
+    return move;
 }
 
 bool UciDriver::inputPending() const {

@@ -13,6 +13,8 @@
 
 #include "driver/clock_settings.h"
 #include "driver/console.h"
+#include "driver/engine_options.h"
+#include "driver/lag_meter.h"
 #include "driver/line_reader.h"
 #include "driver/uci_output.h"
 #include "search/player.h"
@@ -87,6 +89,8 @@ class UciDriver {
     // and "quit", and keeps every other line for after the search.
     void handleLineWhileThinking(const char* line);
     void writeLine(const char* text);
+    // "ponderhit": the clock of the "go ponder" starts now.
+    void ponderHit();
 
     void handleUci();
     void handleSetOption(WordCursor& words);
@@ -97,13 +101,19 @@ class UciDriver {
     void handleGo(WordCursor& words);
     // The one place where "go" meets the clock settings.
     void applyGoLimits(const GoLimits& go);
-    void writeBestMove(const SearchResult& result, bool found);
+    // The move sent, empty when there is none.
+    Move writeBestMove(const SearchResult& result, bool found);
+    // Pairs the clock of this "go" with the last move, and sets the lag
+    // the clock plan reserves.
+    void measureLag(const GoLimits& go);
 
     bool inputPending() const;
     void pollInput();
 
     Player player;
     ClockSettings clock;
+    EngineOptions options;
+    LagMeter lag;
     std::ostream& out = std::cout;
     UciOutput infoOutput{out};
     InputHandle inputHandle;
@@ -112,9 +122,16 @@ class UciDriver {
     bool quitRequested = false;
     // False after a refused "position": "go" then has nothing to search.
     bool positionSet = true;
-    bool untilStopped = false;  // this "go" is "infinite" or "ponder"
-    bool stopReceived = false;  // "stop", or "ponderhit" to a "go ponder"
+    bool untilStopped = false;  // this "go" is "infinite", or "ponder" until its "ponderhit"
+    bool stopReceived = false;  // "stop", or "ponderhit" to a "go infinite"
     int64_t nodeLimit = 0;      // 0: none
+    // A "go ponder" searches without its clock until "ponderhit"; the limit
+    // that clock gives is kept for then.
+    struct {
+        bool active = false;
+        int32_t timeLimit = 0;
+        int64_t hitAt = -1;  // when "ponderhit" came; -1 before
+    } ponder;
     std::deque<std::string> deferred;
     // One line of the command loop and one read during a search: too big
     // for the stack of a search, and allocated once.

@@ -53,7 +53,8 @@ const std::array<XboardDriver::Handler, CommandTypeCount> XboardDriver::dispatch
     table[Variant] = &XboardDriver::handleVariant;
     table[Hard] = &XboardDriver::handleHard;
     table[Easy] = &XboardDriver::handleEasy;
-    // "xboard", "option", "otim" and the Accepted words need no action.
+    table[Option] = &XboardDriver::handleOption;
+    // "xboard", "otim" and the Accepted words need no action.
     return table;
 }();
 
@@ -114,12 +115,28 @@ void XboardDriver::handleProtover(const Command& command) {
     writeLine("feature done=0");
     writeLine("feature ping=1 setboard=1 analyze=1 sigint=0 colors=0 reuse=1 memory=1 nps=0");
     writeLine((std::string("feature variants=\"normal\" myname=\"") + EngineName + "\"").c_str());
+    for (const std::string& line : options.xboardLines()) writeLine(line.c_str());
     writeLine("feature done=1");
 }
 
 void XboardDriver::handlePing(const Command& command) {
     // The GUI matches the answer to its question by the text it sent.
     writeLine(("pong " + (command.params.empty() ? std::string("0") : command.params.front())).c_str());
+}
+
+// "option NAME=VALUE", or "option NAME" for a button.
+void XboardDriver::handleOption(const Command& command) {
+    std::string words;
+    for (const std::string& word : command.params) words += (words.empty() ? "" : " ") + word;
+    const std::size_t equals = words.find('=');
+    const std::string name = words.substr(0, equals);
+    const std::string value = equals == std::string::npos ? std::string() : words.substr(equals + 1);
+    // The hash is not resized under a running search.
+    std::string notice;
+    const std::string refusal = thinking ? std::string("cannot be set during a search")
+                                         : options.set(name, value, OfferedToXboard, player, notice);
+    if (!refusal.empty()) writeLine(("Error (option " + name + " " + refusal + "): option " + words).c_str());
+    if (!notice.empty()) writeLine(("telluser " + notice).c_str());
 }
 
 void XboardDriver::handleQuit(const Command&) {

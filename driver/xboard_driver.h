@@ -9,6 +9,7 @@
 
 #include "driver/command_parser.h"
 #include "driver/console.h"
+#include "driver/engine_options.h"
 #include "driver/game_control.h"
 #include "driver/line_reader.h"
 #include "driver/xboard_output.h"
@@ -36,6 +37,10 @@ struct Ponder {
     Phase phase = Off;
     char replyText[8] = {};
     int movesPlayed = 0;      // the engine's count for the clock once the reply is played
+    uint64_t engineMoveKey = 0;  // the position the engine's last move was made in
+    uint64_t replyKey = 0;       // the position after the reply, which a hit searches
+    int64_t hitAt = 0;           // when the expected move came, and the clock then
+    int32_t clockAtHit = 0;
     int32_t timeLimit = 0;    // the limit before pondering
     std::string deferredLine;
 };
@@ -76,6 +81,7 @@ class XboardDriver : private GameControl {
     void handleProtover(const Command& command);
     void handlePing(const Command& command);
     void handleQuit(const Command& command);
+    void handleOption(const Command& command);
 
     // game control
     void handleMemory(const Command& command);
@@ -146,6 +152,7 @@ class XboardDriver : private GameControl {
     void pollInput();
 
     CommandParser parser;
+    EngineOptions options;
     int protocolVersion = 0;
     bool quitRequested = false;
     bool forceMode = false;

@@ -100,6 +100,11 @@ class Player {
     HashSizeReport setHashSize(int megabytes);
     bool createTables(int exponent);
     bool think(SearchResult& result, SearchOutput* output);
+    // A move without a search, for a clock with nothing left: the hash move
+    // if legal, else the first legal move in the generator's order. False
+    // when there is none.
+    bool answerAtOnce(SearchResult& result);
+    Move bestKnownMove();
     void setPollInput(void (*callback)()) { pollInput = callback; }
     void setExtraTime(int (*callback)()) { extraTime = callback; }
     void setAnalyzing(bool on) { analyzing = on; }

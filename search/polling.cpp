@@ -36,10 +36,9 @@ void Player::pollAtInterval() {
 }
 
 void Player::stopAtTimeLimit(int64_t now) {
-    // The first root move is always finished: a search stopped before it
-    // has no move to play, and the engine would lose on time.
-    const bool moveInHand = iterationDepth > 1 || !bestMove.isEmpty();
-    if (!stopRequested && moveInHand && now - startClock > timeLimit) {
+    // Even before the first root move is finished: a search stopped that
+    // early plays the best move known (searchRoot), not none.
+    if (!stopRequested && now - startClock > timeLimit) {
         stopRequested = true;
         stopCauses |= StopByClock;
     }

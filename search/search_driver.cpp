@@ -100,6 +100,41 @@ bool Player::wantsMoreTime(int score, const SearchResult& result) const {
     return !steady;
 }
 
+Move Player::bestKnownMove() {
+    // The tables' move first: the one the search would have tried first.
+    for (int table = 0; table < 2; ++table) {
+        Move move = NullMove;
+        if (table == 0) {
+            const HashItem& item = mainHash.at(board.hashKey);
+            if (item.key == board.hashKey && isPackedMove(item.bestMove))
+                board.decodePackedMove(move, item.bestMove);
+        } else {
+            const QuiesceItem& item = quiesceHash.at(board.hashKey);
+            if (item.key == board.hashKey && isPackedMove(item.move)) board.decodePackedMove(move, item.move);
+        }
+        if (move.isEmpty() || !board.isPseudoLegal(move)) continue;
+        const bool legal = board.makeMove(move);
+        board.unmakeMove();
+        if (legal) return move;
+    }
+    MovesGenerator generator(board);
+    for (;;) {
+        Move& move = generator.nextMove();
+        if (move.to < 0) return NullMove;
+        const bool legal = board.makeMove(move);
+        board.unmakeMove();
+        if (legal) return move;
+    }
+}
+
+bool Player::answerAtOnce(SearchResult& result) {
+    result = SearchResult{};
+    if (isGameOver(board.state)) return false;
+    result.bestMove = bestKnownMove();
+    result.pv[0] = result.bestMove;
+    return !result.bestMove.isEmpty();
+}
+
 bool Player::searchRoot(SearchResult& result) {
     result = SearchResult{};
     stopRequested = false;
@@ -193,6 +228,11 @@ bool Player::searchRoot(SearchResult& result) {
         if (timeLimit > 0 && clockMilliseconds() - startClock > timeLimit) break;
     }
     result.nodes = nodes;
+    // The clock ran out before the first root move was searched (a
+    // quiescence search can take long in a crowded position): the move
+    // known best goes out in time instead of none.
+    if (result.bestMove.isEmpty() && (stopCauses & StopByClock) && rootMoveCount > 0)
+        result.bestMove = result.pv[0] = bestKnownMove();
     return !result.bestMove.isEmpty();
 }
 

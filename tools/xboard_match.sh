@@ -1,18 +1,57 @@
 #!/bin/sh
-# Plays ENGINE against OPPONENT under xboard itself, headless, in INSTANCES
+# Plays ENGINE against OPPONENT under xboard itself, headless, in several
 # xboards at once, from tools/openings.epd (each position twice, colours
-# reversed), and prints the results and losses on time from xboard's PGNs.
+# reversed), with xboard calling the flag, and prints the results and the
+# losses on time from xboard's PGNs.
 #
-# usage: tools/xboard_match.sh ENGINE OPPONENT GAMES MINUTES INC [INSTANCES] [DIR]
-#   e.g. tools/xboard_match.sh build/morvane /usr/games/fairymax 100 2 1 5
-# Needs xboard and xvfb-run; ENGINE_NAME (default morvane) is the name
-# xboard writes for ENGINE in the PGN. OPPONENT is a command xboard starts as its
+# usage: tools/xboard_match.sh [options] ENGINE OPPONENT GAMES
+#   --tc TIME        xboard's -tc: minutes or minutes:seconds (default 0:20)
+#   --inc SECONDS    an increment clock, 0 for sudden death (default 0)
+#   --mps MOVES      repeating periods of MOVES moves instead: no -inc is given,
+#                    since xboard makes any -inc, even -inc 0, an increment clock
+#   --instances N    xboards at once (default 4)
+#   --cores LIST     pin every engine to these cores (taskset -c LIST); with
+#                    fewer cores than xboards, engines wait for a core as on a
+#                    loaded machine
+#   --ponder         let the engines ponder (default: -xponder, set explicitly,
+#                    since xboard ponders by default)
+#   --uci            run ENGINE as a UCI engine through polyglot
+#   --lag LOW-HIGH   put ENGINE behind a pipe that delays every line by LOW to
+#                    HIGH milliseconds (tools/lag_pipe.py)
+#   --dir DIR        where the games and logs go (default /tmp/xboard-match)
+#   e.g. tools/xboard_match.sh --tc 0:20 --inc 0 --cores 7-10 --instances 8 build/morvane hoichess 50
+# Needs xboard and xvfb-run; ENGINE_NAME (default morvane) is the name xboard
+# writes for ENGINE in the PGN. OPPONENT is a command xboard starts as its
 # second engine; Debian's fairymax dies on "computer", so none is sent.
 set -eu
 PATH=$PATH:/usr/games
-engine=$(readlink -f "$1"); opponent=$2; games=$3; minutes=$4; inc=$5
-instances=${6:-4}; dir=${7:-/tmp/xboard-match}
 here=$(cd "$(dirname "$0")" && pwd)
+tc=0:20; inc=0; mps=; instances=4; cores=; ponder=-xponder; uci=; lag=; dir=/tmp/xboard-match
+while [ $# -gt 0 ]; do
+  case $1 in
+    --tc) tc=$2; shift 2 ;;
+    --inc) inc=$2; shift 2 ;;
+    --mps) mps=$2; shift 2 ;;
+    --instances) instances=$2; shift 2 ;;
+    --cores) cores=$2; shift 2 ;;
+    --ponder) ponder=-ponder; shift ;;
+    --uci) uci=1; shift ;;
+    --lag) lag=$2; shift 2 ;;
+    --dir) dir=$2; shift 2 ;;
+    --*) echo "unknown option $1" >&2; exit 2 ;;
+    *) break ;;
+  esac
+done
+[ $# -eq 3 ] || { sed -n '2,27p' "$0" >&2; exit 2; }
+engine=$(readlink -f "$1"); opponent=$2; games=$3
+
+pin=; [ -n "$cores" ] && pin="taskset -c $cores "
+first="$engine"
+[ -n "$lag" ] && first="$here/lag_pipe.py ${lag%-*} ${lag#*-} $first"
+[ -n "$uci" ] && first="polyglot -noini -ec $first"
+first="$pin$first"; second="$pin$opponent"
+if [ -n "$mps" ]; then clock="-tc $tc -mps $mps"; else clock="-tc $tc -inc $inc"; fi
+
 per=$(( (games + instances - 1) / instances ))
 per=$(( per + per % 2 ))          # whole pairs of games per xboard
 rm -rf "$dir"; mkdir -p "$dir"
@@ -26,30 +65,36 @@ while [ $k -lt $instances ]; do
   d=$dir/run$k; mkdir -p "$d"
   start=$(( k * per / 2 % count ))
   { tail -n +$((start + 1)) "$dir/openings.fen"; head -n $start "$dir/openings.fen"; } > "$d/openings.fen"
+  # $clock and $ponder are split into words on purpose.
   ( cd "$d" && HOME=$d timeout 21600 xvfb-run -a xboard \
-      -fcp "$engine" -fd "$d" -scp "$opponent" -sd "$d" \
+      -fcp "$first" -fd "$d" -scp "$second" -sd "$d" \
       -firstComputerString '' -secondComputerString '' \
-      -mg $per -tc $minutes -inc $inc -xponder -autoflag \
+      -mg $per $clock $ponder -autoCallFlag true \
       -testClaims true -checkMates true -materialDraws true -ruleMoves 51 -repeatsToDraw 3 \
       -lpf "$d/openings.fen" -lpi -2 \
       -noGUI -xexit -xpopup -saveSettingsOnExit false -sgf "$d/games.pgn" \
       -debug -nameOfDebugFile "$d/xboard.debug" > "$d/xboard.log" 2>&1
     echo "exit $?" >> "$d/xboard.log" ) &
+  # xvfb-run -a picks its display by a test that two starts at once can both pass.
+  sleep 2
   k=$((k + 1))
 done
 wait
 
 cat "$dir"/run*/games.pgn > "$dir/games.pgn"
-python3 - "$dir/games.pgn" "${ENGINE_NAME:-morvane}" <<'EOF'
+python3 - "$dir/games.pgn" "${ENGINE_NAME:-morvane}" <<'PY'
 import math, re, sys
 text = open(sys.argv[1], errors="replace").read()
 me = sys.argv[2]
-w = d = l = flags = flagged_me = 0
+w = d = l = flags = flagged_me = flagged_other = 0
+self_play = 0
 for game in re.split(r"\n(?=\[Event )", text):
     tags = dict(re.findall(r'^\[(\w+) "(.*)"\]', game, re.M))
     if "Result" not in tags:
         continue
     white_me = tags.get("White", "").startswith(me)
+    black_me = tags.get("Black", "").startswith(me)
+    self_play += white_me and black_me
     res = tags["Result"]
     lost = res == ("0-1" if white_me else "1-0")
     if res == "1/2-1/2": d += 1
@@ -57,7 +102,9 @@ for game in re.split(r"\n(?=\[Event )", text):
     elif res in ("1-0", "0-1"): w += 1
     if re.search(r"\{[^}]*(time forfeit|out of time|on time)", game, re.I):
         flags += 1
-        flagged_me += lost
+        if white_me and black_me: pass
+        elif lost: flagged_me += 1
+        else: flagged_other += 1
 n = w + d + l
 if n:
     s = (w + d / 2) / n
@@ -66,5 +113,9 @@ if n:
     err = 1.96 * math.sqrt(var / n)
     print("games %d  W/D/L %d/%d/%d  score %.1f%%  Elo %+.1f (95%%: %+.1f .. %+.1f)"
           % (n, w, d, l, 100 * s, elo(s), elo(max(1e-9, s - err)), elo(min(1 - 1e-9, s + err))))
-print("games ended on time: %d, lost on time by %s: %d" % (flags, me, flagged_me))
-EOF
+if self_play:
+    print("self-play: %d games, ended on time: %d" % (self_play, flags))
+else:
+    print("games ended on time: %d, lost on time by %s: %d, by the opponent: %d"
+          % (flags, me, flagged_me, flagged_other))
+PY

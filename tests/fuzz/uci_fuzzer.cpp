@@ -168,7 +168,8 @@ void fail(const char* what, const std::string& detail) {
 // Each "bestmove" against the position the driver has just searched.
 void checkLine(const std::string& line) {
     if (line.rfind("bestmove ", 0) != 0) return;
-    const std::string move = line.substr(9);
+    // The move, without the reply it expects ("ponder ...").
+    const std::string move = line.substr(9, line.find(' ', 9) - 9);
     const Board& board = UciTestAccess::board(*driver);
     if (move == "0000") {
         if (UciTestAccess::positionSet(*driver) && fuzz::hasLegalMove(board))

@@ -31,16 +31,18 @@ struct EngineResult {
 // close its input and wait for it to exit.
 class EngineSession {
   public:
-    // nonBlockingInput: the engine's end of its input pipe is non-blocking,
-    // as some parents hand it over. addressSpaceBytes: a limit on the
-    // engine's memory, as "ulimit -v" sets it; 0 for none.
+    // nonBlockingInput, nonBlockingOutput: the engine's end of its input or
+    // output pipe is non-blocking, as some parents hand them over.
+    // addressSpaceBytes: a limit on the engine's memory, as "ulimit -v"
+    // sets it; 0 for none.
     explicit EngineSession(const std::string& workingDirectory = "", bool nonBlockingInput = false,
-                           std::size_t addressSpaceBytes = 0) {
+                           std::size_t addressSpaceBytes = 0, bool nonBlockingOutput = false) {
         signal(SIGPIPE, SIG_IGN);  // a dead engine must fail the test, not end it
         int toEngine[2];
         int fromEngine[2];
         if (pipe2(toEngine, O_CLOEXEC) != 0 || pipe2(fromEngine, O_CLOEXEC) != 0) return;
         if (nonBlockingInput) fcntl(toEngine[0], F_SETFL, fcntl(toEngine[0], F_GETFL) | O_NONBLOCK);
+        if (nonBlockingOutput) fcntl(fromEngine[1], F_SETFL, fcntl(fromEngine[1], F_GETFL) | O_NONBLOCK);
         pid = fork();
         if (pid == 0) {
             dup2(toEngine[0], STDIN_FILENO);

@@ -236,7 +236,7 @@ inline std::string hostileSession(uint32_t seed) {
 // line that is not.
 inline std::string foreignLine(const std::string& output) {
     static const std::regex allowed(
-        "feature .*|pong .*|"
+        "feature .*|pong .*|Error \\(option .*\\): option .*|# lag .*|"
         "move [a-h][1-8][a-h][1-8][nbrq]?|Illegal move: .*|tellusererror Illegal position|"
         "Error \\((unknown command|no position|unsupported variant|no move to hint)\\): .*|"
         "Hint: [a-h][1-8][a-h][1-8][nbrq]?| no book||"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <utility>
@@ -111,7 +112,7 @@ TEST(ClockSettings, IncrementsAndSuddenDeathPlanWithinTheClock) {
         {"a few hundred ms with an increment", 0, 10000, 100, 30, 70, 10 + 75, 10 + 75},
         {"increment larger than the base", 0, 5000, 10000, 500, 0, 4950, 0},
         {"clock below the increment", 0, 60000, 2000, 150, 30, 1450, 0},
-        {"the minimum clock with an increment", 0, 1000, 5000, 1, 30, 50, 0},
+        {"ten milliseconds with an increment", 0, 1000, 5000, 1, 30, 1, 0},
         {"fractional base and increment", 0, 30000, 250, 3000, 5, 1000 + 187, 1000 + 187},
         {"the base before any time", 0, 90000, 0, -1, 0, 3000, 3000},
         {"40 moves, no increment: as before", 40, 300000, 0, 30000, 0, 6976, 7500},
@@ -127,7 +128,55 @@ TEST(ClockSettings, IncrementsAndSuddenDeathPlanWithinTheClock) {
         clock.computeTimeLimit(c.movesPlayed, limits.timeLimit);
         EXPECT_EQ(limits.timeLimit, c.timeLimit);
         EXPECT_EQ(clock.grantExtraTime(c.movesPlayed, limits.timeLimit), c.grant);
-        EXPECT_LE(int64_t(limits.timeLimit) + c.grant, int64_t(clock.remainingTime) - 50);
+        EXPECT_LE(int64_t(limits.timeLimit) + c.grant, std::max<int64_t>(clock.remainingTime - 50, 1));
+    }
+}
+
+// The end of the clock: the lag of every move to come (the measured lag
+// plus Move Overhead) is set aside before a move is planned. A clock at 0
+// or below is not planned at all: the move goes out unsearched.
+TEST(ClockSettings, TheLagOfTheMovesToComeIsSetAside) {
+    struct Case {
+        const char* name;
+        int moves;                 // "level": 0 is sudden death
+        int movesPlayed;
+        int64_t increment;         // milliseconds
+        int64_t clock;             // the GUI's reading, milliseconds
+        int32_t lag;               // reserved per move
+        int32_t timeLimit, grant;  // the plan
+        bool atOnce;
+    };
+    const Case cases[] = {
+        {"a normal clock, no lag: as it always was", 0, 0, 0, 20000, 0, 666, 666, false},
+        {"a normal clock, 20 ms of lag a move", 0, 0, 0, 20000, 20, 646, 666, false},
+        {"an increment covers the lag", 0, 0, 100, 10000, 20, 333 + 75, 333 + 75, false},
+        {"an increment smaller than the lag", 0, 0, 10, 1000, 25, 33 - 25 + 10, 33 + 7, false},
+        {"a few lags' worth of clock", 0, 0, 0, 200, 20, 1, 0, false},
+        {"thirty lags' worth", 0, 0, 0, 600, 20, 1, 0, false},
+        {"one millisecond", 0, 0, 0, 1, 20, 1, 0, false},
+        {"one millisecond, no lag known", 0, 0, 0, 1, 0, 1, 0, false},
+        {"zero", 0, 0, 0, 0, 20, 1, 0, true},
+        {"negative", 0, 0, 0, -500, 20, 1, 0, true},
+        {"the last move of a period: its own lag", 40, 39, 0, 300, 100, 75, 37, false},
+        {"early in a period: the period's lag", 40, 0, 0, 20000, 200, 300, 500, false},
+        {"a lag longer than the clock", 0, 0, 0, 3000, 5000, 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClockSettings clock;
+        Limits limits;
+        clock.setLevel(c.moves, 60000, c.increment, limits.maxDepth);
+        clock.setClock(c.clock, limits.maxDepth);
+        clock.lagReserve = c.lag;
+        clock.computeTimeLimit(c.movesPlayed, limits.timeLimit);
+        EXPECT_EQ(limits.timeLimit, c.timeLimit);
+        EXPECT_EQ(clock.answersAtOnce(), c.atOnce);
+        const int32_t grant = clock.grantExtraTime(c.movesPlayed, limits.timeLimit);
+        EXPECT_EQ(grant, c.grant);
+        // Nothing planned reaches this move's lag and the margin.
+        if (c.clock > 0) {
+            EXPECT_LE(int64_t(limits.timeLimit) + grant, std::max<int64_t>(c.clock - 50 - c.lag, 1));
+        }
     }
 }
 
@@ -173,7 +222,7 @@ TEST(ClockSettings, FixedDepthAndTimeLimitTheSearchTogether) {
         // xboard's fixed time: "st" once, then the clock before every move.
         {"st, then its clock", {{"st", 1}, {"time", 100}}, 950, 32},
         {"st on a larger clock", {{"st", 1}, {"time", 100000}}, 1000, 32},
-        {"st on a nearly empty clock", {{"st", 5}, {"time", 1}}, 80, 32},
+        {"st on a nearly empty clock", {{"st", 5}, {"time", 1}}, 1, 32},
         {"st 0", {{"st", 0}}, 100, 32},
         {"level ends st", {{"st", 1}, {"level", 40}, {"time", 3000}}, 30000 / 43, 32},
         {"another st", {{"st", 1}, {"st", 3}, {"time", 100000}}, 3000, 32},
@@ -202,7 +251,7 @@ TEST(ClockSettings, FixedDepthAndTimeLimitTheSearchTogether) {
     limitsAfter(clock, {{"sd", 1}, {"st", 0}, {"time", 5}});
     EXPECT_EQ(clock.fixedDepth, 1);
     EXPECT_EQ(clock.fixedMoveTime, 100);
-    EXPECT_EQ(clock.remainingTime, 100);
+    EXPECT_EQ(clock.remainingTime, 50);
 }
 
 TEST(ClockSettings, SettingsWithoutTimeLeaveTheLimitAlone) {
@@ -221,7 +270,8 @@ TEST(ClockSettings, HugeProtocolNumbersClamp) {
     clock.setTime(INT_MAX, limits.maxDepth);
     EXPECT_EQ(clock.remainingTime, INT32_MAX);
     clock.setTime(INT_MIN, limits.maxDepth);
-    EXPECT_EQ(clock.remainingTime, 100);
+    EXPECT_EQ(clock.remainingTime, 1);
+    EXPECT_TRUE(clock.answersAtOnce());
     clock.setMoveTime(INT_MAX, limits.timeLimit, limits.maxDepth);
     EXPECT_EQ(clock.fixedMoveTime, INT32_MAX);
     EXPECT_EQ(limits.timeLimit, INT32_MAX);

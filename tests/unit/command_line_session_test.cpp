@@ -3,6 +3,7 @@
 // plays on as a GUI expects.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -17,7 +18,9 @@ struct ProcessRun {
 // Runs the engine through the shell with the given arguments and input;
 // standard error goes to standard output after the marker "stderr:".
 ProcessRun runWithArguments(const std::string& arguments, const std::string& input) {
-    const std::string errFile = ::testing::TempDir() + "morvane_command_line_err.txt";
+    // One file a test process: ctest runs the tests of this file at once.
+    const std::string errFile =
+        ::testing::TempDir() + "morvane_command_line_err_" + std::to_string(getpid()) + ".txt";
     const std::string command = "printf '" + input + "' | " MORVANE_BINARY " " + arguments + " 2>" + errFile +
                                 "; status=$?; echo stderr:; cat " + errFile + "; exit $status";
     ProcessRun run;

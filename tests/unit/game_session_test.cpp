@@ -127,9 +127,15 @@ TEST(GameSession, TranscriptsMatch) {
         {"nothing to play on an unfinished edit", "new\nedit\n#\nKe1\nc\nKe8\ne1e2\ngo\nanalyze\n",
          "Illegal move: e1e2\nError (no position): go\n"},
         {"silent settings",
-         "new\nforce\noption foo=1\nmemory 1\nmemory 100\npost\nnopost\ntime 100\notim 100\n"
-         "level 40 5 0\nst 2\nsd 3\nexit\n?\n",
+         "new\nforce\noption Move Overhead=200\noption Clear Hash\nmemory 1\nmemory 100\npost\nnopost\ntime 100\n"
+         "otim 100\nlevel 40 5 0\nst 2\nsd 3\nexit\n?\n",
          ""},
+        {"options refused, each with its reason",
+         "option foo=1\noption Move Overhead=5001\noption Move Overhead=x\noption Hash=16\n",
+         "Error (option foo is not an option): option foo=1\n"
+         "Error (option Move Overhead takes a number from 0 to 5000): option Move Overhead=5001\n"
+         "Error (option Move Overhead takes a number from 0 to 5000): option Move Overhead=x\n"
+         "Error (option Hash is not an option): option Hash=16\n"},
         // a size the tables cannot have is said, with the size in use
         {"hash sizes out of range", "memory 0\nmemory -7\nmemory 4000\nmemory 1\n",
          "telluser hash size 0 MB is outside 1 to 2047; the hash tables use 1 MB\n"
@@ -228,7 +234,7 @@ TEST(GameSession, CommandsDuringASearch) {
     ASSERT_TRUE(engine.send("quit\n"));
     EngineResult result = engine.finish();
     std::vector<std::string> lines = linesOf(result.output);
-    ASSERT_EQ(lines.size(), 7u) << result.output;
+    ASSERT_EQ(lines.size(), linesOf(morvane::testing::XboardFeatures).size() + 3) << result.output;
     EXPECT_TRUE(isMoveLine(lines.back()));
     EXPECT_EQ(result.exitCode, 0);
 }
@@ -582,6 +588,25 @@ std::string coordinatesOfSan(Board& board, const std::string& san) {
     return "";
 }
 
+// The move in the last "move " line of the output, empty when none.
+std::string lastMoveOf(const std::string& output) {
+    std::string move;
+    for (const std::string& line : linesOf(output))
+        if (isMoveLine(line)) move = line.substr(5);
+    return move;
+}
+
+bool isLegalIn(const char* fen, const std::string& text) {
+    Board board;
+    if (!board.setFromFen(fen)) return false;
+    std::string copy = text;
+    Move move;
+    if (!parseCoordinateMove(copy.data(), board, move)) return false;
+    const bool legal = board.makeMove(move);
+    board.unmakeMove();
+    return legal;
+}
+
 }  // namespace
 
 TEST(GameSession, HintNamesTheReplyTheLastSearchExpects) {
@@ -622,4 +647,58 @@ TEST(GameSession, HintWithoutAFinishedSearchSearchesBriefly) {
         EngineResult result = runEngine(c.input);
         EXPECT_TRUE(std::regex_match(result.output, std::regex(c.answer))) << result.output;
     }
+}
+
+// The clock's end over xboard: a position whose first root move alone takes
+// minutes still answers within its second, and a clock at 0 or below
+// answers at once with a legal move.
+TEST(GameSession, EveryClockGetsALegalMoveInTime) {
+    const char* crowded = "KQQQQQQQ/QQRRBBNN/qqrrbbnn/qqqqqqq1/8/8/8/7k w - - 0 1";
+    const char* busy = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+    struct Case {
+        const char* name;
+        const char* fen;
+        const char* clock;
+    };
+    const Case cases[] = {
+        {"the crowded position, st 1", crowded, "st 1\n"},
+        {"the crowded position, 1 s on the clock", crowded, "level 0 1 0\ntime 100\n"},
+        {"a clock at 0", busy, "level 0 1 0\ntime 0\n"},
+        {"a clock below 0", busy, "level 0 1 0\ntime -50\n"},
+        {"ten milliseconds", busy, "level 0 1 0\ntime 1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineSession engine;
+        ASSERT_TRUE(engine.started());
+        ASSERT_TRUE(engine.send(std::string("new\nforce\nsetboard ") + c.fen + "\n" + c.clock + "go\n"));
+        // Generous for a loaded machine: without the mend no move ever came.
+        ASSERT_TRUE(engine.waitForLine("move ", 20)) << engine.outputSoFar();
+        EXPECT_TRUE(isLegalIn(c.fen, lastMoveOf(engine.outputSoFar()))) << engine.outputSoFar();
+        ASSERT_TRUE(engine.send("quit\n"));
+        EXPECT_EQ(engine.finish().exitCode, 0);
+    }
+}
+
+// The GUI's next "time" says what the last move cost; what the engine did
+// not spend thinking is the lag, shown with thinking output on.
+TEST(GameSession, TheLagOfAMoveIsMeasuredFromTheNextClock) {
+    EngineSession engine;
+    ASSERT_TRUE(engine.started());
+    ASSERT_TRUE(engine.send("new\npost\nlevel 0 1 0\ntime 1000\n"));
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(engine.send("go\n"));
+    ASSERT_TRUE(engine.waitForLine("move ", 20)) << engine.outputSoFar();
+    const auto spent =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    // The GUI charges 200 ms more than the move took from here.
+    const long long clock = (10000 - spent - 200) / 10;
+    ASSERT_TRUE(engine.send("time " + std::to_string(clock) + "\n"));
+    ASSERT_TRUE(engine.waitForLine("# lag ", 20)) << engine.outputSoFar();
+    const std::string& output = engine.outputSoFar();
+    const long long lag = std::atoll(output.c_str() + output.find("# lag ") + 6);
+    EXPECT_GE(lag, 190);
+    EXPECT_LE(lag, 1000);
+    ASSERT_TRUE(engine.send("quit\n"));
+    EXPECT_EQ(engine.finish().exitCode, 0);
 }

@@ -34,7 +34,7 @@ TEST(ProtocolSession, TranscriptsMatch) {
          "Error (unknown command): foo\nError (unknown command): NEW\npong 2\n"},
         {"the protocol's other words are taken in silence",
          "accepted ping\nrejected usermove\ncomputer\nrandom\nname Some One\nrating 2100 1900\nics -\n"
-         "draw\nhard\neasy\nwhite\nblack\ncores 4\negtpath syzygy /tmp\notim 100\noption x=1\n"
+         "draw\nhard\neasy\nwhite\nblack\ncores 4\negtpath syzygy /tmp\notim 100\n"
          "variant normal\nping 3\n",
          "pong 3\n"},
         {"a variant it cannot play", "variant crazyhouse\nping 1\n",
@@ -88,6 +88,27 @@ TEST(ProtocolSession, NonBlockingInputWaitsForTheNextLine) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(engine.send("?\n"));
     ASSERT_TRUE(engine.waitForLine("move ", 10)) << engine.outputSoFar();
+    ASSERT_TRUE(engine.send("quit\n"));
+    EXPECT_EQ(engine.finish().exitCode, 0);
+}
+
+TEST(ProtocolSession, AFullNonBlockingOutputPipeLosesNoLine) {
+    // The engine's output fills the pipe long before its input is read:
+    // every write then meets a full non-blocking pipe until the reader
+    // drains it, and every line must still arrive, once and whole.
+    EngineSession engine("", false, 0, true);
+    ASSERT_TRUE(engine.started());
+    constexpr int Handshakes = 2000;
+    std::string input;
+    for (int i = 0; i < Handshakes; ++i) input += "protover 2\n";
+    ASSERT_TRUE(engine.send(input));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(engine.send("ping 77\n"));
+    ASSERT_TRUE(engine.waitForLine("pong 77", 30));
+    const std::string& output = engine.outputSoFar();
+    std::string expected;
+    for (int i = 0; i < Handshakes; ++i) expected += morvane::testing::XboardFeatures;
+    EXPECT_EQ(output, expected + "pong 77\n");
     ASSERT_TRUE(engine.send("quit\n"));
     EXPECT_EQ(engine.finish().exitCode, 0);
 }

@@ -7,6 +7,7 @@
 
 #include "driver/xboard_output.h"
 #include "movegen/move_history.h"
+#include "movegen/moves_generator.h"
 #include "search_fixture.h"
 
 using namespace morvane;
@@ -347,21 +348,50 @@ TEST(PlayerSettings, PrincipalVariationRows) {
     EXPECT_TRUE(player.plies[1].pv[3].sameAs(b));
 }
 
-namespace {
+// A position whose first root move alone takes far longer than a second:
+// the clock stops it all the same, and the move known best goes out.
+TEST(SearchControl, ClockStopsEvenTheFirstRootMoveAndPlaysTheBestKnown) {
+    const char* crowded = "KQQQQQQQ/QQRRBBNN/qqrrbbnn/qqqqqqq1/8/8/8/7k w - - 0 1";
+    for (bool withHashMove : {false, true}) {
+        SCOPED_TRACE(withHashMove ? "a hash move" : "no hash move");
+        auto player = playerAt(crowded, 8);
+        player->timeLimit = 50;
+        Move expected = player->bestKnownMove();
+        ASSERT_FALSE(expected.isEmpty());
+        if (withHashMove) {
+            // The tables' move comes before the generator's first.
+            MovesGenerator generator(player->board);
+            for (;;) {
+                Move& move = generator.nextMove();
+                ASSERT_GE(move.to, 0);
+                const bool legal = player->board.makeMove(move);
+                player->board.unmakeMove();
+                if (legal && !move.sameAs(expected)) {
+                    expected = move;
+                    break;
+                }
+            }
+            player->storeMain(0, 1, 0, Exact, expected);
+            ASSERT_TRUE(player->bestKnownMove().sameAs(expected));
+        }
+        SearchResult result;
+        ASSERT_TRUE(player->think(result, nullptr));
+        EXPECT_EQ(result.depth, 0);
+        EXPECT_TRUE(result.bestMove.sameAs(expected));
+        EXPECT_TRUE(player->board.isPseudoLegal(result.bestMove));
+    }
+}
 
-// Each poll takes a while, so the clock runs out at the second one.
-void slowPoll() { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }
-
-}  // namespace
-
-TEST(SearchControl, ClockNeverEndsTheSearchBeforeItsFirstMove) {
-    // So many captures that the first root move alone passes polls.
-    auto player = playerAt("qqqqkqqq/8/8/8/8/8/8/QQQQKQQQ w - - 0 1", 8);
-    player->setPollInput(slowPoll);
-    player->timeLimit = 1;
+TEST(SearchControl, ASpentClockAnswersWithoutASearch) {
+    auto player = playerAt(Busy, 8);
     SearchResult result;
-    ASSERT_TRUE(player->think(result, nullptr));
+    ASSERT_TRUE(player->answerAtOnce(result));
+    EXPECT_EQ(player->nodes, 0);
+    EXPECT_TRUE(result.bestMove.sameAs(player->bestKnownMove()));
     EXPECT_TRUE(player->board.isPseudoLegal(result.bestMove));
+    // Mated: no move.
+    auto mated = playerAt("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", 8);
+    EXPECT_FALSE(mated->answerAtOnce(result));
 }
 
 TEST(SearchControl, RequestsThatChangeNothingStillSearchAgain) {

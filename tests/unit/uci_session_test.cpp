@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -10,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "board/board.h"
+#include "driver/coordinate_move.h"
 #include "driver/uci_output.h"
 #include "support/engine_process.h"
 
@@ -19,12 +22,14 @@ using morvane::testing::runEngine;
 
 namespace {
 
-const char* const UciAnswer = "id name morvane " MORVANE_VERSION
-                              "\n"
-                              "id author the morvane developers\n"
-                              "option name Hash type spin default 64 min 1 max 2047\n"
-                              "option name Clear Hash type button\n"
-                              "uciok\n";
+const char* const UciAnswer =
+    "id name morvane " MORVANE_VERSION "\n"
+    "id author the morvane developers\n"
+    "option name Hash type spin default 64 min 1 max 2047\n"
+    "option name Clear Hash type button\n"
+    "option name Move Overhead type spin default 10 min 0 max 5000\n"
+    "option name Ponder type check default false\n"
+    "uciok\n";
 
 constexpr const char* WhiteMatesInOne = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
 constexpr const char* InitialFenText = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
@@ -94,15 +99,23 @@ TEST(UciSession, TranscriptsMatch) {
         {"only the first command chooses", "ucinewgame\nuci\nping 3\n",
          "Error (unknown command): ucinewgame\nError (unknown command): uci\npong 3\n"},
         {"end of input ends the run", "uci\nisready", std::string(UciAnswer) + "readyok\n"},
-        {"unknown commands and options are silent; sizes out of range are said",
+        {"unknown commands are silent",
          "uci\nxboard\nprotover 2\nping 1\ndebug on\nregister later\nstop\nponderhit\nUCI\n"
-         "setoption name Foo value 1\nsetoption name Hash value 1\nsetoption name hash value "
-         "99999999999999999999\n"
-         "setoption name Hash value -5\nsetoption name Clear Hash\nsetoption\nsetoption value 3\n"
+         "setoption name Hash value 1\nsetoption name Clear Hash\nsetoption\nsetoption value 3\n"
+         "setoption name move overhead value 0\nsetoption name Move Overhead value 5000\n"
          "setoption name Hash value 16\nisready\n",
+         std::string(UciAnswer) + "readyok\n"},
+        {"options refused, each with its reason",
+         "uci\nsetoption name Foo value 1\nsetoption name hash value 99999999999999999999\n"
+         "setoption name Hash value -5\nsetoption name Move Overhead value 5001\n"
+         "setoption name Move Overhead value 10ms\nisready\n",
          std::string(UciAnswer) +
-             "info string hash size 2147483647 MB is outside 1 to 2047; the hash tables use 1024 MB\n"
-             "info string hash size -5 MB is outside 1 to 2047; the hash tables use 1 MB\nreadyok\n"},
+             "info string option Foo is not an option, not set\n"
+             "info string option hash takes a number from 1 to 2047, not set\n"
+             "info string option Hash takes a number from 1 to 2047, not set\n"
+             "info string option Move Overhead takes a number from 0 to 5000, not set\n"
+             "info string option Move Overhead takes a number from 0 to 5000, not set\n"
+             "readyok\n"},
         // Each line ends in a move that is legal only if the ones before it
         // were played right: the rook moved with the castling king, the
         // en-passant victim left the board, the pawn became a queen.
@@ -201,7 +214,7 @@ TEST(UciSession, InfoLinesCountTheirNodesAndSpeed) {
     }
     EXPECT_EQ(depth, 6) << output;
     // The best move opens the line of the last iteration.
-    const std::string best = lastLineStartingWith(output, "bestmove ").substr(9);
+    const std::string best = lastLineStartingWith(output, "bestmove ").substr(9, 4);
     EXPECT_NE(lastLineStartingWith(output, "info ").find(" pv " + best), std::string::npos) << output;
     ASSERT_TRUE(engine.send("quit\n"));
     EXPECT_EQ(engine.finish().exitCode, 0);
@@ -248,7 +261,7 @@ TEST(UciSession, LongGamesAreReadWhole) {
         EXPECT_EQ(first.find("info string"), std::string::npos) << result.output;
         // Black's first move starts from the seventh or eighth rank.
         const std::string best = lastLineStartingWith(first, "bestmove ");
-        ASSERT_EQ(best.size(), 13u) << result.output;
+        ASSERT_GE(best.size(), 13u) << result.output;
         EXPECT_TRUE(best[10] == '7' || best[10] == '8') << best;
         EXPECT_NE(result.output.find("info string line longer than 65535 characters ignored\n"
                                      "info string illegal position, no position until a good one\n"
@@ -481,7 +494,8 @@ SearchRecord searchThroughUci(const std::string& fen, const std::string& moves, 
             if (word == "nodes") fields >> iteration.nodes;
         }
         if (isInfo) record.iterations.push_back(iteration);
-        if (line.rfind("bestmove ", 0) == 0) record.move = line.substr(9);
+        // The move, without the reply it expects.
+        if (line.rfind("bestmove ", 0) == 0) record.move = line.substr(9, line.find(' ', 9) - 9);
     }
     engine.send("quit\n");
     engine.finish();
@@ -618,7 +632,7 @@ std::string hostileUciSession(uint32_t seed) {
 TEST(UciSession, HostileSessionsEndCleanly) {
     static const std::regex allowed(
         "id name morvane .*|id author .*|option name .*|uciok|readyok|info .*|"
-        "bestmove ([a-h][1-8][a-h][1-8][nbrq]?|0000)");
+        "bestmove ([a-h][1-8][a-h][1-8][nbrq]?( ponder [a-h][1-8][a-h][1-8][nbrq]?)?|0000)");
     for (uint32_t seed = 1; seed <= 16; ++seed) {
         const std::string session = hostileUciSession(seed);
         SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + session.substr(0, 2000));
@@ -651,4 +665,84 @@ TEST(UciOutput, ScoresWriteMatesInMoves) {
         morvane::formatUciScore(c.score, text);
         EXPECT_STREQ(text, c.text) << c.score;
     }
+}
+
+// The next "go" says what the last move cost; what the engine did not spend
+// thinking is the lag. Knight g8-h6 is legal after any first move.
+TEST(UciSession, TheLagOfAMoveIsMeasuredFromTheNextGo) {
+    EngineSession engine;
+    ASSERT_TRUE(engine.started());
+    ASSERT_TRUE(engine.send("uci\nposition startpos\n"));
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(engine.send("go wtime 10000 btime 10000\n"));
+    ASSERT_TRUE(engine.waitForLine("bestmove ", 20)) << engine.outputSoFar();
+    const auto spent =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    const std::string& output = engine.outputSoFar();
+    const std::string move = output.substr(output.find("bestmove ") + 9, 4);
+    const long long clock = 10000 - spent - 200;
+    ASSERT_TRUE(engine.send("position startpos moves " + move + " g8h6\ngo wtime " + std::to_string(clock) +
+                            " btime 10000\n"));
+    ASSERT_TRUE(engine.waitForLine("info string lag ", 20)) << engine.outputSoFar();
+    const std::string& after = engine.outputSoFar();
+    const long long lag = std::atoll(after.c_str() + after.find("info string lag ") + 16);
+    EXPECT_GE(lag, 200);
+    EXPECT_LE(lag, 1000);
+    ASSERT_TRUE(engine.send("quit\n"));
+    EXPECT_EQ(engine.finish().exitCode, 0);
+}
+
+// "go ponder" searches with its clock held back: nothing answers it but
+// "ponderhit" (the clock then runs from there) or "stop".
+TEST(UciSession, PonderSearchesWaitForPonderhitOrStop) {
+    struct Case {
+        const char* name;
+        const char* go;
+        const char* end;
+    };
+    const Case cases[] = {
+        // Long past its share of this clock: the hit answers at once.
+        {"a spent share, then the hit", "go ponder wtime 300 btime 300", "ponderhit"},
+        // The search has ended by itself and waits.
+        {"a finished search, then the hit", "go ponder depth 3 wtime 60000 btime 60000", "ponderhit"},
+        {"stop", "go ponder wtime 60000 btime 60000", "stop"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineSession engine;
+        ASSERT_TRUE(engine.started());
+        ASSERT_TRUE(engine.send(std::string("uci\nsetoption name Ponder value true\nposition startpos moves e2e4\n") +
+                                c.go + "\n"));
+        pause(1000);
+        EXPECT_EQ(countLines(engine.outputSoFar(), "bestmove"), 0) << engine.outputSoFar();
+        ASSERT_TRUE(engine.send(std::string(c.end) + "\n"));
+        ASSERT_TRUE(engine.waitForLine("bestmove ", 5)) << engine.outputSoFar();
+        ASSERT_TRUE(engine.send("quit\n"));
+        EXPECT_EQ(countLines(engine.finish().output, "bestmove"), 1);
+    }
+    // A hit with most of the share left: the search goes on, then answers
+    // within its clock.
+    EngineSession engine;
+    ASSERT_TRUE(engine.started());
+    ASSERT_TRUE(engine.send("uci\nposition startpos moves e2e4\ngo ponder wtime 3000 btime 3000\nponderhit\n"));
+    ASSERT_TRUE(engine.waitForLine("bestmove ", 10)) << engine.outputSoFar();
+    ASSERT_TRUE(engine.send("quit\n"));
+    EXPECT_EQ(engine.finish().exitCode, 0);
+}
+
+TEST(UciSession, BestmoveNamesTheExpectedReply) {
+    EngineResult result = runEngine("uci\nposition startpos\ngo depth 5\n");
+    const std::string line = lastLineStartingWith(result.output, "bestmove ");
+    ASSERT_EQ(line.substr(13, 8), " ponder ") << result.output;
+    morvane::Board board;
+    ASSERT_TRUE(board.setFromFen(nullptr));
+    for (std::string text : {line.substr(9, 4), line.substr(21)}) {
+        morvane::Move move;
+        ASSERT_TRUE(morvane::parseCoordinateMove(text.data(), board, move)) << line;
+        ASSERT_TRUE(board.makeMove(move)) << line;
+    }
+    // The reply is the second move of the last line shown.
+    EXPECT_NE(lastLineStartingWith(result.output, "info ").find(" pv " + line.substr(9, 4) + " " + line.substr(21)),
+              std::string::npos)
+        << result.output;
 }

@@ -1,0 +1,185 @@
+#include "driver/engine_options.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "driver/hash_notice.h"
+#include "search/player.h"
+
+namespace morvane {
+
+namespace {
+
+std::string setHash(Player& player, const OptionValue& value) {
+    return hashSizeNotice(player.setHashSize(int(value.number)));
+}
+
+std::string clearHash(Player& player, const OptionValue&) {
+    if (player.mainHash.log2Size > 0) player.mainHash.create(player.mainHash.log2Size);
+    if (player.quiesceHash.log2Size > 0) player.quiesceHash.create(player.quiesceHash.log2Size);
+    return {};
+}
+
+char lowerCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lowerCase(a[i]) != lowerCase(b[i])) return false;
+    return true;
+}
+
+// A whole decimal number, blanks around it allowed; false for anything else.
+bool readNumber(std::string_view text, int64_t& number) {
+    std::string copy(text);
+    const char* start = copy.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(start, &end, 10);
+    if (end == start || errno == ERANGE) return false;
+    while (*end == ' ' || *end == '\t') ++end;
+    if (*end != '\0') return false;
+    number = value;
+    return true;
+}
+
+bool readCheck(std::string_view text, int64_t& number) {
+    if (sameName(text, "true") || text == "1") {
+        number = 1;
+        return true;
+    }
+    if (sameName(text, "false") || text == "0") {
+        number = 0;
+        return true;
+    }
+    return false;
+}
+
+const char* uciTypeName(OptionType type) {
+    switch (type) {
+        case OptionType::Check:
+            return "check";
+        case OptionType::Spin:
+            return "spin";
+        case OptionType::Button:
+            return "button";
+        default:
+            // UCI has no file type: a path is a string.
+            return "string";
+    }
+}
+
+const char* xboardTypeName(OptionType type) {
+    switch (type) {
+        case OptionType::Check:
+            return "-check";
+        case OptionType::Spin:
+            return "-spin";
+        case OptionType::File:
+            return "-file";
+        case OptionType::Button:
+            return "-button";
+        default:
+            return "-string";
+    }
+}
+
+}  // namespace
+
+// name, type, default, min, max, default text, offered to, what it sets
+const OptionRow OptionTable[int(OptionId::Count)] = {
+    // The hash takes what "memory" takes; 64 MB is the size it starts with.
+    {OptionId::Hash, "Hash", OptionType::Spin, 64, 1, 2047, "", OfferedToUci, &setHash},
+    {OptionId::ClearHash, "Clear Hash", OptionType::Button, 0, 0, 0, "", OfferedToBoth, &clearHash},
+    // Milliseconds reserved on every move on top of the lag the engine
+    // measures, for a GUI or network slower than the engine can see.
+    {OptionId::MoveOverhead, "Move Overhead", OptionType::Spin, 10, 0, 5000, "", OfferedToBoth, nullptr},
+    // The GUI's word that it will send "go ponder"; xboard has "hard" and "easy".
+    {OptionId::Ponder, "Ponder", OptionType::Check, 0, 0, 0, "", OfferedToUci, nullptr},
+};
+
+EngineOptions::EngineOptions() {
+    for (const OptionRow& row : OptionTable) {
+        values[int(row.id)].number = row.defaultNumber;
+        values[int(row.id)].text = row.defaultText;
+    }
+}
+
+std::vector<std::string> EngineOptions::uciLines() const {
+    std::vector<std::string> lines;
+    for (const OptionRow& row : OptionTable) {
+        if (!(row.offeredTo & OfferedToUci)) continue;
+        std::string line = std::string("option name ") + row.name + " type " + uciTypeName(row.type);
+        switch (row.type) {
+            case OptionType::Check:
+                line += row.defaultNumber ? " default true" : " default false";
+                break;
+            case OptionType::Spin:
+                line += " default " + std::to_string(row.defaultNumber) + " min " + std::to_string(row.min) +
+                        " max " + std::to_string(row.max);
+                break;
+            case OptionType::String:
+            case OptionType::File:
+                line += std::string(" default ") + (row.defaultText[0] ? row.defaultText : "<empty>");
+                break;
+            case OptionType::Button:
+                break;
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> EngineOptions::xboardLines() const {
+    std::vector<std::string> lines;
+    for (const OptionRow& row : OptionTable) {
+        if (!(row.offeredTo & OfferedToXboard)) continue;
+        std::string line = std::string("feature option=\"") + row.name + " " + xboardTypeName(row.type);
+        switch (row.type) {
+            case OptionType::Check:
+                line += row.defaultNumber ? " 1" : " 0";
+                break;
+            case OptionType::Spin:
+                line += " " + std::to_string(row.defaultNumber) + " " + std::to_string(row.min) + " " +
+                        std::to_string(row.max);
+                break;
+            case OptionType::String:
+            case OptionType::File:
+                line += std::string(" ") + row.defaultText;
+                break;
+            case OptionType::Button:
+                break;
+        }
+        lines.push_back(line + "\"");
+    }
+    return lines;
+}
+
+std::string EngineOptions::set(std::string_view name, std::string_view value, uint8_t frontEnd,
+                               Player& player, std::string& notice) {
+    for (const OptionRow& row : OptionTable) {
+        if (!(row.offeredTo & frontEnd) || !sameName(name, row.name)) continue;
+        OptionValue next = values[int(row.id)];
+        switch (row.type) {
+            case OptionType::Check:
+                if (!readCheck(value, next.number)) return "takes true or false";
+                break;
+            case OptionType::Spin:
+                if (!readNumber(value, next.number) || next.number < row.min || next.number > row.max)
+                    return "takes a number from " + std::to_string(row.min) + " to " + std::to_string(row.max);
+                break;
+            case OptionType::String:
+            case OptionType::File:
+                next.text = value == "<empty>" ? std::string() : std::string(value);
+                break;
+            case OptionType::Button:
+                break;
+        }
+        values[int(row.id)] = next;
+        if (row.apply != nullptr) notice = row.apply(player, next);
+        return {};
+    }
+    return "is not an option";
+}
+
+}  // namespace morvane

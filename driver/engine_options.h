@@ -1,0 +1,71 @@
+// The engine's options as one table: name, type, default, range and what a
+// setting does. Both front-ends print their option lines from it (UCI
+// "option name ...", xboard "feature option=...") and parse their settings
+// through it ("setoption name X value Y", "option X=Y"), so a new option is
+// one row of the table.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morvane {
+
+class Player;
+
+enum class OptionType { Check, Spin, String, File, Button };
+
+// The options, in the order they are listed.
+enum class OptionId : int { Hash, ClearHash, MoveOverhead, Ponder, Count };
+
+// Which front-ends offer an option (bits). xboard sets the hash with
+// "memory", so it is not offered there.
+constexpr uint8_t OfferedToUci = 0x01;
+constexpr uint8_t OfferedToXboard = 0x02;
+constexpr uint8_t OfferedToBoth = OfferedToUci | OfferedToXboard;
+
+struct OptionValue {
+    int64_t number = 0;  // a spin's number, a check's 0 or 1
+    std::string text;    // a string's or a file's text
+};
+
+struct OptionRow {
+    OptionId id;
+    const char* name;
+    OptionType type;
+    int64_t defaultNumber;
+    int64_t min, max;  // a spin's range
+    const char* defaultText;
+    uint8_t offeredTo;
+    // What a setting does beyond keeping its value, and what the user is to
+    // be told of it (empty: nothing); null: the drivers read the value
+    // when they need it.
+    std::string (*apply)(Player& player, const OptionValue& value);
+};
+
+extern const OptionRow OptionTable[int(OptionId::Count)];
+
+class EngineOptions {
+  public:
+    // Every option at its default; nothing is applied.
+    EngineOptions();
+
+    // The UCI "option name ..." lines and the xboard "feature option=..." lines.
+    std::vector<std::string> uciLines() const;
+    std::vector<std::string> xboardLines() const;
+
+    // Sets an option by its name (either case) and applies it to the engine.
+    // A refusal is the reason, for the front-end to show; empty when set.
+    // What the setting has to tell the user goes to notice.
+    std::string set(std::string_view name, std::string_view value, uint8_t frontEnd, Player& player,
+                    std::string& notice);
+
+    int64_t number(OptionId id) const { return values[int(id)].number; }
+    const std::string& text(OptionId id) const { return values[int(id)].text; }
+
+  private:
+    OptionValue values[int(OptionId::Count)];
+};
+
+}  // namespace morvane
