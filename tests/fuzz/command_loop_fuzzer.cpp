@@ -44,6 +44,8 @@ struct DriverTestAccess {
         driver.editSideToMove = White;
         driver.editColor = White;
         driver.clock = ClockSettings{};
+        driver.options = EngineOptions{};
+        driver.lag = LagMeter{};
         driver.post = false;
         driver.thinking = false;
         Player& player = driver.player;

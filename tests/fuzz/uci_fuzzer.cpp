@@ -37,6 +37,9 @@ struct UciTestAccess {
         driver.nodeLimit = 0;
         driver.deferred.clear();
         driver.clock = ClockSettings{};
+        driver.options = EngineOptions{};
+        driver.lag = LagMeter{};
+        driver.ponder = decltype(driver.ponder){};
         Player& player = driver.player;
         player.board = blank;
         player.rootBoard = blank;
