@@ -6,7 +6,8 @@ namespace morvane::testing {
 constexpr const char* XboardFeatures =
     "feature done=0\n"
     "feature ping=1 setboard=1 analyze=1 sigint=0 colors=0 reuse=1 memory=1 nps=0\n"
-    "feature variants=\"normal\" myname=\"morvane " MORVANE_VERSION "\"\n"
+    "feature variants=\"normal\" myname=\"morvane " MORVANE_VERSION
+    "\"\n"
     "feature option=\"Clear Hash -button\"\n"
     "feature option=\"Move Overhead -spin 10 0 5000\"\n"
     "feature done=1\n";

@@ -4,8 +4,8 @@
 // moves, so no draw rule ends it.
 #include <gtest/gtest.h>
 
-#include <random>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
