@@ -49,6 +49,8 @@ enum CommandType : int {
     Accepted = 34,
     Hard = 35,
     Easy = 36,
+    Exclude = 37,
+    Include = 38,
     // Not a command: the number of codes, which sizes the dispatch table.
     // New commands go above it.
     CommandTypeCount
@@ -110,6 +112,8 @@ inline constexpr CommandWord CommandTable[] = {
     {"rating", Accepted},
     {"ics", Accepted},
     {"draw", Accepted},
+    {"exclude", Exclude},
+    {"include", Include},
     {"hard", Hard},
     {"easy", Easy},
     {"white", Accepted},

@@ -5,6 +5,7 @@
 
 #include "driver/hash_notice.h"
 #include "search/player.h"
+#include "search/strength.h"
 
 namespace morvane {
 
@@ -12,6 +13,11 @@ namespace {
 
 std::string setHash(Player& player, const OptionValue& value) {
     return hashSizeNotice(player.setHashSize(int(value.number)));
+}
+
+std::string setLines(Player& player, const OptionValue& value) {
+    player.rootChoice.lines = int32_t(value.number);
+    return {};
 }
 
 std::string clearHash(Player& player, const OptionValue&) {
@@ -96,6 +102,16 @@ const OptionRow OptionTable[int(OptionId::Count)] = {
     {OptionId::MoveOverhead, "Move Overhead", OptionType::Spin, 10, 0, 5000, "", OfferedToBoth, nullptr},
     // The GUI's word that it will send "go ponder"; xboard has "hard" and "easy".
     {OptionId::Ponder, "Ponder", OptionType::Check, 0, 0, 0, "", OfferedToUci, nullptr},
+    // The best lines an analysis shows; a game plays the first.
+    {OptionId::MultiPv, "MultiPV", OptionType::Spin, 1, 1, MaxLines, "", OfferedToBoth, &setLines},
+    // Weaker play for people: a level, or an Elo from the measured ladder.
+    {OptionId::SkillLevel, "Skill Level", OptionType::Spin, FullStrength, 0, FullStrength, "", OfferedToBoth,
+     nullptr},
+    {OptionId::LimitStrength, "UCI_LimitStrength", OptionType::Check, 0, 0, 0, "", OfferedToBoth, nullptr},
+    {OptionId::Elo, "UCI_Elo", OptionType::Spin, EloLadder::elo[FullStrength], EloLadder::elo[0],
+     EloLadder::elo[FullStrength], "", OfferedToBoth, nullptr},
+    // At full strength, a random choice among moves of the same score.
+    {OptionId::Variety, "Variety", OptionType::Check, 0, 0, 0, "", OfferedToBoth, nullptr},
 };
 
 EngineOptions::EngineOptions() {

@@ -17,7 +17,18 @@ class Player;
 enum class OptionType { Check, Spin, String, File, Button };
 
 // The options, in the order they are listed.
-enum class OptionId : int { Hash, ClearHash, MoveOverhead, Ponder, Count };
+enum class OptionId : int {
+    Hash,
+    ClearHash,
+    MoveOverhead,
+    Ponder,
+    MultiPv,
+    SkillLevel,
+    LimitStrength,
+    Elo,
+    Variety,
+    Count
+};
 
 // Which front-ends offer an option (bits). xboard sets the hash with
 // "memory", so it is not offered there.

@@ -5,6 +5,7 @@
 #include "driver/coordinate_move.h"
 #include "driver/hash_notice.h"
 #include "driver/xboard_driver.h"
+#include "movegen/moves_generator.h"
 #include "record/game_file.h"
 #include "record/pgn.h"
 #include "search/clock.h"
@@ -181,10 +182,12 @@ bool XboardDriver::thinkAndMove(char* moveLine, int& state, bool& whiteMoved) {
     player.setExtraTime(&XboardDriver::extraTimeCallback);
     thinking = true;
     clock.timeExtended = 0;
+    LevelledSearch levelled(strength, options, player);
     const bool found = clock.answersAtOnce() ? player.answerAtOnce(result)
                                              : player.think(result, post ? &thinkingOutput : nullptr);
     thinking = false;
     player.setExtraTime(nullptr);
+    result.bestMove = levelled.choose(result.bestMove);
     const bool moved = playFound(found, result, moveLine, state, whiteMoved);
     if (moved && clockRunning) lag.moveSent(clockBefore, clock.increment, clockMilliseconds() - start, searchedKey);
     return moved;
@@ -203,7 +206,8 @@ bool XboardDriver::playFound(bool found, const SearchResult& result, char* moveL
         whiteMoved = board.sideToMove == White;
         if (board.makeMove(move)) {
             board.updateGameEnd();
-            prediction = Prediction{result.pv[1], board.hashKey};
+            // A level that chose another move than the line's has no prediction.
+            prediction = Prediction{move.sameAs(result.pv[0]) ? result.pv[1] : Move{}, board.hashKey};
         } else {
             board.unmakeMove();
             move = Move{};
@@ -322,6 +326,8 @@ void XboardDriver::handleAnalyze(const Command&) {
         }
     }
     analysisMove.clear();
+    // Moves left out are the analysis's own.
+    player.rootChoice.excluded.count = 0;
     player.setAnalyzing(false);
     player.timeLimit = clock.fixedMoveTime;
     player.setMaxDepth(clock.fixedDepth < 0 ? DeepestSearch : clock.fixedDepth);
@@ -399,6 +405,8 @@ Move XboardDriver::hintMove() {
     // that is not the game's.
     const int32_t depth = player.maxDepth;
     const int32_t limit = player.timeLimit;
+    const int32_t lines = player.rootChoice.lines;
+    player.rootChoice.lines = 1;
     player.setMaxDepth(HintDepth);
     player.timeLimit = HintMilliseconds;
     player.setAnalyzing(false);
@@ -408,6 +416,7 @@ Move XboardDriver::hintMove() {
     player.setPollInput(&XboardDriver::pollInputCallback);
     player.maxDepth = depth;
     player.timeLimit = limit;
+    player.rootChoice.lines = lines;
     return found ? result.bestMove : Move{};
 }
 
@@ -429,6 +438,41 @@ void XboardDriver::handleBook(const Command&) {
     // The protocol's form: lines that start with a blank, then an empty one.
     writeLine(" no book");
     writeLine("");
+}
+
+void XboardDriver::handleRootMoves(const Command& command) {
+    const bool exclude = command.type == Exclude;
+    const std::string word = command.params.empty() ? std::string() : command.params.front();
+    if (!thinking || !player.analyzing) {
+        writeLine(("Error (only during an analysis): " + std::string(exclude ? "exclude " : "include ") + word).c_str());
+        return;
+    }
+    // The game's board is the search's: the root copy is the position
+    // analysed.
+    Board& board = player.rootBoard;
+    RootChoice& choice = player.rootChoice;
+    if (choice.positionKey != board.hashKey) choice.excluded.count = 0;
+    choice.positionKey = board.hashKey;
+    if (word == "all") {
+        choice.excluded.count = 0;
+        if (exclude) {
+            MovesGenerator generator(board);
+            for (Move* move = &generator.nextMove(); move->to >= 0; move = &generator.nextMove())
+                choice.excluded.add(*move);
+        }
+    } else {
+        std::string text = word;
+        Move move;
+        if (text.empty() || !parseCoordinateMove(text.data(), board, move)) {
+            writeLine(("Error (not a move here): " + std::string(exclude ? "exclude " : "include ") + word).c_str());
+            return;
+        }
+        if (exclude)
+            choice.excluded.add(move);
+        else
+            choice.excluded.remove(move);
+    }
+    player.requestRootMovesChange();
 }
 
 void XboardDriver::handleVariant(const Command& command) {

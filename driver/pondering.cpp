@@ -7,6 +7,7 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <optional>
 
 #include "driver/coordinate_move.h"
 #include "driver/xboard_driver.h"
@@ -77,14 +78,21 @@ bool XboardDriver::ponderOnReply(char* moveLine, int& state, bool& whiteMoved) {
     ponder.timeLimit = player.timeLimit;
     player.timeLimit = 0;
     player.setAnalyzing(false);
+    // A ponder search shows its first line only.
+    const int32_t lines = player.rootChoice.lines;
+    player.rootChoice.lines = 1;
     thinking = true;
     SearchResult result;
+    std::optional<LevelledSearch> levelled(std::in_place, strength, options, player);
     const bool found = player.think(result, post ? &thinkingOutput : nullptr);
     // A search that ended by itself (its depth, a mate) waits for the move.
     while (ponder.phase == Ponder::Pondering && !player.stopRequested && readAndHandleLine()) {
     }
     thinking = false;
     player.setExtraTime(nullptr);
+    result.bestMove = levelled->choose(result.bestMove);
+    levelled.reset();
+    player.rootChoice.lines = lines;
     const bool hit = ponder.phase == Ponder::Hit;
     ponder.phase = Ponder::Off;
     if (hit) {

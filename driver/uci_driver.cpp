@@ -99,8 +99,19 @@ char* WordCursor::nextNumber() {
 
 GoLimits parseGoLimits(WordCursor& words) {
     GoLimits go;
+    bool inSearchMoves = false;
     for (char* word = words.next(); word != nullptr; word = words.next()) {
         const std::string_view name(word);
+        // The moves of "searchmoves" run up to the next word that is none.
+        if (inSearchMoves && isMoveText(word)) {
+            go.searchMoves.emplace_back(word);
+            continue;
+        }
+        inSearchMoves = false;
+        if (name == "searchmoves") {
+            inSearchMoves = true;
+            continue;
+        }
         if (name == "infinite") {
             go.infinite = true;
             continue;
@@ -128,7 +139,7 @@ GoLimits parseGoLimits(WordCursor& words) {
         } else if (name == "nodes") {
             field = &go.nodes;
         } else {
-            // Anything else ("searchmoves" and its moves, "mate") is not used.
+            // Anything else ("mate") is not used.
             continue;
         }
         // A parameter without its number takes nothing from the next word.
@@ -383,6 +394,30 @@ void UciDriver::applyGoLimits(const GoLimits& go) {
     clock.computeTimeLimit(0, player.timeLimit);
 }
 
+void UciDriver::chooseRootMoves(const GoLimits& go) {
+    RootChoice& choice = player.rootChoice;
+    Board& board = player.board;
+    choice.excluded.count = 0;
+    choice.positionKey = board.hashKey;
+    if (go.searchMoves.empty()) return;
+    RootMoveSet chosen;
+    for (const std::string& text : go.searchMoves) {
+        std::string copy = text;
+        Move move;
+        if (parseCoordinateMove(copy.data(), board, move) && isLegalHere(board, move))
+            chosen.add(move);
+        else
+            writeLine(("info string searchmoves: " + text + " is not a legal move here, left out").c_str());
+    }
+    if (chosen.count == 0) {
+        writeLine("info string searchmoves: no legal move among them, every move is searched");
+        return;
+    }
+    MovesGenerator generator(board);
+    for (Move* move = &generator.nextMove(); move->to >= 0; move = &generator.nextMove())
+        if (!chosen.holds(*move)) choice.excluded.add(*move);
+}
+
 int UciDriver::extraTimeCallback() {
     UciDriver* driver = uciInstance;
     if (driver == nullptr) return 0;
@@ -414,6 +449,7 @@ void UciDriver::handleGo(WordCursor& words) {
     }
     measureLag(go);
     applyGoLimits(go);
+    chooseRootMoves(go);
     // Either answers only once told to, even when the search has gone as
     // deep as it can. A ponder search is the search of this "go" with its
     // clock held back until "ponderhit".
@@ -428,6 +464,9 @@ void UciDriver::handleGo(WordCursor& words) {
     player.setExtraTime(untilStopped ? nullptr : &UciDriver::extraTimeCallback);
     stopReceived = false;
     SearchResult result;
+    // A game's move at the level asked for; an analysis at full strength.
+    std::optional<LevelledSearch> levelled;
+    if (!go.infinite) levelled.emplace(strength, options, player);
     const bool found = clock.answersAtOnce() && !untilStopped ? player.answerAtOnce(result)
                                                               : player.think(result, &infoOutput);
     while (untilStopped && !stopReceived && !quitRequested) {
@@ -443,6 +482,8 @@ void UciDriver::handleGo(WordCursor& words) {
     ponder.active = false;
     player.setExtraTime(nullptr);
     player.setAnalyzing(false);
+    if (levelled) result.bestMove = levelled->choose(result.bestMove);
+    levelled.reset();
     const Move sent = writeBestMove(result, found);
     const std::optional<int64_t>& time = go.time[player.board.sideToMove];
     // After a ponder hit the engine's clock ran from the hit; a ponder

@@ -10,10 +10,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "driver/clock_settings.h"
 #include "driver/console.h"
 #include "driver/engine_options.h"
+#include "driver/levelled_search.h"
 #include "driver/lag_meter.h"
 #include "driver/line_reader.h"
 #include "driver/uci_output.h"
@@ -50,6 +52,8 @@ struct GoLimits {
     bool ponder = false;
     // The parameters that came without their number, which are ignored.
     std::string withoutValue;
+    // "searchmoves": the only root moves to search, as sent.
+    std::vector<std::string> searchMoves;
 };
 
 GoLimits parseGoLimits(WordCursor& words);
@@ -101,6 +105,8 @@ class UciDriver {
     void handleGo(WordCursor& words);
     // The one place where "go" meets the clock settings.
     void applyGoLimits(const GoLimits& go);
+    // "searchmoves": every other root move is left out of this search.
+    void chooseRootMoves(const GoLimits& go);
     // The move sent, empty when there is none.
     Move writeBestMove(const SearchResult& result, bool found);
     // Pairs the clock of this "go" with the last move, and sets the lag
@@ -113,6 +119,7 @@ class UciDriver {
     Player player;
     ClockSettings clock;
     EngineOptions options;
+    Strength strength;
     LagMeter lag;
     std::ostream& out = std::cout;
     UciOutput infoOutput{out};

@@ -18,17 +18,29 @@ void formatUciScore(int score, char* buffer) {
         std::snprintf(buffer, UciScoreBufferSize, "cp %d", score);
 }
 
+void UciOutput::reportRootMove(const Move& move, int number) {
+    char text[CoordinateBufferSize];
+    if (!formatCoordinateMove(move, text, false)) return;
+    char line[64 + CoordinateBufferSize];
+    const int length = std::snprintf(line, sizeof line, "info currmove %s currmovenumber %d\n", text, number);
+    out.write(line, length);
+    out.flush();
+}
+
 void UciOutput::reportIteration(const IterationReport& report) {
     char line[160 + MaxPly * CoordinateBufferSize];
     char score[UciScoreBufferSize];
     formatUciScore(report.score, score);
     const long long time = report.elapsedMilliseconds;
     const long long nps = report.nodes * 1000 / (time > 1 ? time : 1);
-    int length =
-        std::snprintf(line, sizeof line, "info depth %d seldepth %d score %s nodes %lld nps %lld time %lld",
-                      report.depth, report.selDepth, score, static_cast<long long>(report.nodes), nps, time);
+    char multiPv[24] = "";
+    if (report.line > 0) std::snprintf(multiPv, sizeof multiPv, " multipv %d", report.line);
+    int length = std::snprintf(line, sizeof line,
+                               "info depth %d seldepth %d%s score %s nodes %lld nps %lld time %lld", report.depth,
+                               report.selDepth, multiPv, score, static_cast<long long>(report.nodes), nps, time);
     // The line ends before the first move that cannot be played in turn.
     Board& board = *report.rootBoard;
+    const int base = board.historyCount;
     for (int i = 0; i < report.pvLength && i < MaxPly; ++i) {
         Move move = report.pv[i];
         move.flags &= uint16_t(~MoveFlagLegal);
@@ -45,6 +57,7 @@ void UciOutput::reportIteration(const IterationReport& report) {
         formatCoordinateMove(move, line + length, false);
         length += int(std::strlen(line + length));
     }
+    while (board.historyCount > base) board.unmakeMove();
     line[length++] = '\n';
     out.write(line, length);
     out.flush();

@@ -14,6 +14,8 @@ class UciOutput : public SearchOutput {
     // Depth, selective depth, score (mates in moves), nodes, speed, time in
     // milliseconds and the line in coordinate moves.
     void reportIteration(const IterationReport& report) override;
+    // "info currmove MOVE currmovenumber N".
+    void reportRootMove(const Move& move, int number) override;
 
   private:
     std::ostream& out;

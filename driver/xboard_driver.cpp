@@ -54,6 +54,8 @@ const std::array<XboardDriver::Handler, CommandTypeCount> XboardDriver::dispatch
     table[Hard] = &XboardDriver::handleHard;
     table[Easy] = &XboardDriver::handleEasy;
     table[Option] = &XboardDriver::handleOption;
+    table[Exclude] = &XboardDriver::handleRootMoves;
+    table[Include] = &XboardDriver::handleRootMoves;
     // "xboard", "otim" and the Accepted words need no action.
     return table;
 }();
@@ -113,7 +115,7 @@ void XboardDriver::handleProtover(const Command& command) {
     if (protocolVersion < 2) return;
     // done=0 first: xboard then waits for done=1 instead of a timeout.
     writeLine("feature done=0");
-    writeLine("feature ping=1 setboard=1 analyze=1 sigint=0 colors=0 reuse=1 memory=1 nps=0");
+    writeLine("feature ping=1 setboard=1 analyze=1 sigint=0 colors=0 reuse=1 memory=1 nps=0 exclude=1");
     writeLine((std::string("feature variants=\"normal\" myname=\"") + EngineName + "\"").c_str());
     for (const std::string& line : options.xboardLines()) writeLine(line.c_str());
     writeLine("feature done=1");

@@ -11,6 +11,7 @@
 #include "driver/console.h"
 #include "driver/engine_options.h"
 #include "driver/game_control.h"
+#include "driver/levelled_search.h"
 #include "driver/line_reader.h"
 #include "driver/xboard_output.h"
 
@@ -106,6 +107,9 @@ class XboardDriver : private GameControl {
     void handleHint(const Command& command);
     void handleBook(const Command& command);
     void handleVariant(const Command& command);
+    // "exclude MOVE", "include MOVE", "exclude all", "include all": the root
+    // moves an analysis leaves out.
+    void handleRootMoves(const Command& command);
 
     bool applyUserMove(const Command& command, int& state, bool& whiteMoved);
     bool playMoveText(char* text, int& state, bool& whiteMoved);
@@ -153,6 +157,7 @@ class XboardDriver : private GameControl {
 
     CommandParser parser;
     EngineOptions options;
+    Strength strength;
     int protocolVersion = 0;
     bool quitRequested = false;
     bool forceMode = false;

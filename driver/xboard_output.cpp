@@ -27,6 +27,7 @@ void XboardOutput::reportIteration(const IterationReport& report) {
                                static_cast<int>(report.elapsedMilliseconds / 10),
                                static_cast<long long>(report.nodes));
     Board& board = *report.rootBoard;
+    const int base = board.historyCount;
     for (int i = 0; i < report.pvLength && i < MaxPly; ++i) {
         Move move = report.pv[i];
         line[length++] = ' ';
@@ -42,6 +43,7 @@ void XboardOutput::reportIteration(const IterationReport& report) {
         std::memcpy(line + length, san, sanLength);
         length += int(sanLength);
     }
+    while (board.historyCount > base) board.unmakeMove();
     line[length++] = '\n';
     out.write(line, length);
     out.flush();

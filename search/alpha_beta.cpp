@@ -148,6 +148,7 @@ int16_t Player::alphaBeta(int depth, int ply, int alpha, int beta, bool reductio
         while (!stopRequested && alpha < beta) {
             Move& move = generator.nextMove();
             if (move.to < 0) break;
+            if (ply == 0 && !isRootMoveToSearch(move, movesSearched)) continue;
             pollSearch();
             if (stopRequested) break;
             searchMove(depth, ply, alpha, beta, move, movesSearched, reductionFlag);
@@ -155,6 +156,7 @@ int16_t Player::alphaBeta(int depth, int ply, int alpha, int beta, bool reductio
         }
     } else {
         for (int i = 0; i < listCount && !stopRequested && alpha < beta && !list[i].isEmpty(); ++i) {
+            if (ply == 0 && !isRootMoveToSearch(list[i], movesSearched)) continue;
             if (searchMove(depth, ply, alpha, beta, list[i], movesSearched, reductionFlag))
                 return int16_t(beta - 1);
             if (ply == 0) rootMovesSearched = movesSearched;
@@ -166,6 +168,7 @@ int16_t Player::alphaBeta(int depth, int ply, int alpha, int beta, bool reductio
                 Move& move = generator.nextMove();
                 if (move.to < 0) break;
                 if (listHolds(list, listCount, move)) continue;
+                if (ply == 0 && !isRootMoveToSearch(move, movesSearched)) continue;
                 pollSearch();
                 if (stopRequested) break;
                 if (searchMove(depth, ply, alpha, beta, move, movesSearched, reductionFlag))
@@ -187,7 +190,7 @@ int16_t Player::alphaBeta(int depth, int ply, int alpha, int beta, bool reductio
     }
 
     // The only legal move is answered at once.
-    if (ply == 0 && movesSearched == 1 && !analyzing && !stopRequested) {
+    if (ply == 0 && movesSearched == 1 && !analyzing && !stopRequested && !rootChoice.narrowed()) {
         bestMoveConfirmed = true;
         stopRequested = true;
         stopCauses |= StopBySingleMove;

@@ -95,6 +95,10 @@ void Player::requestStatus() {
     if (pendingCommand == 0) pendingCommand = int32_t(PlayerCommand::Status);
 }
 
+void Player::requestRootMovesChange() {
+    if (pendingCommand == 0) pendingCommand = int32_t(PlayerCommand::RootMoves);
+}
+
 void Player::requestNewGame() {
     if (pendingCommand == 0) pendingCommand = int32_t(PlayerCommand::NewGame);
 }

@@ -11,6 +11,7 @@
 #include "board/types.h"
 #include "eval/evaluate.h"
 #include "search/hash_table.h"
+#include "search/root_moves.h"
 #include "search/search_limits.h"
 #include "search/search_output.h"
 
@@ -27,6 +28,9 @@ enum class PlayerCommand : int32_t {
     // A move for the analysed position: the search stops and think returns
     // so that the driver plays it and analyses again.
     Move = 6,
+    // The root moves to search changed ("exclude", "include"): an analysis
+    // starts again on the same position.
+    RootMoves = 7,
 };
 
 // A fuzzing build polls more often, so that even its shallow searches read
@@ -127,7 +131,24 @@ class Player {
     bool searchRoot(SearchResult& result);
     // Whether a stopped iteration in a troubled position asks for more time.
     bool wantsMoreTime(int score, const SearchResult& result) const;
-    void printThinking(const SearchResult& result);
+    // The root's line of the iteration just searched, completed from the
+    // main table.
+    void takeRootLine(Move* pv);
+    // line: which of several lines this is, 0 when there is one.
+    void printThinking(const SearchResult& result, int line = 0);
+    // With MultiPV above 1: the best lines among the root moves the lines
+    // before them left, each with its own full window, after the first.
+    void searchOtherLines(const SearchResult& first);
+    // Tells the front-end which root move is searched, once the search has
+    // run a second.
+    void announceRootMove(const Move& move, int number);
+    // At the root: false for a move left out; names the move to the GUI.
+    bool isRootMoveToSearch(const Move& move, int movesSearched) {
+        if (rootChoice.excludes(move)) return false;
+        announceRootMove(move, movesSearched + 1);
+        return true;
+    }
+    void requestRootMovesChange();
     void copyRootBoard();
     void updatePv(const Move& move, bool givesCheck, int ply);
 
@@ -243,6 +264,7 @@ class Player {
     // moves, and orders by the last principal variation instead. No memory
     // request sets it: every size has tables now.
     bool hashDisabled = false;
+    RootChoice rootChoice;
     // Why the search was stopped (StopBy bits): only a stop by the clock may
     // be lifted by more time, and a stop by a command is final.
     uint8_t stopCauses = 0;

@@ -17,7 +17,8 @@ void Player::callPollInput() {
 
 void Player::serveStopRequests(int64_t elapsed) {
     if (isPending(PlayerCommand::Undo) || isPending(PlayerCommand::NewGame) ||
-        isPending(PlayerCommand::SetPosition) || isPending(PlayerCommand::Move)) {
+        isPending(PlayerCommand::SetPosition) || isPending(PlayerCommand::Move) ||
+        isPending(PlayerCommand::RootMoves)) {
         stopRequested = true;
         stopCauses |= StopByRequest;
     } else if (pendingCommand != 0) {

@@ -37,6 +37,9 @@ bool Player::serveRequest() {
                 changed = true;
             }
             break;
+        case PlayerCommand::RootMoves:
+            changed = true;
+            break;
         default:
             break;
     }
@@ -142,21 +145,26 @@ bool Player::searchRoot(SearchResult& result) {
     nodes = nodesAtLastPollPoint = 0;
     startClock = lastIterationClock = clockMilliseconds();
     rootMoveCount = 0;
+    rootChoice.lineCount = 0;
     rootMaterialBalance = int16_t(board.sides[White].material - board.sides[Black].material);
     clearMoveHistory();
     previousBestMove = NullMove;
     plies[0].bestMove = NullMove;
     for (int i = 0; i < maxDepth && i < PlyStackSize; ++i) plies[0].pv[i] = NullMove;
 
+    // Moves left out belong to the position they were chosen in.
+    if (rootChoice.positionKey != board.hashKey) rootChoice.excluded.count = 0;
     {
         MovesGenerator generator(board);
         for (;;) {
             Move& move = generator.nextMove();
             if (move.to < 0) break;
-            if (board.makeMove(move)) ++rootMoveCount;
+            if (board.makeMove(move) && !rootChoice.excludes(move)) ++rootMoveCount;
             board.unmakeMove();
         }
     }
+    // Every move left out: nothing to search and nothing to show.
+    if (rootMoveCount == 0 && rootChoice.excluded.count > 0) return false;
 
     iterationDepth = 1;
     while (!stopRequested && iterationDepth <= maxDepth && iterationDepth <= SearchDepthCap) {
@@ -206,16 +214,10 @@ bool Player::searchRoot(SearchResult& result) {
                 plies[0].bestMove = NullMove;
             else
                 plies[0].bestMove = previousBestMove;
-            int length = 0;
-            while (length < iterationDepth && length < MaxPly && !plies[0].pv[length].isEmpty()) {
-                result.pv[length] = plies[0].pv[length];
-                ++length;
-            }
-            // The line shown and predicted is the whole line the table knows.
-            length = completeLine(rootBoard, mainHash, result.pv, length, std::min<int>(iterationDepth, MaxPly));
-            if (length < MaxPly) result.pv[length] = NullMove;
+            takeRootLine(result.pv);
             previousBestMove = bestMove;
-            printThinking(result);
+            printThinking(result, rootChoice.lines > 1 ? 1 : 0);
+            if (rootChoice.lines > 1) searchOtherLines(result);
         }
 
         if (bestMove.isEmpty()) break;
@@ -236,9 +238,21 @@ bool Player::searchRoot(SearchResult& result) {
     return !result.bestMove.isEmpty();
 }
 
-void Player::printThinking(const SearchResult& result) {
+void Player::takeRootLine(Move* pv) {
+    int length = 0;
+    while (length < iterationDepth && length < MaxPly && !plies[0].pv[length].isEmpty()) {
+        pv[length] = plies[0].pv[length];
+        ++length;
+    }
+    // The line shown and predicted is the whole line the table knows.
+    length = completeLine(rootBoard, mainHash, pv, length, std::min<int>(iterationDepth, MaxPly));
+    if (length < MaxPly) pv[length] = NullMove;
+}
+
+void Player::printThinking(const SearchResult& result, int line) {
     if (!output) return;
     IterationReport report;
+    report.line = line;
     report.depth = result.depth;
     report.selDepth = result.selDepth;
     report.score = result.score;

@@ -20,8 +20,11 @@ struct IterationReport {
     const Move* pv = nullptr;
     int32_t pvLength = 0;
     // The searched position. The output may play the moves of pv on it to
-    // spell them; the next iteration copies it afresh.
+    // spell them, and leaves it as it found it.
     Board* rootBoard = nullptr;
+    // Which of the lines of a several-line search this is, from 1; 0 when
+    // the search has one line only.
+    int32_t line = 0;
 };
 
 // Where a running search stands, for a status request.
@@ -42,6 +45,8 @@ class SearchOutput {
     virtual void reportIteration(const IterationReport& report) = 0;
     // A front-end without status requests never gets one.
     virtual void reportStatus(const StatusReport&) {}
+    // The root move the search turns to, the number-th of this iteration.
+    virtual void reportRootMove(const Move&, int) {}
 
   protected:
     ~SearchOutput() = default;

@@ -250,7 +250,9 @@ TEST(XboardMatch, TwoGamesThroughPolyglotInUciMode) {
     for (std::string line; std::getline(lines, line);) {
         searches += line.find("Adapter->Engine: go ") != std::string::npos;
         answers += line.find("Engine->Adapter: bestmove ") != std::string::npos;
-        refusals += line.find("Engine->Adapter: info string") != std::string::npos;
+        // The lag the engine measures is news, not a refusal.
+        refusals += line.find("Engine->Adapter: info string") != std::string::npos &&
+                    line.find("Engine->Adapter: info string lag ") == std::string::npos;
     }
     EXPECT_GT(searches, 20) << "--- kept in " << dir.string();
     EXPECT_EQ(answers, searches) << "--- kept in " << dir.string();

@@ -5,11 +5,15 @@ namespace morvane::testing {
 
 constexpr const char* XboardFeatures =
     "feature done=0\n"
-    "feature ping=1 setboard=1 analyze=1 sigint=0 colors=0 reuse=1 memory=1 nps=0\n"
-    "feature variants=\"normal\" myname=\"morvane " MORVANE_VERSION
-    "\"\n"
+    "feature ping=1 setboard=1 analyze=1 sigint=0 colors=0 reuse=1 memory=1 nps=0 exclude=1\n"
+    "feature variants=\"normal\" myname=\"morvane " MORVANE_VERSION "\"\n"
     "feature option=\"Clear Hash -button\"\n"
     "feature option=\"Move Overhead -spin 10 0 5000\"\n"
+    "feature option=\"MultiPV -spin 1 1 64\"\n"
+    "feature option=\"Skill Level -spin 20 0 20\"\n"
+    "feature option=\"UCI_LimitStrength -check 0\"\n"
+    "feature option=\"UCI_Elo -spin 2500 800 2500\"\n"
+    "feature option=\"Variety -check 0\"\n"
     "feature done=1\n";
 
 }  // namespace morvane::testing

@@ -22,14 +22,19 @@ using morvane::testing::runEngine;
 
 namespace {
 
-const char* const UciAnswer = "id name morvane " MORVANE_VERSION
-                              "\n"
-                              "id author the morvane developers\n"
-                              "option name Hash type spin default 64 min 1 max 2047\n"
-                              "option name Clear Hash type button\n"
-                              "option name Move Overhead type spin default 10 min 0 max 5000\n"
-                              "option name Ponder type check default false\n"
-                              "uciok\n";
+const char* const UciAnswer =
+    "id name morvane " MORVANE_VERSION "\n"
+    "id author the morvane developers\n"
+    "option name Hash type spin default 64 min 1 max 2047\n"
+    "option name Clear Hash type button\n"
+    "option name Move Overhead type spin default 10 min 0 max 5000\n"
+    "option name Ponder type check default false\n"
+    "option name MultiPV type spin default 1 min 1 max 64\n"
+    "option name Skill Level type spin default 20 min 0 max 20\n"
+    "option name UCI_LimitStrength type check default false\n"
+    "option name UCI_Elo type spin default 2500 min 800 max 2500\n"
+    "option name Variety type check default false\n"
+    "uciok\n";
 
 constexpr const char* WhiteMatesInOne = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
 constexpr const char* InitialFenText = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";

@@ -1,0 +1,29 @@
+#include "driver/levelled_search.h"
+
+#include <algorithm>
+
+namespace morvane {
+
+LevelledSearch::LevelledSearch(Strength& settings, const EngineOptions& options, Player& engine)
+    : strength(settings), player(engine), depth(engine.maxDepth), lines(engine.rootChoice.lines) {
+    strength.level = int(options.number(OptionId::SkillLevel));
+    strength.limited = options.number(OptionId::LimitStrength) != 0;
+    strength.elo = int(options.number(OptionId::Elo));
+    strength.variety = options.number(OptionId::Variety) != 0;
+    level = strength.levelForSearch();
+    if (!strength.changesSearch(level)) return;
+    if (const int cap = strength.depthCap(level); cap > 0) player.maxDepth = std::min(player.maxDepth, int32_t(cap));
+    player.rootChoice.lines = std::max(player.rootChoice.lines, int32_t(strength.lines(level)));
+}
+
+LevelledSearch::~LevelledSearch() {
+    player.maxDepth = depth;
+    player.rootChoice.lines = lines;
+}
+
+Move LevelledSearch::choose(const Move& best) {
+    if (!strength.changesSearch(level) || best.isEmpty()) return best;
+    return strength.choose(level, player.rootChoice, best);
+}
+
+}  // namespace morvane

@@ -1,0 +1,31 @@
+// A game's search at the level the options ask for: the depth cap and the
+// lines a weaker level needs are set for the search and put back after it,
+// and the level chooses the move from the lines found. At full strength it
+// changes nothing.
+#pragma once
+
+#include "driver/engine_options.h"
+#include "search/player.h"
+#include "search/strength.h"
+
+namespace morvane {
+
+class LevelledSearch {
+  public:
+    LevelledSearch(Strength& strength, const EngineOptions& options, Player& player);
+    ~LevelledSearch();
+    LevelledSearch(const LevelledSearch&) = delete;
+    LevelledSearch& operator=(const LevelledSearch&) = delete;
+
+    // The move to play instead of the search's best.
+    Move choose(const Move& best);
+
+  private:
+    Strength& strength;
+    Player& player;
+    int level;
+    int32_t depth;
+    int32_t lines;
+};
+
+}  // namespace morvane
