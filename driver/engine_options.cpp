@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "book/opening_book.h"
 #include "driver/hash_notice.h"
 #include "search/player.h"
 #include "search/strength.h"
@@ -92,32 +93,46 @@ const char* xboardTypeName(OptionType type) {
 
 }  // namespace
 
-// name, type, default, min, max, default text, offered to, what it sets
+// name, type, default, min, max, default text, offered to, what it sets, default found at start
 const OptionRow OptionTable[int(OptionId::Count)] = {
     // The hash takes what "memory" takes; 64 MB is the size it starts with.
-    {OptionId::Hash, "Hash", OptionType::Spin, 64, 1, 2047, "", OfferedToUci, &setHash},
-    {OptionId::ClearHash, "Clear Hash", OptionType::Button, 0, 0, 0, "", OfferedToBoth, &clearHash},
+    {OptionId::Hash, "Hash", OptionType::Spin, 64, 1, 2047, "", OfferedToUci, &setHash, nullptr},
+    {OptionId::ClearHash, "Clear Hash", OptionType::Button, 0, 0, 0, "", OfferedToBoth, &clearHash, nullptr},
     // Milliseconds reserved on every move on top of the lag the engine
     // measures, for a GUI or network slower than the engine can see.
-    {OptionId::MoveOverhead, "Move Overhead", OptionType::Spin, 10, 0, 5000, "", OfferedToBoth, nullptr},
+    {OptionId::MoveOverhead, "Move Overhead", OptionType::Spin, 10, 0, 5000, "", OfferedToBoth, nullptr,
+     nullptr},
     // The GUI's word that it will send "go ponder"; xboard has "hard" and "easy".
-    {OptionId::Ponder, "Ponder", OptionType::Check, 0, 0, 0, "", OfferedToUci, nullptr},
+    {OptionId::Ponder, "Ponder", OptionType::Check, 0, 0, 0, "", OfferedToUci, nullptr, nullptr},
     // The best lines an analysis shows; a game plays the first.
-    {OptionId::MultiPv, "MultiPV", OptionType::Spin, 1, 1, MaxLines, "", OfferedToBoth, &setLines},
+    {OptionId::MultiPv, "MultiPV", OptionType::Spin, 1, 1, MaxLines, "", OfferedToBoth, &setLines, nullptr},
     // Weaker play for people: a level, or an Elo from the measured ladder.
     {OptionId::SkillLevel, "Skill Level", OptionType::Spin, FullStrength, 0, FullStrength, "", OfferedToBoth,
+     nullptr, nullptr},
+    {OptionId::LimitStrength, "UCI_LimitStrength", OptionType::Check, 0, 0, 0, "", OfferedToBoth, nullptr,
      nullptr},
-    {OptionId::LimitStrength, "UCI_LimitStrength", OptionType::Check, 0, 0, 0, "", OfferedToBoth, nullptr},
     {OptionId::Elo, "UCI_Elo", OptionType::Spin, EloLadder::elo[FullStrength], EloLadder::elo[0],
-     EloLadder::elo[FullStrength], "", OfferedToBoth, nullptr},
+     EloLadder::elo[FullStrength], "", OfferedToBoth, nullptr, nullptr},
     // At full strength, a random choice among moves of the same score.
-    {OptionId::Variety, "Variety", OptionType::Check, 0, 0, 0, "", OfferedToBoth, nullptr},
+    {OptionId::Variety, "Variety", OptionType::Check, 0, 0, 0, "", OfferedToBoth, nullptr, nullptr},
+    // The opening book: each protocol's usual name for switching it on, the
+    // file (the Debian book when it is installed), and how far the choice
+    // strays from the heaviest move (100: by the weights, 0: the heaviest).
+    // The drivers hand them to their book before each use.
+    {OptionId::OwnBook, "OwnBook", OptionType::Check, 0, 0, 0, "", OfferedToUci, nullptr, nullptr},
+    {OptionId::UseBook, "Use Book", OptionType::Check, 0, 0, 0, "", OfferedToXboard, nullptr, nullptr},
+    {OptionId::BookFile, "Book File", OptionType::File, 0, 0, 0, "", OfferedToBoth, nullptr,
+     &defaultBookFile},
+    {OptionId::BookVariety, "Book Variety", OptionType::Spin, MaxBookVariety, 0, MaxBookVariety, "",
+     OfferedToBoth, nullptr, nullptr},
 };
 
 EngineOptions::EngineOptions() {
     for (const OptionRow& row : OptionTable) {
-        values[int(row.id)].number = row.defaultNumber;
-        values[int(row.id)].text = row.defaultText;
+        OptionValue& start = defaults[int(row.id)];
+        start.number = row.defaultNumber;
+        start.text = row.foundDefault != nullptr ? row.foundDefault() : std::string(row.defaultText);
+        values[int(row.id)] = start;
     }
 }
 
@@ -136,7 +151,8 @@ std::vector<std::string> EngineOptions::uciLines() const {
                 break;
             case OptionType::String:
             case OptionType::File:
-                line += std::string(" default ") + (row.defaultText[0] ? row.defaultText : "<empty>");
+                line += " default " +
+                        (defaults[int(row.id)].text.empty() ? "<empty>" : defaults[int(row.id)].text);
                 break;
             case OptionType::Button:
                 break;
@@ -161,7 +177,7 @@ std::vector<std::string> EngineOptions::xboardLines() const {
                 break;
             case OptionType::String:
             case OptionType::File:
-                line += std::string(" ") + row.defaultText;
+                line += " " + defaults[int(row.id)].text;
                 break;
             case OptionType::Button:
                 break;

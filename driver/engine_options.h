@@ -27,6 +27,10 @@ enum class OptionId : int {
     LimitStrength,
     Elo,
     Variety,
+    OwnBook,
+    UseBook,
+    BookFile,
+    BookVariety,
     Count
 };
 
@@ -53,6 +57,9 @@ struct OptionRow {
     // be told of it (empty: nothing); null: the drivers read the value
     // when they need it.
     std::string (*apply)(Player& player, const OptionValue& value);
+    // A text default found when the engine starts (a file that may or may
+    // not be installed); null: defaultText.
+    std::string (*foundDefault)();
 };
 
 extern const OptionRow OptionTable[int(OptionId::Count)];
@@ -76,6 +83,7 @@ class EngineOptions {
     const std::string& text(OptionId id) const { return values[int(id)].text; }
 
   private:
+    OptionValue defaults[int(OptionId::Count)];
     OptionValue values[int(OptionId::Count)];
 };
 

@@ -177,18 +177,21 @@ bool XboardDriver::thinkAndMove(char* moveLine, int& state, bool& whiteMoved) {
     const bool clockRunning = clock.fixedMoveTime <= 0 && clock.remainingTime > 0 && !clock.answersAtOnce();
     const int32_t clockBefore = clock.remainingTime;
 
-    SearchResult result;
-    player.setAnalyzing(false);
-    player.setExtraTime(&XboardDriver::extraTimeCallback);
-    thinking = true;
-    clock.timeExtended = 0;
-    LevelledSearch levelled(strength, options, player);
-    const bool found = clock.answersAtOnce() ? player.answerAtOnce(result)
-                                             : player.think(result, post ? &thinkingOutput : nullptr);
-    thinking = false;
-    player.setExtraTime(nullptr);
-    result.bestMove = levelled.choose(result.bestMove);
-    const bool moved = playFound(found, result, moveLine, state, whiteMoved);
+    bool moved = playBookMove(moveLine, state, whiteMoved);
+    if (!moved) {
+        SearchResult result;
+        player.setAnalyzing(false);
+        player.setExtraTime(&XboardDriver::extraTimeCallback);
+        thinking = true;
+        clock.timeExtended = 0;
+        LevelledSearch levelled(strength, options, player);
+        const bool found = clock.answersAtOnce() ? player.answerAtOnce(result)
+                                                 : player.think(result, post ? &thinkingOutput : nullptr);
+        thinking = false;
+        player.setExtraTime(nullptr);
+        result.bestMove = levelled.choose(result.bestMove);
+        moved = playFound(found, result, moveLine, state, whiteMoved);
+    }
     if (moved && clockRunning) lag.moveSent(clockBefore, clock.increment, clockMilliseconds() - start, searchedKey);
     return moved;
 }
@@ -374,7 +377,7 @@ void XboardDriver::keepRoomInHistory() {
 
 void XboardDriver::handleSetBoard(const Command& command) {
     std::string text;
-    for (const std::string& word : command.params) text += word + ' ';
+    for (const std::string& word : command.params) text += (text.empty() ? "" : " ") + word;
     const bool usable = !command.params.empty() && Player::acceptsPosition(text.c_str());
     if (usable && thinking)
         player.savePendingFen(text.c_str());
@@ -383,7 +386,9 @@ void XboardDriver::handleSetBoard(const Command& command) {
     positionValid = usable;
     gameFinished = false;
     if (usable) return;
-    writeLine("tellusererror Illegal position");
+    // The refused text is named: pychess, for one, sends an empty board to
+    // park an engine and hides the refusal only when it sees that board.
+    writeLine(("tellusererror Illegal position" + (text.empty() ? std::string() : ": " + text)).c_str());
     // The old game must not go on, in a search or an analysis: both stop
     // and wait for a good position.
     if (thinking) player.stopRequested = true;
@@ -432,12 +437,6 @@ void XboardDriver::handleHint(const Command&) {
         writeLine((std::string("Hint: ") + text).c_str());
     else
         writeLine("Error (no move to hint): hint");
-}
-
-void XboardDriver::handleBook(const Command&) {
-    // The protocol's form: lines that start with a blank, then an empty one.
-    writeLine(" no book");
-    writeLine("");
 }
 
 void XboardDriver::handleRootMoves(const Command& command) {

@@ -3,6 +3,7 @@
 // torn down after it.
 #pragma once
 
+#include "book/opening_book.h"
 #include "driver/clock_settings.h"
 #include "driver/lag_meter.h"
 #include "search/player.h"
@@ -27,6 +28,7 @@ class GameControl {
     Player player;
     ClockSettings clock;
     LagMeter lag;
+    OpeningBook book{seedFromClock()};
     bool post = false;
     bool thinking = false;
 };

@@ -65,8 +65,9 @@ bool XboardDriver::ponderOnReply(char* moveLine, int& state, bool& whiteMoved) {
         return false;
     }
     board.updateGameEnd();
-    // A reply that ends the game leaves nothing to think about.
-    if (isGameOver(board.state) || !formatCoordinateMove(reply, ponder.replyText, false)) {
+    // A reply that ends the game leaves nothing to think about, and one the
+    // book answers needs no thought.
+    if (isGameOver(board.state) || !formatCoordinateMove(reply, ponder.replyText, false) || bookAnswers()) {
         board.unmakeMove();
         return false;
     }

@@ -220,6 +220,11 @@ void UciDriver::handleLine(char* line) {
     if (command == "uci") {
         handleUci();
     } else if (command == "isready") {
+        // The options are set by now: a book that cannot be used is told
+        // before the game starts.
+        configureBook();
+        book.isUsable();
+        reportBookProblem();
         writeLine("readyok");
     } else if (command == "setoption") {
         handleSetOption(words);
@@ -449,6 +454,8 @@ void UciDriver::handleGo(WordCursor& words) {
     }
     measureLag(go);
     applyGoLimits(go);
+    // An analysis ("infinite") or a ponder search is not answered from the book.
+    if (!go.infinite && !go.ponder && answerFromBook(go, start)) return;
     chooseRootMoves(go);
     // Either answers only once told to, even when the search has gone as
     // deep as it can. A ponder search is the search of this "go" with its
@@ -535,6 +542,38 @@ Move UciDriver::writeBestMove(const SearchResult& result, bool found) {
     }
     writeLine(line.c_str());
     return move;
+}
+
+void UciDriver::configureBook() {
+    book.configure(options.number(OptionId::OwnBook) != 0, options.text(OptionId::BookFile),
+                   int(options.number(OptionId::BookVariety)));
+}
+
+void UciDriver::reportBookProblem() {
+    std::string problem;
+    if (book.takeProblem(problem)) writeLine(("info string Book not used: " + problem).c_str());
+}
+
+bool UciDriver::answerFromBook(const GoLimits& go, int64_t start) {
+    configureBook();
+    if (!book.isEnabled()) return false;
+    BookMoves list;
+    int chosen = -1;
+    const bool found = book.chooseMove(player.board, list, chosen);
+    reportBookProblem();
+    char text[CoordinateBufferSize];
+    if (!found || !formatCoordinateMove(list.moves[chosen].move, text, false)) return false;
+    const uint32_t total = list.playableWeight;
+    const int percent = int((uint64_t(list.moves[chosen].weight) * 100 + total / 2) / total);
+    writeLine(
+        (std::string("info string book move ") + text + ", weight " + std::to_string(percent) + "%").c_str());
+    writeLine((std::string("bestmove ") + text).c_str());
+    nodeLimit = 0;
+    const std::optional<int64_t>& time = go.time[player.board.sideToMove];
+    if (time)
+        lag.moveSent(*time, go.increment[player.board.sideToMove], clockMilliseconds() - start,
+                     player.board.hashKey);
+    return true;
 }
 
 bool UciDriver::inputPending() const {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "book/opening_book.h"
 #include "driver/clock_settings.h"
 #include "driver/console.h"
 #include "driver/engine_options.h"
@@ -109,6 +110,13 @@ class UciDriver {
     void chooseRootMoves(const GoLimits& go);
     // The move sent, empty when there is none.
     Move writeBestMove(const SearchResult& result, bool found);
+    // The opening book: its options handed over before each use, a book
+    // move answered at once, and the one report of an unusable book.
+    void configureBook();
+    // Sends a move from the book, for a "go" that began at `start`; false
+    // when the book has none to play.
+    bool answerFromBook(const GoLimits& go, int64_t start);
+    void reportBookProblem();
     // Pairs the clock of this "go" with the last move, and sets the lag
     // the clock plan reserves.
     void measureLag(const GoLimits& go);
@@ -121,6 +129,7 @@ class UciDriver {
     EngineOptions options;
     Strength strength;
     LagMeter lag;
+    OpeningBook book{seedFromClock()};
     std::ostream& out = std::cout;
     UciOutput infoOutput{out};
     InputHandle inputHandle;

@@ -132,6 +132,16 @@ class XboardDriver : private GameControl {
     // handlers as usual.
     bool interceptWhilePondering(const Command& command, const std::string& line);
     void ponderHit();
+
+    // opening book
+    // Hands the book options to the book; called before each use.
+    void configureBook();
+    // Plays a book move at once, with a thinking line that says so; false
+    // when the book is off, unusable or has no move it may play here.
+    bool playBookMove(char* moveLine, int& state, bool& whiteMoved);
+    // Whether the book holds a move it would play in the game's position.
+    bool bookAnswers();
+    void reportBookProblem();
     // True when the engine is to answer the position with a move now.
     bool playsOn() const { return !forceMode && !gameFinished && positionValid; }
     // The opponent's expected reply for "hint": from the game's last search

@@ -47,7 +47,7 @@ from engine_io import Engine, Judge, judge, san, edit_exact
 START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
 
 # Everything morvane may print when "post" is off or on (--strict).
-MORVANE_LINE = re.compile(r"^(feature .*|Error \(option .*\): option .*|# lag .*|pong -?\d+|move [a-h][1-8][a-h][1-8][nbrq]?|Illegal move.*|tellusererror Illegal position|1/2-1/2 \{(Stalemate|Draw by repetition|Draw by material insufficient|Draw by fifty moves rule)\}|1-0 \{White\}|0-1 \{Black\}|-?\d+ -?\d+ \d+ \d+( .*)?)$")
+MORVANE_LINE = re.compile(r"^(feature .*|Error \(option .*\): option .*|# lag .*|pong -?\d+|move [a-h][1-8][a-h][1-8][nbrq]?|Illegal move.*|tellusererror .*|telluser .*|Hint: [a-h][1-8][a-h][1-8][nbrq]?|Error \((unknown command|no position|unsupported variant|no move to hint|only during an analysis|not a move here)\): .*|1/2-1/2 \{(Stalemate|Draw by repetition|Draw by material insufficient|Draw by fifty moves rule)\}|1-0 \{White\}|0-1 \{Black\}|-?\d+ -?\d+ \d+ \d+( .*)?)$")
 CLAIM = re.compile(r"^(1-0|0-1|1/2-1/2)(\s|$)")
 FAULTS = ("time", "illegal", "crash", "stall")
 

@@ -23,6 +23,8 @@ if [ "${1:-}" = --install-missing ]; then
     shift
 fi
 build_dir=${1:-build-package}
+# The one version number, of the CMake project.
+version=$(sed -n 's/^project(morvane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
 fail() {
     echo "package test: FAIL: $*" >&2
@@ -101,9 +103,11 @@ for library in libc6 libstdc++6; do
 done
 maintainer=$(dpkg-deb -f "$deb" Maintainer)
 [[ $maintainer =~ ^[^\<]+\ \<[^@\ ]+@[^@\ ]+\.[a-z]+\>$ ]] || fail "Maintainer is not a name and an address: '$maintainer'"
-dpkg-deb -f "$deb" Description | grep -qw UCI || fail "the package description does not name UCI"
-dpkg-deb -f "$deb" Version | grep -qx "$(sed -n 's/^project(morvane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)" ||
-    fail "the package version is not the project's"
+# Read whole before they are searched: grep -q may stop reading early,
+# which under pipefail would fail the writer.
+description=$(dpkg-deb -f "$deb" Description)
+grep -qw UCI <<<"$description" || fail "the package description does not name UCI: $description"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package version is not the project's $version"
 note "package $(basename "$deb"), Maintainer: $maintainer, Depends: $depends"
 
 # The manual page, as packaged: rendered with every warning shown.
@@ -153,6 +157,7 @@ user_path=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games
 session=$(printf 'xboard\nprotover 2\nnew\nsd 3\ne2e4\nquit\n' | PATH=$user_path morvane)
 grep -qx 'feature done=1' <<<"$session" || fail "the installed engine did not answer protover: $session"
 grep -qE '^move [a-h][1-8][a-h][1-8]' <<<"$session" || fail "the installed engine did not move: $session"
+[ "$(PATH=$user_path morvane --version)" = "morvane $version" ] || fail "morvane --version does not say 'morvane $version'"
 [ "$(PATH=$user_path morvane-perft 3 2>/dev/null | tail -1)" = "total 8902" ] || fail "morvane-perft 3 is not 8902"
 PATH=$user_path morvane-bench --depth 2 | tail -1 | grep -qE '^nodes [0-9]+ nps [0-9]+$' ||
     fail "morvane-bench does not end with its node count"
@@ -164,6 +169,17 @@ engine_entry=/usr/share/games/plugins/xboard/morvane.eng
 [ "$(sed -n 2p $engine_entry)" = morvane ] || fail "$engine_entry: the command is not 'morvane'"
 grep -qw chess <(sed -n 3p $engine_entry) || fail "$engine_entry: the variants do not name chess"
 
+# xboard's own complaint about its options, if it made one: xboard also reads
+# the settings file ~/.xboardrc of the user running it, whatever $HOME says
+# (Debian's /etc/xboard/xboard.conf loads it), and a damaged line there makes
+# it fail before any game.
+xboard_complaint() {
+    local line
+    line=$(grep -m1 -E "Can't have a match|Unrecognized (boolean )?argument|No value provided|Failed to start" "$1") ||
+        return 0
+    echo "; xboard said \"$line\": a set-up problem of this machine (look for a damaged line in ~/.xboardrc), not of the engine"
+}
+
 # xboard, headless, with that settings file: a game of the engine given by
 # name against fairymax, and then, in the settings xboard saves on leaving,
 # its list of engines, to which it adds the new entries it finds installed.
@@ -171,12 +187,13 @@ grep -qw chess <(sed -n 3p $engine_entry) || fail "$engine_entry: the variants d
     cd "$game_dir"
     HOME=$game_dir PATH=$user_path timeout 180 xvfb-run -a xboard -noGUI -fcp morvane -scp fairymax \
         -mg 1 -tc 0:10 -mps 40 -firstComputerString '' -secondComputerString '' -xponder \
-        -adjudicateDrawMoves 60 -sgf "$game_dir/game.pgn" -xexit -xpopup \
+        -adjudicateDrawMoves 60 -sgf "$game_dir/game.pgn" -xexit -xpopup -soundProgram '' \
         -settingsFile "$game_dir/xboardrc" -saveSettingsFile "$game_dir/xboardrc" -saveSettingsOnExit true \
         >"$game_dir/xboard.log" 2>&1
-) || fail "xboard failed; see $game_dir"
-grep -qE '^\[(White|Black) "morvane"\]' "$game_dir/game.pgn" 2>/dev/null ||
-    fail "no game of morvane saved; see $game_dir"
+) || fail "xboard failed; see $game_dir$(xboard_complaint "$game_dir/xboard.log")"
+# xboard names the engine by its myname feature, with the version.
+grep -qE "^\[(White|Black) \"morvane $version\"\]" "$game_dir/game.pgn" 2>/dev/null ||
+    fail "no game of morvane saved; see $game_dir$(xboard_complaint "$game_dir/xboard.log")"
 result=$(sed -n 's/^\[Result "\(.*\)"\]$/\1/p' "$game_dir/game.pgn")
 case "$result" in 1-0 | 0-1 | 1/2-1/2) ;; *) fail "the game has no result ('$result'); see $game_dir" ;; esac
 ending=$(grep -o '{[^}]*}' "$game_dir/game.pgn" | tail -1)

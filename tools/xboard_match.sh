@@ -19,6 +19,8 @@
 #   --lag LOW-HIGH   put ENGINE behind a pipe that delays every line by LOW to
 #                    HIGH milliseconds (tools/lag_pipe.py)
 #   --dir DIR        where the games and logs go (default /tmp/xboard-match)
+#   --options TEXT   xboard's -firstOptions for ENGINE, e.g. "Use Book=1"
+#   --from-start     every game from the initial position, not the openings
 #   e.g. tools/xboard_match.sh --tc 0:20 --inc 0 --cores 7-10 --instances 8 build/morvane hoichess 50
 # Needs xboard and xvfb-run; ENGINE_NAME (default morvane) is the name xboard
 # writes for ENGINE in the PGN. OPPONENT is a command xboard starts as its
@@ -27,6 +29,7 @@ set -eu
 PATH=$PATH:/usr/games
 here=$(cd "$(dirname "$0")" && pwd)
 tc=0:20; inc=0; mps=; instances=4; cores=; ponder=-xponder; uci=; lag=; dir=/tmp/xboard-match
+options=; from_start=
 while [ $# -gt 0 ]; do
   case $1 in
     --tc) tc=$2; shift 2 ;;
@@ -38,11 +41,13 @@ while [ $# -gt 0 ]; do
     --uci) uci=1; shift ;;
     --lag) lag=$2; shift 2 ;;
     --dir) dir=$2; shift 2 ;;
+    --options) options=$2; shift 2 ;;
+    --from-start) from_start=1; shift ;;
     --*) echo "unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
 done
-[ $# -eq 3 ] || { sed -n '2,27p' "$0" >&2; exit 2; }
+[ $# -eq 3 ] || { sed -n '2,29p' "$0" >&2; exit 2; }
 engine=$(readlink -f "$1"); opponent=$2; games=$3
 
 pin=; [ -n "$cores" ] && pin="taskset -c $cores "
@@ -65,13 +70,14 @@ while [ $k -lt $instances ]; do
   d=$dir/run$k; mkdir -p "$d"
   start=$(( k * per / 2 % count ))
   { tail -n +$((start + 1)) "$dir/openings.fen"; head -n $start "$dir/openings.fen"; } > "$d/openings.fen"
+  openings="-lpf $d/openings.fen -lpi -2"; [ -n "$from_start" ] && openings=
   # $clock and $ponder are split into words on purpose.
   ( cd "$d" && HOME=$d timeout 21600 xvfb-run -a xboard \
       -fcp "$first" -fd "$d" -scp "$second" -sd "$d" \
       -firstComputerString '' -secondComputerString '' \
       -mg $per $clock $ponder -autoCallFlag true \
       -testClaims true -checkMates true -materialDraws true -ruleMoves 51 -repeatsToDraw 3 \
-      -lpf "$d/openings.fen" -lpi -2 \
+      $openings -firstOptions "$options" \
       -noGUI -xexit -xpopup -saveSettingsOnExit false -sgf "$d/games.pgn" \
       -debug -nameOfDebugFile "$d/xboard.debug" > "$d/xboard.log" 2>&1
     echo "exit $?" >> "$d/xboard.log" ) &

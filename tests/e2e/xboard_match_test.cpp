@@ -7,121 +7,21 @@
 // MORVANE_MATCH_ENGINE names another engine program to stand in for ours,
 // which proves the harness on its own.
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/xboard_harness.h"
+
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string findProgram(const std::string& name) {
-    std::vector<std::string> dirs;
-    if (const char* path = std::getenv("PATH")) {
-        std::stringstream in(path);
-        for (std::string dir; std::getline(in, dir, ':');)
-            if (!dir.empty()) dirs.push_back(dir);
-    }
-    // Debian installs the games and their engines outside the usual PATH.
-    dirs.push_back("/usr/games");
-    dirs.push_back("/usr/local/games");
-    for (const std::string& dir : dirs) {
-        fs::path candidate = fs::path(dir) / name;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
-    }
-    return "";
-}
-
-std::string shellQuoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'')
-            out += "'\\''";
-        else
-            out += c;
-    }
-    return out + "'";
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-struct GameRecord {
-    std::string white, black, result, movetext;
-};
-
-std::string tagValue(const std::string& line) {
-    size_t open = line.find('"');
-    size_t close = line.rfind('"');
-    if (open == std::string::npos || close <= open) return "";
-    return line.substr(open + 1, close - open - 1);
-}
-
-// Splits a file of games into their tags of interest and move text.
-std::vector<GameRecord> parseGames(const std::string& text) {
-    std::vector<GameRecord> games;
-    std::stringstream in(text);
-    bool inMoves = false;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.rfind("[", 0) == 0) {
-            if (inMoves || games.empty()) games.emplace_back();
-            inMoves = false;
-            GameRecord& game = games.back();
-            if (line.rfind("[White ", 0) == 0) game.white = tagValue(line);
-            if (line.rfind("[Black ", 0) == 0) game.black = tagValue(line);
-            if (line.rfind("[Result ", 0) == 0) game.result = tagValue(line);
-        } else if (!games.empty() && !line.empty()) {
-            inMoves = true;
-            games.back().movetext += line + "\n";
-        }
-    }
-    return games;
-}
-
-// The GUI writes why a game ended as the last comment before the result.
-std::string endingComment(const std::string& movetext) {
-    size_t close = movetext.rfind('}');
-    if (close == std::string::npos) return "";
-    size_t open = movetext.rfind('{', close);
-    if (open == std::string::npos) return "";
-    return movetext.substr(open + 1, close - open - 1);
-}
-
-bool contains(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
-
-// Empty when the game ended by the rules with nothing held against the
-// engine named `engine`; otherwise what went wrong.
-std::string faultOf(const GameRecord& game, const std::string& engine) {
-    const std::string ending = endingComment(game.movetext);
-    const bool engineWhite = game.white == engine;
-    if (!engineWhite && game.black != engine) return "the engine played neither side";
-    const bool engineLost = game.result == (engineWhite ? "0-1" : "1-0");
-    if (game.result != "1-0" && game.result != "0-1" && game.result != "1/2-1/2")
-        return "unfinished game (" + game.result + "): " + ending;
-    // Words of faults first: they may share words with good endings.
-    for (const char* fault :
-         {"llegal", "orfeit", "alse", "xited", "rror", "onnection", "bort", "xboard exit"})
-        if (contains(ending, fault)) return "ended by a fault: " + ending;
-    if (contains(ending, "on time")) return engineLost ? "lost on time: " + ending : "";
-    if (contains(ending, "resign")) return engineLost ? "resigned: " + ending : "";
-    for (const char* rule :
-         {"ate",  // mate, checkmate, stalemate
-          "epetition", "aterial", "50", "ifty", "rivial draw", "long game", "djudication", "White", "Black"})
-        if (contains(ending, rule)) return "";
-    return "unexplained ending: " + ending;
-}
+using namespace morvane::testing;
 
 TEST(XboardMatch, EndingsAreJudgedFromTheSavedComment) {
     struct Case {
@@ -157,9 +57,18 @@ TEST(XboardMatch, EndingsAreJudgedFromTheSavedComment) {
     }
 }
 
-bool matchProgramsMissing() {
-    return findProgram("xboard").empty() || findProgram("xvfb-run").empty() ||
-           findProgram("fairymax").empty() || findProgram("Xvfb").empty() || findProgram("xauth").empty();
+TEST(XboardMatch, SetUpProblemsOfTheGuiAreNamed) {
+    const struct {
+        const char* log;
+        bool problem;
+    } cases[] = {
+        {"Can't have a match with no chess programs\n", true},
+        {"sh: 1: aplay: not found\nxboard: Unrecognized argument -frist\n", true},
+        {"xboard: No value provided for argument -fcp\n", true},
+        {"xboard: Match morvane 0.2.0 vs. Fairy-Max 5.0b: final score 1-0-0\n", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(!xboardSetUpProblem(c.log).empty(), c.problem) << c.log;
 }
 
 // Two games of 40 moves in 10 seconds against fairymax, in a directory of
@@ -171,8 +80,9 @@ std::string playTwoGames(const fs::path& dir, const std::string& engineCommand,
     const fs::path log = dir / "xboard.log";
     const fs::path debug = dir / "xboard.debug";
 
-    // A private HOME keeps the user's settings out and xboard's own out of
-    // the user's home. Claims are tested and mates, stalemates and material
+    // A private HOME keeps xboard's own files out of the user's home (its
+    // settings file is read all the same: see xboardSetUpProblem), and no
+    // sound program runs headless. Claims are tested and mates, stalemates and material
     // draws detected by the GUI; long games are adjudicated as draws to keep
     // the run near a minute. "computer" is not sent: fairymax dies on it.
     std::string command = "cd " + shellQuoted(dir.string()) + " && HOME=" + shellQuoted(dir.string());
@@ -185,7 +95,7 @@ std::string playTwoGames(const fs::path& dir, const std::string& engineCommand,
                " -mg 2 -tc 0:10 -mps 40 -xponder -autoflag"
                " -testClaims true -checkMates true -materialDraws true -ruleMoves 51 -repeatsToDraw 3"
                " -adjudicateDrawMoves 80"
-               " -noGUI -xexit -xpopup -saveSettingsOnExit false"
+               " -noGUI -xexit -xpopup -saveSettingsOnExit false -soundProgram ''"
                " -sgf " +
                shellQuoted(games.string()) + " -debug -nameOfDebugFile " + shellQuoted(debug.string()) +
                " > " + shellQuoted(log.string()) + " 2>&1";
@@ -203,8 +113,8 @@ std::string playTwoGames(const fs::path& dir, const std::string& engineCommand,
         if (!fault.empty()) fault = "game " + std::to_string(i + 1) + ": " + fault;
     }
     if (fault.empty()) return "";
-    return fault + "\nxboard status " + std::to_string(status) + "\n--- games\n" + pgn +
-           "--- xboard output\n" + readFile(log) + "--- kept in " + dir.string();
+    return xboardSetUpProblem(readFile(log)) + fault + "\nxboard status " + std::to_string(status) +
+           "\n--- games\n" + pgn + "--- xboard output\n" + readFile(log) + "--- kept in " + dir.string();
 }
 
 fs::path makeMatchDirectory() {
@@ -263,82 +173,6 @@ TEST(XboardMatch, TwoGamesThroughPolyglotInUciMode) {
 
 // The xboard modes other than a plain clock game: fixed time and depth, the
 // analysis of a game file, and mate scores in the saved game.
-struct XboardRun {
-    fs::path dir;
-    std::string pgn;    // the saved games
-    std::string debug;  // xboard's debug log: every line to and from the engines
-    int status = 0;
-};
-
-// Runs xboard headless with the engine first, and fairymax second when
-// `opponent` is set; `seconds` bounds the run.
-XboardRun runXboard(const std::string& name, const std::string& arguments, bool opponent, int seconds,
-                    const std::string& files = "") {
-    XboardRun run;
-    std::string dirName = "/tmp/morvane-" + name + "-XXXXXX";
-    std::vector<char> dirTemplate(dirName.begin(), dirName.end());
-    dirTemplate.push_back('\0');
-    if (mkdtemp(dirTemplate.data()) == nullptr) return run;
-    run.dir = dirTemplate.data();
-    if (!files.empty()) std::ofstream(run.dir / "input") << files;
-    const std::string dir = shellQuoted(run.dir.string());
-    std::string command = "cd " + dir + " && HOME=" + dir;
-    if (std::string timeout = findProgram("timeout"); !timeout.empty())
-        command += " " + timeout + " " + std::to_string(seconds);
-    command += " " + shellQuoted(findProgram("xvfb-run")) + " -a " + shellQuoted(findProgram("xboard")) +
-               " -fcp " + shellQuoted(MORVANE_BINARY) + " -fd " + dir + " -fn morvane";
-    if (opponent)
-        command += " -scp " + shellQuoted(findProgram("fairymax")) + " -sd " + dir + " -sn fairymax";
-    command += " -firstComputerString '' -secondComputerString '' -xponder -autoflag " + arguments +
-               " -noGUI -xexit -xpopup -saveSettingsOnExit false -sgf " +
-               shellQuoted((run.dir / "games.pgn").string()) + " -debug -nameOfDebugFile " +
-               shellQuoted((run.dir / "xboard.debug").string()) + " > " +
-               shellQuoted((run.dir / "xboard.log").string()) + " 2>&1";
-    run.status = std::system(command.c_str());
-    run.pgn = readFile(run.dir / "games.pgn");
-    run.debug = readFile(run.dir / "xboard.debug");
-    return run;
-}
-
-// What the engine wrote, line by line, with xboard's clock in milliseconds.
-struct EngineLine {
-    long milliseconds;
-    bool fromEngine;
-    std::string text;
-};
-
-std::vector<EngineLine> engineLines(const std::string& debug) {
-    std::vector<EngineLine> lines;
-    std::stringstream in(debug);
-    for (std::string line; std::getline(in, line);) {
-        std::stringstream fields(line);
-        long milliseconds = 0;
-        std::string direction, colon;
-        if (!(fields >> milliseconds >> direction >> colon) || colon != ":") continue;
-        if (direction != ">first" && direction != "<first") continue;
-        std::string text;
-        std::getline(fields, text);
-        if (!text.empty() && text[0] == ' ') text.erase(0, 1);
-        lines.push_back({milliseconds, direction == "<first", text});
-    }
-    return lines;
-}
-
-bool isCoordinateMove(const std::string& text) {
-    return text.size() >= 4 && text[0] >= 'a' && text[0] <= 'h' && text[1] >= '1' && text[1] <= '8' &&
-           text[2] >= 'a' && text[2] <= 'h' && text[3] >= '1' && text[3] <= '8';
-}
-
-// Depth of a thinking line, 0 for any other line.
-int thinkingDepth(const std::string& text) {
-    if (text.empty() || text[0] < '0' || text[0] > '9') return 0;
-    return std::atoi(text.c_str());
-}
-
-std::string keptIn(const XboardRun& run) {
-    return "--- games\n" + run.pgn + "--- kept in " + run.dir.string();
-}
-
 TEST(XboardModes, FixedTimePerMoveIsSpentAndNeverLost) {
     if (matchProgramsMissing()) GTEST_SKIP() << "needs xboard, xvfb-run with Xvfb and xauth, and fairymax";
     // One second a move: xboard sends "st 1", then "time 100" before every move.

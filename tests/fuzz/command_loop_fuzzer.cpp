@@ -46,6 +46,8 @@ struct DriverTestAccess {
         driver.clock = ClockSettings{};
         driver.options = EngineOptions{};
         driver.lag = LagMeter{};
+        // The book off and closed, as the options now say.
+        driver.book.configure(false, std::string(), MaxBookVariety);
         driver.post = false;
         driver.thinking = false;
         Player& player = driver.player;

@@ -38,6 +38,8 @@ struct UciTestAccess {
         driver.deferred.clear();
         driver.clock = ClockSettings{};
         driver.options = EngineOptions{};
+        // The book off and closed, as the options now say.
+        driver.book.configure(false, std::string(), MaxBookVariety);
         driver.lag = LagMeter{};
         driver.ponder = decltype(driver.ponder){};
         Player& player = driver.player;

@@ -107,11 +107,12 @@ TEST(GameSession, TranscriptsMatch) {
         {"unusable positions until new",
          "setboard\ne2e4\ngo\nnew\nsetboard nonsense\ne2e4\nnew\nforce\ne2e4\n",
          "tellusererror Illegal position\nIllegal move: e2e4\nError (no position): go\n"
-         "tellusererror Illegal position\nIllegal move: e2e4\n"},
+         "tellusererror Illegal position: nonsense\nIllegal move: e2e4\n"},
         {"a refused setboard keeps the game",
          "new\nforce\ne2e4\nsetboard 8/8/8/8/8/8/8/8 w - - 0 1\nsetboard "
          "4k3/8/8/8/8/8/8/P3K3 w - - 0 1\nnew\nforce\ne7e5\n",
-         "tellusererror Illegal position\ntellusererror Illegal position\nIllegal move: e7e5\n"},
+         "tellusererror Illegal position: 8/8/8/8/8/8/8/8 w - - 0 1\n"
+         "tellusererror Illegal position: 4k3/8/8/8/8/8/8/P3K3 w - - 0 1\nIllegal move: e7e5\n"},
         {"remove takes back two", "new\nforce\ne2e4\ne7e5\nremove\ne7e5\ne2e4\n", "Illegal move: e7e5\n"},
         {"remove with one move", "new\nforce\ne2e4\nremove\ne2e4\n", ""},
         {"undo takes back one", "new\nforce\ne2e4\nundo\ne7e5\nundo\nundo\ne2e4\n", "Illegal move: e7e5\n"},

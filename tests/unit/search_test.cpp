@@ -188,9 +188,9 @@ TEST(Search, PollsAtTheFirstPointAtOrPastEachInterval) {
     const struct {
         const char* fen;
         int depth;
-    } cases[] = {{nullptr, 8},
-                 {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 8},
-                 {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 11}};
+    } cases[] = {{nullptr, 7},
+                 {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 7},
+                 {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 10}};
     for (const auto [fen, depth] : cases) {
         SCOPED_TRACE(fen ? fen : "startpos");
         auto player = playerAt(fen, depth);

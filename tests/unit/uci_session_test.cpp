@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "book/opening_book.h"
 #include "driver/coordinate_move.h"
 #include "driver/uci_output.h"
 #include "support/engine_process.h"
@@ -22,8 +23,10 @@ using morvane::testing::runEngine;
 
 namespace {
 
-const char* const UciAnswer =
-    "id name morvane " MORVANE_VERSION "\n"
+// The book file's default is the Debian book when this machine has it.
+const std::string UciAnswer =
+    "id name morvane " MORVANE_VERSION
+    "\n"
     "id author the morvane developers\n"
     "option name Hash type spin default 64 min 1 max 2047\n"
     "option name Clear Hash type button\n"
@@ -34,6 +37,11 @@ const char* const UciAnswer =
     "option name UCI_LimitStrength type check default false\n"
     "option name UCI_Elo type spin default 2500 min 800 max 2500\n"
     "option name Variety type check default false\n"
+    "option name OwnBook type check default false\n"
+    "option name Book File type string default " +
+    (morvane::defaultBookFile().empty() ? std::string("<empty>") : morvane::defaultBookFile()) +
+    "\n"
+    "option name Book Variety type spin default 100 min 0 max 100\n"
     "uciok\n";
 
 constexpr const char* WhiteMatesInOne = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
@@ -208,7 +216,8 @@ TEST(UciSession, InfoLinesCountTheirNodesAndSpeed) {
         "( pv( [a-h][1-8][a-h][1-8][nbrq]?)+)");
     int depth = 0;
     for (const std::string& line : linesOf(output)) {
-        if (line.rfind("info ", 0) != 0) continue;
+        // A slow build may take over a second and name its root moves.
+        if (line.rfind("info depth ", 0) != 0) continue;
         std::smatch fields;
         ASSERT_TRUE(std::regex_match(line, fields, info)) << line;
         EXPECT_EQ(std::stoi(fields[1]), ++depth) << line;
@@ -492,13 +501,15 @@ SearchRecord searchThroughUci(const std::string& fen, const std::string& moves, 
         std::string word;
         Iteration iteration;
         bool isInfo = false;
+        bool hasDepth = false;
         while (fields >> word) {
             if (word == "info") isInfo = true;
-            if (word == "depth") fields >> iteration.depth;
+            if (word == "depth") hasDepth = bool(fields >> iteration.depth);
             if (word == "cp") fields >> iteration.score;
             if (word == "nodes") fields >> iteration.nodes;
         }
-        if (isInfo) record.iterations.push_back(iteration);
+        // The iterations' lines: a search past a second also names its current move.
+        if (isInfo && hasDepth) record.iterations.push_back(iteration);
         // The move, without the reply it expects.
         if (line.rfind("bestmove ", 0) == 0) record.move = line.substr(9, line.find(' ', 9) - 9);
     }
