@@ -13,7 +13,9 @@ int32_t scaled(int value, int64_t factor) {
     return static_cast<int32_t>(std::clamp<int64_t>(product, INT32_MIN, INT32_MAX));
 }
 
-int32_t clamped(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+int32_t clamped(int64_t value) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
 
 // Time a move with a fixed time per move leaves on the clock: the GUI's
 // own reading of the clock must never find it spent.
@@ -29,10 +31,16 @@ int32_t clockReserve(int32_t remainingTime) { return std::max(remainingTime / 20
 // The end of the clock: every move also loses the lag (the pipes, the GUI,
 // the scheduler: measured, plus the user's Move Overhead), which no search
 // can save. A move is never planned more than the clock can pay once the
-// lag of every move still to come in the period (in sudden death the next
-// SuddenDeathMoves) is set aside, and no plan, the extra grant included,
-// ever reaches the last ClockMargin of the clock and this move's lag.
+// lag of every move still to come in the period is set aside: in sudden
+// death with an increment the next SuddenDeathMoves; without one nothing
+// comes back, so every move up to the LongGameMoves-th, and never fewer
+// than SuddenDeathLagMoves: behind a slow pipe the lag alone can take most
+// of a short clock.
+// No plan, the extra grant included, ever reaches the last ClockMargin of
+// the clock and this move's lag.
 constexpr int64_t SuddenDeathMoves = 30;
+constexpr int64_t SuddenDeathLagMoves = 60;
+constexpr int64_t LongGameMoves = 120;
 constexpr int64_t ClockMargin = 50;
 
 int64_t incrementShare(int32_t increment) { return static_cast<int64_t>(increment) * 3 / 4; }
@@ -101,15 +109,22 @@ int64_t ClockSettings::movesToCome(int movesPlayed) const {
     return movesPerPeriod > 0 ? static_cast<int64_t>(movesLeft(movesPlayed)) : SuddenDeathMoves;
 }
 
+int64_t ClockSettings::lagMoves(int movesPlayed) const {
+    if (movesPerPeriod > 0) return movesLeft(movesPlayed);
+    if (increment > 0) return SuddenDeathMoves;
+    return std::max<int64_t>(SuddenDeathLagMoves, LongGameMoves - std::max(movesPlayed, 0));
+}
+
 int64_t ClockSettings::affordableShare(int movesPlayed) const {
-    // The clock over the moves to come, less each one's lag; each move
-    // earns its increment back. Never below the plan when nothing lags.
-    const int64_t moves = movesToCome(movesPlayed);
-    return (remainingTime - std::max(lagReserve, 0) * moves) / moves + increment;
+    // The clock less the lag of the moves to come, over those moves; each
+    // move earns its increment back. Never below the plan when nothing lags.
+    const int64_t reserved = std::max(lagReserve, 0) * lagMoves(movesPlayed);
+    return (remainingTime - reserved) / movesToCome(movesPlayed) + increment;
 }
 
 int64_t ClockSettings::plannedShare(int movesPlayed) const {
-    const int64_t moves = movesPerPeriod > 0 ? static_cast<int64_t>(movesLeft(movesPlayed)) + 3 : SuddenDeathMoves;
+    const int64_t moves =
+        movesPerPeriod > 0 ? static_cast<int64_t>(movesLeft(movesPlayed)) + 3 : SuddenDeathMoves;
     return remainingTime / moves + incrementShare(increment);
 }
 
@@ -119,7 +134,8 @@ void ClockSettings::computeTimeLimit(int movesPlayed, int32_t& timeLimit) const 
         if (remainingTime > 0)
             timeLimit = std::min<int64_t>(
                 timeLimit,
-                std::max<int64_t>(int64_t(remainingTime) - clockReserve(remainingTime) - std::max(lagReserve, 0), 1));
+                std::max<int64_t>(
+                    int64_t(remainingTime) - clockReserve(remainingTime) - std::max(lagReserve, 0), 1));
         return;
     }
     if (remainingTime <= 0) {
@@ -129,7 +145,8 @@ void ClockSettings::computeTimeLimit(int movesPlayed, int32_t& timeLimit) const 
     // A share below a millisecond must still limit: 0 would mean no limit.
     // At the end of the clock that is all a move gets: one ply, or the
     // best move known when even that takes longer.
-    const int64_t payable = std::max<int64_t>(int64_t(remainingTime) - ClockMargin - std::max(lagReserve, 0), 1);
+    const int64_t payable =
+        std::max<int64_t>(int64_t(remainingTime) - ClockMargin - std::max(lagReserve, 0), 1);
     const int64_t plan = std::min(plannedShare(movesPlayed), affordableShare(movesPlayed));
     timeLimit = static_cast<int32_t>(std::clamp<int64_t>(plan, 1, payable));
 }
@@ -160,7 +177,7 @@ int32_t ClockSettings::grantExtraTime(int movesPlayed, int32_t timeLimit) {
     // and the lag of the moves to come.
     const int64_t lag = std::max(lagReserve, 0);
     const int64_t ceiling = std::min<int64_t>(static_cast<int64_t>(remainingTime) * 3 / 4,
-                                              remainingTime - ClockMargin - lag * movesToCome(movesPlayed));
+                                              remainingTime - ClockMargin - lag * lagMoves(movesPlayed));
     const int64_t room = ceiling - std::max(timeLimit, 0);
     return static_cast<int32_t>(std::clamp<int64_t>(grant, 0, std::max<int64_t>(room, 0)));
 }

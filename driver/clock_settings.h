@@ -62,8 +62,12 @@ struct ClockSettings {
     // The moves the clock must still pay for: the rest of the period, or
     // the next SuddenDeathMoves.
     int64_t movesToCome(int movesPlayed) const;
+    // The moves whose lag the clock must keep: the rest of the period, or
+    // in sudden death more moves than it plans for, as many as a long game
+    // may still last.
+    int64_t lagMoves(int movesPlayed) const;
     // What the clock can pay for this move once the lag of every move to
-    // come and the margin are set aside.
+    // come is set aside.
     int64_t affordableShare(int movesPlayed) const;
     // The clock's share for one move, before the caps.
     int64_t plannedShare(int movesPlayed) const;

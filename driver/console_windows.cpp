@@ -135,7 +135,9 @@ bool isInputWaiting(InputHandle handle, bool isPipe) {
     return count > 0;
 }
 
-std::intptr_t standardOutputHandle() { return reinterpret_cast<std::intptr_t>(GetStdHandle(STD_OUTPUT_HANDLE)); }
+std::intptr_t standardOutputHandle() {
+    return reinterpret_cast<std::intptr_t>(GetStdHandle(STD_OUTPUT_HANDLE));
+}
 
 bool writeOutput(std::intptr_t native, const char* data, std::size_t size) {
     HANDLE handle = reinterpret_cast<HANDLE>(native);

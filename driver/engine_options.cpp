@@ -198,7 +198,8 @@ std::string EngineOptions::set(std::string_view name, std::string_view value, ui
                 break;
             case OptionType::Spin:
                 if (!readNumber(value, next.number) || next.number < row.min || next.number > row.max)
-                    return "takes a number from " + std::to_string(row.min) + " to " + std::to_string(row.max);
+                    return "takes a number from " + std::to_string(row.min) + " to " +
+                           std::to_string(row.max);
                 break;
             case OptionType::String:
             case OptionType::File:

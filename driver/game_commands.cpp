@@ -192,7 +192,8 @@ bool XboardDriver::thinkAndMove(char* moveLine, int& state, bool& whiteMoved) {
         result.bestMove = levelled.choose(result.bestMove);
         moved = playFound(found, result, moveLine, state, whiteMoved);
     }
-    if (moved && clockRunning) lag.moveSent(clockBefore, clock.increment, clockMilliseconds() - start, searchedKey);
+    if (moved && clockRunning)
+        lag.moveSent(clockBefore, clock.increment, clockMilliseconds() - start, searchedKey);
     return moved;
 }
 

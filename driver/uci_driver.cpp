@@ -395,8 +395,13 @@ void UciDriver::applyGoLimits(const GoLimits& go) {
         clock.setLevel(clampToInt(std::max<int64_t>(go.movesToGo, 0)), 0, go.increment[side], player.maxDepth);
         clock.setClock(*go.time[side], player.maxDepth);
     }
-    // "movestogo" counts the moves left from now: none of the period is played.
-    clock.computeTimeLimit(0, player.timeLimit);
+    clock.computeTimeLimit(movesPlayed(), player.timeLimit);
+}
+
+int UciDriver::movesPlayed() const {
+    // "movestogo" counts the moves left from now: none of the period is
+    // played. In sudden death the game's moves tell how long it may last.
+    return clock.movesPerPeriod > 0 ? 0 : player.board.historyCount / 2;
 }
 
 void UciDriver::chooseRootMoves(const GoLimits& go) {
@@ -426,7 +431,7 @@ void UciDriver::chooseRootMoves(const GoLimits& go) {
 int UciDriver::extraTimeCallback() {
     UciDriver* driver = uciInstance;
     if (driver == nullptr) return 0;
-    return driver->clock.grantExtraTime(0, driver->player.timeLimit);
+    return driver->clock.grantExtraTime(driver->movesPlayed(), driver->player.timeLimit);
 }
 
 void UciDriver::measureLag(const GoLimits& go) {

@@ -106,6 +106,8 @@ class UciDriver {
     void handleGo(WordCursor& words);
     // The one place where "go" meets the clock settings.
     void applyGoLimits(const GoLimits& go);
+    // The side to move's moves as the clock settings count them.
+    int movesPlayed() const;
     // "searchmoves": every other root move is left out of this search.
     void chooseRootMoves(const GoLimits& go);
     // The move sent, empty when there is none.

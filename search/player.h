@@ -105,8 +105,8 @@ class Player {
     bool createTables(int exponent);
     bool think(SearchResult& result, SearchOutput* output);
     // A move without a search, for a clock with nothing left: the hash move
-    // if legal, else the first legal move in the generator's order. False
-    // when there is none.
+    // if legal, else the first legal move in the generator's order, of the
+    // root moves not left out. False when there is none.
     bool answerAtOnce(SearchResult& result);
     Move bestKnownMove();
     void setPollInput(void (*callback)()) { pollInput = callback; }

@@ -104,6 +104,8 @@ bool Player::wantsMoreTime(int score, const SearchResult& result) const {
 }
 
 Move Player::bestKnownMove() {
+    // Moves left out belong to the position they were chosen in.
+    if (rootChoice.positionKey != board.hashKey) rootChoice.excluded.count = 0;
     // The tables' move first: the one the search would have tried first.
     for (int table = 0; table < 2; ++table) {
         Move move = NullMove;
@@ -115,7 +117,7 @@ Move Player::bestKnownMove() {
             const QuiesceItem& item = quiesceHash.at(board.hashKey);
             if (item.key == board.hashKey && isPackedMove(item.move)) board.decodePackedMove(move, item.move);
         }
-        if (move.isEmpty() || !board.isPseudoLegal(move)) continue;
+        if (move.isEmpty() || !board.isPseudoLegal(move) || rootChoice.excludes(move)) continue;
         const bool legal = board.makeMove(move);
         board.unmakeMove();
         if (legal) return move;
@@ -124,6 +126,7 @@ Move Player::bestKnownMove() {
     for (;;) {
         Move& move = generator.nextMove();
         if (move.to < 0) return NullMove;
+        if (rootChoice.excludes(move)) continue;
         const bool legal = board.makeMove(move);
         board.unmakeMove();
         if (legal) return move;
@@ -132,6 +135,8 @@ Move Player::bestKnownMove() {
 
 bool Player::answerAtOnce(SearchResult& result) {
     result = SearchResult{};
+    // No search, so no lines found: only the GUI's exclusions hold.
+    rootChoice.lineMoves.count = 0;
     if (isGameOver(board.state)) return false;
     result.bestMove = bestKnownMove();
     result.pv[0] = result.bestMove;

@@ -42,6 +42,7 @@ TEST(XboardMatch, EndingsAreJudgedFromTheSavedComment) {
         {"0-1", "Black wins on time", true, false},
         {"0-1", "Xboard: Forfeit due to illegal move: e2e5 (e2e5)", true, false},
         {"1-0", "False draw claim: 'Draw by material insufficient'", false, false},
+        {"0-1", "False draw claim: 'Draw by repetition'", false, true},  // the opponent's
         {"1-0", "Error: first chess program (morvane) exited unexpectedly", false, false},
         {"1-0", "Error writing to second chess program", true, false},
         {"*", "xboard exit", true, false},
@@ -213,7 +214,8 @@ TEST(XboardModes, FixedTimePerMoveIsSpentAndNeverLost) {
     ASSERT_GT(moves, 5) << keptIn(run);
     std::cout << moves << " moves, mean " << total / moves << " ms, longest " << longest << " ms; " << mates
               << " moves of a forced mate" << std::endl;
-    EXPECT_GE(total / moves, 900) << keptIn(run);
+    // The second, less the lag and the overhead set aside on every move.
+    EXPECT_GE(total / moves, 850) << keptIn(run);
     fs::remove_all(run.dir);
 }
 

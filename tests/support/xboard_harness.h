@@ -108,9 +108,10 @@ inline std::string faultOf(const GameRecord& game, const std::string& engine) {
     if (game.result != "1-0" && game.result != "0-1" && game.result != "1/2-1/2")
         return "unfinished game (" + game.result + "): " + ending;
     // Words of faults first: they may share words with good endings.
-    for (const char* fault :
-         {"llegal", "orfeit", "alse", "xited", "rror", "onnection", "bort", "xboard exit"})
+    for (const char* fault : {"llegal", "orfeit", "xited", "rror", "onnection", "bort", "xboard exit"})
         if (contains(ending, fault)) return "ended by a fault: " + ending;
+    // A false claim loses the game for the side that made it.
+    if (contains(ending, "alse")) return engineLost ? "ended by a false claim: " + ending : "";
     if (contains(ending, "on time")) return engineLost ? "lost on time: " + ending : "";
     if (contains(ending, "resign")) return engineLost ? "resigned: " + ending : "";
     for (const char* rule :

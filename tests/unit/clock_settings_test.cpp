@@ -138,7 +138,7 @@ TEST(ClockSettings, IncrementsAndSuddenDeathPlanWithinTheClock) {
 TEST(ClockSettings, TheLagOfTheMovesToComeIsSetAside) {
     struct Case {
         const char* name;
-        int moves;                 // "level": 0 is sudden death
+        int moves;  // "level": 0 is sudden death
         int movesPlayed;
         int64_t increment;         // milliseconds
         int64_t clock;             // the GUI's reading, milliseconds
@@ -148,11 +148,15 @@ TEST(ClockSettings, TheLagOfTheMovesToComeIsSetAside) {
     };
     const Case cases[] = {
         {"a normal clock, no lag: as it always was", 0, 0, 0, 20000, 0, 666, 666, false},
-        {"a normal clock, 20 ms of lag a move", 0, 0, 0, 20000, 20, 646, 666, false},
+        // Without an increment the lag of every move up to the 120th is
+        // kept, and of at least 60; with one, of 30.
+        {"a normal clock, 20 ms of lag, first move", 0, 0, 0, 20000, 20, (20000 - 120 * 20) / 30, 666, false},
+        {"a normal clock, 20 ms of lag, move 40", 0, 40, 0, 20000, 20, (20000 - 80 * 20) / 30, 666, false},
+        {"sixty lags and a second, late", 0, 70, 0, 2400, 20, 40, 80, false},
         {"an increment covers the lag", 0, 0, 100, 10000, 20, 333 + 75, 333 + 75, false},
         {"an increment smaller than the lag", 0, 0, 10, 1000, 25, 33 - 25 + 10, 33 + 7, false},
         {"a few lags' worth of clock", 0, 0, 0, 200, 20, 1, 0, false},
-        {"thirty lags' worth", 0, 0, 0, 600, 20, 1, 0, false},
+        {"sixty lags' worth, late", 0, 70, 0, 1200, 20, 1, 0, false},
         {"one millisecond", 0, 0, 0, 1, 20, 1, 0, false},
         {"one millisecond, no lag known", 0, 0, 0, 1, 0, 1, 0, false},
         {"zero", 0, 0, 0, 0, 20, 1, 0, true},

@@ -21,7 +21,7 @@ TEST(LagMeter, KeepsTheLargestRecentLagAndForgetsItSlowly) {
     };
     const Step steps[] = {
         {20000, 0, 600, 19380, true, 20, 20},
-        {19380, 0, 500, 18880, true, 0, 19},   // a sixteenth fades
+        {19380, 0, 500, 18880, true, 0, 19},     // a sixteenth fades
         {18880, 100, 300, 18600, true, 80, 80},  // the increment came back
         {18600, 0, 300, 18310, true, 0, 75},
         {18310, 0, 300, 18015, true, 0, 71},   // rounded 5 ms below: no lag

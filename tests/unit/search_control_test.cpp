@@ -389,6 +389,13 @@ TEST(SearchControl, ASpentClockAnswersWithoutASearch) {
     EXPECT_EQ(player->nodes, 0);
     EXPECT_TRUE(result.bestMove.sameAs(player->bestKnownMove()));
     EXPECT_TRUE(player->board.isPseudoLegal(result.bestMove));
+    // The moves the GUI left out are not played.
+    const Move first = result.bestMove;
+    player->rootChoice.positionKey = player->board.hashKey;
+    player->rootChoice.excluded.add(first);
+    ASSERT_TRUE(player->answerAtOnce(result));
+    EXPECT_FALSE(result.bestMove.sameAs(first));
+    EXPECT_TRUE(player->board.isPseudoLegal(result.bestMove));
     // Mated: no move.
     auto mated = playerAt("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", 8);
     EXPECT_FALSE(mated->answerAtOnce(result));
