@@ -194,7 +194,8 @@ bool Board::makeMove(const Move& m) {
     squares[m.to] = uint8_t(squareCode(mover.index, mover.type, s));
     u.piecesMoved = 1;
 
-    u.halfmoveBefore = uint8_t(halfmoveClock);
+    // A GUI may play on far past the fifty-move rule: a byte would wrap.
+    u.halfmoveBefore = uint16_t(halfmoveClock < 65535 ? halfmoveClock : 65535);
     u.repetitionPeakBefore = repetitionPeak;
     if (mover.type != Pawn && m.captured < 0 && m.promotion <= 0) {
         u.irreversible = 0;

@@ -112,7 +112,7 @@ struct UndoInfo {
     int8_t enPassantBefore = -1;
     uint8_t stateBefore = 0;
     int8_t newCheckers[2] = {-1, -1};
-    uint8_t halfmoveBefore = 0;
+    uint16_t halfmoveBefore = 0;
     uint8_t repetitionPeakBefore = 0;
     // The position's first sixteen bytes before the move (see make_move.cpp).
     alignas(8) uint8_t positionHead[16] = {};

@@ -7,17 +7,22 @@
 
 namespace morvane {
 
-// Relative Elo of each level, full strength at the top; from the ladder
-// of self-play matches in docs/PERFORMANCE.md.
+// The Elo of each level, on a scale where fairymax stands at 2000: levels
+// 0, 4, 8, 12, 16 and 20 measured against each other and fairymax at 5 s +
+// 0.05 s (the README's Levels). A level between sits in its neighbours' gap
+// where its depth cap sits between theirs, a level's smaller error counting
+// a tenth of a ply: levels 4 to 6 all search 2 plies and play alike.
 const int EloLadder::elo[EloLadder::Levels] = {
-    800, 900, 1000, 1100, 1200, 1300, 1400, 1500, 1600, 1700, 1800,
-    1900, 2000, 2075, 2150, 2225, 2300, 2350, 2400, 2450, 2500,
+    1370, 1385, 1400, 1565, 1580, 1601, 1621, 1849, 1870, 1878, 1970,
+    1978, 2070, 2074, 2123, 2171, 2220, 2315, 2410, 2505, 2600,
 };
 
 namespace {
 
-// Plies a level searches at most: a beginner looks a move or two ahead.
-constexpr int DepthCaps[FullStrength] = {1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 9, 10, 11, 12, 14};
+// Plies a level searches at most: a beginner looks a move or two ahead. A
+// ply is worth most at the shallow end, so the caps rise slowly there and
+// faster above, for steps of about even size on the ladder.
+constexpr int DepthCaps[FullStrength] = {1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 4, 4, 5, 5, 6, 7, 8, 10, 12, 14};
 // The best lines a weaker level chooses among.
 constexpr int WeakLines = 4;
 constexpr int VarietyLines = 3;

@@ -12,26 +12,39 @@
 #   --instances N    xboards at once (default 4)
 #   --cores LIST     pin every engine to these cores (taskset -c LIST); with
 #                    fewer cores than xboards, engines wait for a core as on a
-#                    loaded machine
+#                    loaded machine; LIST/LIST/... gives xboard k the k-th
+#                    list (cycling), e.g. 0,1/2,3/4,5
 #   --ponder         let the engines ponder (default: -xponder, set explicitly,
 #                    since xboard ponders by default)
-#   --uci            run ENGINE as a UCI engine through polyglot
+#   --easy-second    OPPONENT gets "easy" for every "hard" (tools/ponder_off.sh),
+#                    for ENGINE pondering against itself not pondering with
+#                    --ponder; the PGN names them ENGINE_NAME-hard and -easy
+#   --uci            run ENGINE as a UCI engine through polyglot, logging to
+#                    polyglot.log in the run's directory
 #   --lag LOW-HIGH   put ENGINE behind a pipe that delays every line by LOW to
 #                    HIGH milliseconds (tools/lag_pipe.py)
 #   --dir DIR        where the games and logs go (default /tmp/xboard-match)
 #   --variant NAME   xboard's -variant; fischerandom games start from
 #                    xboard's own random setups instead of the openings
 #   --options TEXT   xboard's -firstOptions for ENGINE, e.g. "Use Book=1"
+#   --second-options TEXT
+#                    the same for OPPONENT, e.g. "Skill Level=4"
+#   --first-name NAME, --second-name NAME
+#                    the engines' names in the PGN (-fn/-sn), to tell two
+#                    settings of one engine apart; ENGINE_NAME defaults to the
+#                    first
 #   --from-start     every game from the initial position, not the openings
 #   e.g. tools/xboard_match.sh --tc 0:20 --inc 0 --cores 7-10 --instances 8 build/morvane hoichess 50
+#        tools/xboard_match.sh --tc 0:10 --inc 0.1 --ponder --easy-second \
+#          --cores 0,1/2,3/4,5 --instances 3 build/morvane build/morvane 150
 # Needs xboard and xvfb-run; ENGINE_NAME (default morvane) is the name xboard
 # writes for ENGINE in the PGN. OPPONENT is a command xboard starts as its
 # second engine; Debian's fairymax dies on "computer", so none is sent.
 set -eu
 PATH=$PATH:/usr/games
 here=$(cd "$(dirname "$0")" && pwd)
-tc=0:20; inc=0; mps=; instances=4; cores=; ponder=-xponder; uci=; lag=; dir=/tmp/xboard-match
-options=; from_start=; variant=normal
+tc=0:20; inc=0; mps=; instances=4; cores=; ponder=-xponder; easy=; uci=; lag=; dir=/tmp/xboard-match
+options=; sopts=; fname=; sname=; from_start=; variant=normal
 while [ $# -gt 0 ]; do
   case $1 in
     --tc) tc=$2; shift 2 ;;
@@ -40,24 +53,36 @@ while [ $# -gt 0 ]; do
     --instances) instances=$2; shift 2 ;;
     --cores) cores=$2; shift 2 ;;
     --ponder) ponder=-ponder; shift ;;
+    --easy-second) easy=1; shift ;;
     --uci) uci=1; shift ;;
     --lag) lag=$2; shift 2 ;;
     --dir) dir=$2; shift 2 ;;
     --variant) variant=$2; shift 2 ;;
-    --options) options=$2; shift 2 ;;
+    --options|--first-options) options=$2; shift 2 ;;
+    --second-options) sopts=$2; shift 2 ;;
+    --first-name) fname=$2; shift 2 ;;
+    --second-name) sname=$2; shift 2 ;;
     --from-start) from_start=1; shift ;;
     --*) echo "unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
 done
-[ $# -eq 3 ] || { sed -n '2,29p' "$0" >&2; exit 2; }
+[ $# -eq 3 ] || { sed -n '2,42p' "$0" >&2; exit 2; }
 engine=$(readlink -f "$1"); opponent=$2; games=$3
+# The engines start in the run's directory: a relative opponent path is made absolute.
+op=${opponent%% *}
+[ -f "$op" ] && opponent="$(readlink -f "$op")${opponent#"$op"}"
 
-pin=; [ -n "$cores" ] && pin="taskset -c $cores "
+me=${ENGINE_NAME:-morvane}; names=
 first="$engine"
 [ -n "$lag" ] && first="$here/lag_pipe.py ${lag%-*} ${lag#*-} $first"
-[ -n "$uci" ] && first="polyglot -noini -ec $first"
-first="$pin$first"; second="$pin$opponent"
+[ -n "$uci" ] && first="polyglot -noini -log true -lf polyglot.log -ec $first"
+second="$opponent"
+if [ -n "$easy" ]; then
+  second="$here/ponder_off.sh $second"
+  names="-fn $me-hard -sn $me-easy"; me=$me-hard
+fi
+groups=$(printf '%s\n' "$cores" | tr '/' ' ' | wc -w)
 if [ -n "$mps" ]; then clock="-tc $tc -mps $mps"; else clock="-tc $tc -inc $inc"; fi
 
 per=$(( (games + instances - 1) / instances ))
@@ -72,14 +97,19 @@ k=0
 while [ $k -lt $instances ]; do
   d=$dir/run$k; mkdir -p "$d"
   start=$(( k * per / 2 % count ))
+  pin=
+  if [ -n "$cores" ]; then
+    pin="taskset -c $(printf '%s\n' "$cores" | cut -d/ -f$(( k % groups + 1 ))) "
+  fi
   { tail -n +$((start + 1)) "$dir/openings.fen"; head -n $start "$dir/openings.fen"; } > "$d/openings.fen"
   openings="-lpf $d/openings.fen -lpi -2"; [ -n "$from_start" ] && openings=
   # Fischer random games start from xboard's own random setups.
   [ "$variant" = normal ] || openings=
-  # $clock and $ponder are split into words on purpose.
+  # $clock, $ponder, $names and $openings are split into words on purpose.
   ( cd "$d" && HOME=$d timeout 21600 xvfb-run -a xboard \
-      -fcp "$first" -fd "$d" -scp "$second" -sd "$d" \
+      -fcp "$pin$first" -fd "$d" -scp "$pin$second" -sd "$d" $names \
       -firstComputerString '' -secondComputerString '' \
+      -secondOptions "$sopts" ${fname:+-fn "$fname"} ${sname:+-sn "$sname"} \
       -mg $per $clock $ponder -autoCallFlag true \
       -testClaims true -checkMates true -materialDraws true -ruleMoves 51 -repeatsToDraw 3 \
       -variant $variant $openings -firstOptions "$options" \
@@ -93,7 +123,7 @@ done
 wait
 
 cat "$dir"/run*/games.pgn > "$dir/games.pgn"
-python3 - "$dir/games.pgn" "${ENGINE_NAME:-morvane}" <<'PY'
+python3 - "$dir/games.pgn" "${fname:-$me}" <<'PY'
 import math, re, sys
 text = open(sys.argv[1], errors="replace").read()
 me = sys.argv[2]

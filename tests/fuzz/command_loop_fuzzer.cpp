@@ -36,10 +36,16 @@ struct DriverTestAccess {
         driver.quitRequested = false;
         driver.forceMode = false;
         driver.positionValid = true;
+        driver.gameFinished = false;
+        driver.prediction = Prediction{};
+        driver.ponder = Ponder{};
+        driver.leavingAnalysis = false;
+        driver.analysisMove.clear();
         driver.editSideToMove = White;
         driver.editColor = White;
         driver.clock = ClockSettings{};
         driver.options = EngineOptions{};
+        driver.lag = LagMeter{};
         // The book off and closed, as the options now say.
         driver.book.configure(false, std::string(), MaxBookVariety);
         driver.post = false;

@@ -37,6 +37,11 @@ struct UciTestAccess {
         driver.nodeLimit = 0;
         driver.deferred.clear();
         driver.clock = ClockSettings{};
+        driver.options = EngineOptions{};
+        // The book off and closed, as the options now say.
+        driver.book.configure(false, std::string(), MaxBookVariety);
+        driver.lag = LagMeter{};
+        driver.ponder = decltype(driver.ponder){};
         Player& player = driver.player;
         player.board = blank;
         player.rootBoard = blank;

@@ -2,6 +2,8 @@
 // stored as a book file in the test's temporary folder.
 #pragma once
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,7 +25,10 @@ inline uint16_t packBookMove(const char* text) {
     return uint16_t(toFile | (toRow << 3) | (fromFile << 6) | (fromRow << 9) | (promotion << 12));
 }
 
-inline std::string tempPath(const std::string& name) { return ::testing::TempDir() + "morvane_" + name; }
+// One file a test process: ctest runs the tests that write it at once.
+inline std::string tempPath(const std::string& name) {
+    return ::testing::TempDir() + "morvane_" + std::to_string(getpid()) + "_" + name;
+}
 
 inline void writeBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

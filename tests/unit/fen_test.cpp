@@ -219,3 +219,58 @@ TEST(Fen, FischerRandomCastlingFields) {
     ASSERT_TRUE(normal.toFen(fen));
     EXPECT_STREQ(fen, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
 }
+
+// Every position a game reaches is accepted again from its FEN, however
+// strange: random games promote often, take much and end in every way. The
+// set-up checks refuse only what no game has.
+TEST(Fen, EveryPositionOfRandomGamesIsAccepted) {
+    uint64_t seed = 0x9e3779b97f4a7c15ULL;
+    auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    int positions = 0, promotions = 0;
+    for (int game = 0; game < 60; ++game) {
+        Board board;
+        board.ruleDrawsDisabled = true;
+        load(board, InitialFen);
+        for (int ply = 0; ply < 600 && !isGameOver(board.state); ++ply) {
+            std::vector<Move> legal;
+            MovesGenerator generator(board);
+            for (int i = 0; i < generator.count; ++i) {
+                const bool accepted = board.makeMove(generator.moves[i]);
+                board.unmakeMove();
+                if (accepted) legal.push_back(generator.moves[i]);
+            }
+            if (legal.empty()) break;
+            // Pawn moves first half the time, so games reach promotions.
+            std::vector<Move> pawnMoves;
+            for (const Move& move : legal)
+                if (codeType(board.squares[move.from]) == Pawn) pawnMoves.push_back(move);
+            const std::vector<Move>& pool = (!pawnMoves.empty() && next() % 2 == 0) ? pawnMoves : legal;
+            const Move move = pool[next() % pool.size()];
+            promotions += move.promotion > 0;
+            ASSERT_TRUE(board.makeMove(move));
+            const std::string fen = fenOf(board);
+            Board again;
+            again.ruleDrawsDisabled = true;
+            ASSERT_TRUE(again.setFromFen(fen.c_str())) << fen;
+            EXPECT_EQ(fenOf(again), fen);
+            ++positions;
+        }
+    }
+    EXPECT_GT(positions, 6000);
+    EXPECT_GT(promotions, 50);
+}
+
+// Past the fifty-move rule (perft and the UCI GUI's games play on) the clock
+// survives the moves tried by the end-of-game test: its undo keeps more than
+// a byte.
+TEST(Fen, LongHalfmoveClockSurvivesTheEndOfGameTest) {
+    Board board;
+    board.ruleDrawsDisabled = true;
+    load(board, "8/8/8/6k1/8/3K4/R7/8 w - - 300 290");
+    EXPECT_EQ(fenOf(board), "8/8/8/6k1/8/3K4/R7/8 w - - 300 290");
+}

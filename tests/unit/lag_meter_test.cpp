@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 using namespace morvane;
 
 // Each move: the clock before it, the increment, the engine's own time, and
@@ -44,4 +47,19 @@ TEST(LagMeter, PairsOnlyAReadingOfTheSameGame) {
     // The pairing ends with the first reading.
     EXPECT_FALSE(meter.clockReported(19000, 7));
     EXPECT_EQ(meter.estimate(), 0);
+}
+
+// A GUI's clock may say anything (the UCI fuzz target sent a wtime of twenty
+// digits): the extremes give no sample and no overflow, which the sanitizer
+// build would report.
+TEST(LagMeter, ExtremeReadingsAreNoSample) {
+    constexpr int64_t Most = std::numeric_limits<int64_t>::max();
+    constexpr int64_t Least = std::numeric_limits<int64_t>::min();
+    LagMeter meter;
+    const int64_t cases[][4] = {{Most, 10, 0, Least}, {Least, Most, Most, Most}, {Most, Most, Least, Most}};
+    for (const auto& c : cases) {
+        meter.moveSent(c[0], c[1], c[2], 7);
+        EXPECT_FALSE(meter.clockReported(c[3], 7));
+        EXPECT_EQ(meter.estimate(), 0);
+    }
 }

@@ -23,13 +23,15 @@ TEST(ProtocolSession, TranscriptsMatch) {
         std::string output;
     };
     const Case cases[] = {
-        {"handshake", "xboard\nprotover 2\nping 7\nquit\n", std::string(morvane::testing::XboardFeatures) + "pong 7\n"},
+        {"handshake", "xboard\nprotover 2\nping 7\nquit\n",
+         std::string(morvane::testing::XboardFeatures) + "pong 7\n"},
         {"old protocol gets no features", "xboard\nprotover 1\nping 3\nquit\n", "pong 3\n"},
         {"ping without a number", "ping\nping 12 34\nquit\n", "pong 0\npong 12\n"},
         {"quit first", "quit\nping 1\n", ""},
-        {"blank lines and edit-shaped words are silent", "\n   \n\t\nsd5\nxboard\nping 2\nquit\n", "pong 2\n"},
-        {"an unknown word is named",
-         "foo bar\nNEW\nping 2\n", "Error (unknown command): foo\nError (unknown command): NEW\npong 2\n"},
+        {"blank lines and edit-shaped words are silent", "\n   \n\t\nsd5\nxboard\nping 2\nquit\n",
+         "pong 2\n"},
+        {"an unknown word is named", "foo bar\nNEW\nping 2\n",
+         "Error (unknown command): foo\nError (unknown command): NEW\npong 2\n"},
         {"the protocol's other words are taken in silence",
          "accepted ping\nrejected usermove\ncomputer\nrandom\nname Some One\nrating 2100 1900\nics -\n"
          "draw\nhard\neasy\nwhite\nblack\ncores 4\negtpath syzygy /tmp\notim 100\n"
@@ -41,7 +43,8 @@ TEST(ProtocolSession, TranscriptsMatch) {
          "pong 100000000000000000000\npong -3\n"},
         {"a byte-order mark before the first command", "\xEF\xBB\xBFping 5\nquit\n", "pong 5\n"},
         {"no book", "bk\nping 1\n", " no book\n\npong 1\n"},
-        {"carriage returns", "protover 2\r\nping 5\r\nquit\r\n", std::string(morvane::testing::XboardFeatures) + "pong 5\n"},
+        {"carriage returns", "protover 2\r\nping 5\r\nquit\r\n",
+         std::string(morvane::testing::XboardFeatures) + "pong 5\n"},
         {"end of input ends the run", "ping 4\n", "pong 4\n"},
         {"last line without a newline", "ping 8\nping 9", "pong 8\npong 9\n"},
         {"an over-long line is cut", std::string(10000, 'x') + "\nping 1\nquit\n",

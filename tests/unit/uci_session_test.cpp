@@ -35,7 +35,7 @@ const std::string UciAnswer =
     "option name MultiPV type spin default 1 min 1 max 64\n"
     "option name Skill Level type spin default 20 min 0 max 20\n"
     "option name UCI_LimitStrength type check default false\n"
-    "option name UCI_Elo type spin default 2500 min 800 max 2500\n"
+    "option name UCI_Elo type spin default 2600 min 1370 max 2600\n"
     "option name Variety type check default false\n"
     "option name OwnBook type check default false\n"
     "option name Book File type string default " +
