@@ -141,6 +141,7 @@ void Board::uncastle960(const UndoInfo& u) {
 
 // The castling field in Fischer random mode: K and Q name the outermost rook
 // of a wing, a file letter names the rook on that file (upper case White).
+// Another letter refuses the text, as do two rooks named for one wing.
 bool Board::readCastling960(const char*& p) {
     bool given[2][2] = {};
     for (; *p && static_cast<unsigned char>(*p) > 32 && static_cast<unsigned char>(*p) <= 127; ++p) {
@@ -150,7 +151,9 @@ bool Board::readCastling960(const char*& p) {
         const char upper = white ? c : char(c - 'a' + 'A');
         const int back = backRankOf(colour);
         const int king = kingSquare(colour);
-        if (pieces[colour][KingSlot].type != King || king < back || king > back + 7) return false;
+        if (upper != 'K' && upper != 'Q' && (upper < 'A' || upper > 'H')) return false;
+        // As in normal chess, a right without its king and rook in place is dropped.
+        if (pieces[colour][KingSlot].type != King || king < back || king > back + 7) continue;
         int rookSquare = -1;
         if (upper == 'K') {
             for (int sq = back + 7; sq > king && rookSquare < 0; --sq)
@@ -161,10 +164,8 @@ bool Board::readCastling960(const char*& p) {
         } else if (upper >= 'A' && upper <= 'H') {
             rookSquare = back + (upper - 'A');
             if (!isPieceOn(*this, rookSquare, colour, Rook)) rookSquare = -1;
-        } else {
-            return false;
         }
-        if (rookSquare < 0 || rookSquare == king) return false;
+        if (rookSquare < 0) continue;
         const int side = rookSquare > king ? 0 : 1;
         // One right a wing: a second letter for the same wing must name the same rook.
         if (given[colour][side] && castlingRooks[colour][side] != rookSquare) return false;

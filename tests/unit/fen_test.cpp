@@ -184,7 +184,8 @@ TEST(Fen, FischerRandomCastlingFields) {
         {"4k1rr/8/8/8/8/8/8/4K1RR w Kk - 0 1", "Kk", 7, -1},
         {"rr2k3/8/8/8/8/8/8/RR2K3 w Bb - 0 1", "Bb", -1, 1},
         {"2r3kr/8/8/8/8/8/8/2R3KR w HCc - 0 1", "KQq", 7, 2},
-        {"4k3/8/8/8/8/8/8/4K3 w A - 0 1", nullptr, 0, 0},   // no rook on the file
+        {"4k3/8/8/8/8/8/8/4K3 w A - 0 1", "-", -1, -1},       // no rook on the file: dropped
+        {"4k3/8/8/8/8/8/8/R5K1 b KQ - 0 1", "Q", -1, 0},      // no rook on the king side: dropped
         {"4k3/8/8/8/8/8/8/R3K2R w HAX - 0 1", nullptr, 0, 0},  // not a castling letter
         {"4k3/8/8/8/8/8/8/RR2K3 w AB - 0 1", nullptr, 0, 0},  // two rights on one wing
     };
