@@ -208,7 +208,8 @@ bool Board::findCheckers960(UndoInfo& undo) const {
         if (count < 2) undo.newCheckers[count++] = int8_t(index);
     };
     const int rook = undo.rookTo;
-    if (directionIndex->at(pieceCode(Rook, s), rook, king) >= 0 && !(lineTables->between[rook][king] & allOccupancy()))
+    if (directionIndex->at(pieceCode(Rook, s), rook, king) >= 0 &&
+        !(lineTables->between[rook][king] & allOccupancy()))
         record(undo.rookIndex);
     record(alignedDiscoveredAttacker(*this, o, undo.move.from));
     record(alignedDiscoveredAttacker(*this, o, undo.rookFrom));
@@ -265,7 +266,8 @@ bool Board::isPseudoLegal(const Move& m) const {
         return m.captured < 0 && (pieces[s][KingSlot].flags & UnmovedFlag) && !occupied && checkCount == 0 &&
                m.from == home;
     }
-    if (occupied && (codeType(target) == King || codeColour(target) == s)) return chess960 && isCastlingCandidate960(m);
+    if (occupied && (codeType(target) == King || codeColour(target) == s))
+        return chess960 && isCastlingCandidate960(m);
 
     switch (type) {
         case Pawn: {

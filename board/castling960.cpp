@@ -33,7 +33,8 @@ bool Board::isCastling960(const Move& m) const {
 bool Board::isCastlingCandidate960(const Move& m) const {
     if (!isCastling960(m) || m.captured >= 0 || m.promotion != 0 || checkCount > 0) return false;
     const int s = sideToMove;
-    return (pieces[s][KingSlot].flags & UnmovedFlag) && (pieces[s][codeIndex(squares[m.to])].flags & UnmovedFlag);
+    return (pieces[s][KingSlot].flags & UnmovedFlag) &&
+           (pieces[s][codeIndex(squares[m.to])].flags & UnmovedFlag);
 }
 
 Move Board::castlingMove(int side) const {
@@ -60,9 +61,9 @@ bool Board::makeCastling960(UndoInfo& u, PieceEntry& king) {
     const int kingTo = kingTarget(s, side), rookTo = rookTarget(s, side);
     const auto& between = lineTables->between;
     // Every square either piece passes or lands on is empty, the two aside.
-    const uint64_t path = (between[kingFrom][kingTo] | squareBit(kingTo) | between[rookFrom][rookTo] |
-                           squareBit(rookTo)) &
-                          ~(squareBit(kingFrom) | squareBit(rookFrom));
+    const uint64_t path =
+        (between[kingFrom][kingTo] | squareBit(kingTo) | between[rookFrom][rookTo] | squareBit(rookTo)) &
+        ~(squareBit(kingFrom) | squareBit(rookFrom));
     if (allOccupancy() & path) return refuse();
     // The squares the king crosses; the one it lands on is the legality test's.
     for (uint64_t crossed = between[kingFrom][kingTo]; crossed; crossed &= crossed - 1)

@@ -35,8 +35,9 @@ bool decodeBookSquares(const Board& board, uint16_t packed, int& from, int& to, 
     const uint8_t mover = board.squares[from];
     const uint8_t target = board.squares[to];
     const int homeRank = codeColour(mover) == White ? 0 : 7;
-    if (!board.chess960 && codeType(mover) == King && codeType(target) == Rook && codeColour(target) == codeColour(mover) &&
-        from == makeSquare(4, homeRank) && (to == makeSquare(7, homeRank) || to == makeSquare(0, homeRank)))
+    if (!board.chess960 && codeType(mover) == King && codeType(target) == Rook &&
+        codeColour(target) == codeColour(mover) && from == makeSquare(4, homeRank) &&
+        (to == makeSquare(7, homeRank) || to == makeSquare(0, homeRank)))
         to = to > from ? from + 2 : from - 2;
     return true;
 }

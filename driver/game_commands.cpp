@@ -388,7 +388,8 @@ void XboardDriver::keepRoomInHistory() {
 void XboardDriver::handleSetBoard(const Command& command) {
     std::string text;
     for (const std::string& word : command.params) text += (text.empty() ? "" : " ") + word;
-    const bool usable = !command.params.empty() && Player::acceptsPosition(text.c_str(), player.board.chess960);
+    const bool usable =
+        !command.params.empty() && Player::acceptsPosition(text.c_str(), player.board.chess960);
     if (usable && thinking)
         player.savePendingFen(text.c_str());
     else if (usable)
@@ -453,7 +454,9 @@ void XboardDriver::handleRootMoves(const Command& command) {
     const bool exclude = command.type == Exclude;
     const std::string word = command.params.empty() ? std::string() : command.params.front();
     if (!thinking || !player.analyzing) {
-        writeLine(("Error (only during an analysis): " + std::string(exclude ? "exclude " : "include ") + word).c_str());
+        writeLine(
+            ("Error (only during an analysis): " + std::string(exclude ? "exclude " : "include ") + word)
+                .c_str());
         return;
     }
     // The game's board is the search's: the root copy is the position
@@ -473,7 +476,8 @@ void XboardDriver::handleRootMoves(const Command& command) {
         std::string text = word;
         Move move;
         if (text.empty() || !parseCoordinateMove(text.data(), board, move)) {
-            writeLine(("Error (not a move here): " + std::string(exclude ? "exclude " : "include ") + word).c_str());
+            writeLine(("Error (not a move here): " + std::string(exclude ? "exclude " : "include ") + word)
+                          .c_str());
             return;
         }
         if (exclude)

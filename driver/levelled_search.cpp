@@ -12,7 +12,8 @@ LevelledSearch::LevelledSearch(Strength& settings, const EngineOptions& options,
     strength.variety = options.number(OptionId::Variety) != 0;
     level = strength.levelForSearch();
     if (!strength.changesSearch(level)) return;
-    if (const int cap = strength.depthCap(level); cap > 0) player.maxDepth = std::min(player.maxDepth, int32_t(cap));
+    if (const int cap = strength.depthCap(level); cap > 0)
+        player.maxDepth = std::min(player.maxDepth, int32_t(cap));
     player.rootChoice.lines = std::max(player.rootChoice.lines, int32_t(strength.lines(level)));
 }
 

@@ -103,7 +103,8 @@ bool XboardDriver::ponderOnReply(char* moveLine, int& state, bool& whiteMoved) {
         const bool moved = playFound(found, result, moveLine, state, whiteMoved);
         // The engine's clock ran from the hit.
         if (moved && clock.fixedMoveTime <= 0 && clock.remainingTime > 0)
-            lag.moveSent(ponder.clockAtHit, clock.increment, clockMilliseconds() - ponder.hitAt, ponder.replyKey);
+            lag.moveSent(ponder.clockAtHit, clock.increment, clockMilliseconds() - ponder.hitAt,
+                         ponder.replyKey);
         return moved;
     }
     board.unmakeMove();

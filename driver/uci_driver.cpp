@@ -9,8 +9,8 @@
 #include "driver/coordinate_move.h"
 #include "driver/hash_notice.h"
 #include "driver/version.h"
-#include "search/clock.h"
 #include "movegen/moves_generator.h"
+#include "search/clock.h"
 
 namespace morvane {
 
@@ -395,7 +395,8 @@ void UciDriver::applyGoLimits(const GoLimits& go) {
         // "st" counts whole seconds; the GUI's milliseconds are kept as they are.
         clock.fixedMoveTime = int32_t(std::clamp<int64_t>(go.moveTime, 1, INT32_MAX));
     } else if (go.time[side]) {
-        clock.setLevel(clampToInt(std::max<int64_t>(go.movesToGo, 0)), 0, go.increment[side], player.maxDepth);
+        clock.setLevel(clampToInt(std::max<int64_t>(go.movesToGo, 0)), 0, go.increment[side],
+                       player.maxDepth);
         clock.setClock(*go.time[side], player.maxDepth);
     }
     clock.computeTimeLimit(movesPlayed(), player.timeLimit);

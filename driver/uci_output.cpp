@@ -35,9 +35,9 @@ void UciOutput::reportIteration(const IterationReport& report) {
     const long long nps = report.nodes * 1000 / (time > 1 ? time : 1);
     char multiPv[24] = "";
     if (report.line > 0) std::snprintf(multiPv, sizeof multiPv, " multipv %d", report.line);
-    int length = std::snprintf(line, sizeof line,
-                               "info depth %d seldepth %d%s score %s nodes %lld nps %lld time %lld", report.depth,
-                               report.selDepth, multiPv, score, static_cast<long long>(report.nodes), nps, time);
+    int length = std::snprintf(
+        line, sizeof line, "info depth %d seldepth %d%s score %s nodes %lld nps %lld time %lld", report.depth,
+        report.selDepth, multiPv, score, static_cast<long long>(report.nodes), nps, time);
     // The line ends before the first move that cannot be played in turn.
     Board& board = *report.rootBoard;
     const int base = board.historyCount;

@@ -116,7 +116,8 @@ void XboardDriver::handleProtover(const Command& command) {
     // done=0 first: xboard then waits for done=1 instead of a timeout.
     writeLine("feature done=0");
     writeLine("feature ping=1 setboard=1 analyze=1 sigint=0 colors=0 reuse=1 memory=1 nps=0 exclude=1");
-    writeLine((std::string("feature variants=\"normal,fischerandom\" myname=\"") + EngineName + "\"").c_str());
+    writeLine(
+        (std::string("feature variants=\"normal,fischerandom\" myname=\"") + EngineName + "\"").c_str());
     for (const std::string& line : options.xboardLines()) writeLine(line.c_str());
     writeLine("feature done=1");
 }

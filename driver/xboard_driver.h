@@ -37,12 +37,12 @@ struct Ponder {
     bool enabled = false;  // "hard"; "easy" turns it off
     Phase phase = Off;
     char replyText[8] = {};
-    int movesPlayed = 0;      // the engine's count for the clock once the reply is played
+    int movesPlayed = 0;         // the engine's count for the clock once the reply is played
     uint64_t engineMoveKey = 0;  // the position the engine's last move was made in
     uint64_t replyKey = 0;       // the position after the reply, which a hit searches
     int64_t hitAt = 0;           // when the expected move came, and the clock then
     int32_t clockAtHit = 0;
-    int32_t timeLimit = 0;    // the limit before pondering
+    int32_t timeLimit = 0;  // the limit before pondering
     std::string deferredLine;
 };
 
@@ -177,7 +177,7 @@ class XboardDriver : private GameControl {
     // search: the search's board keeps its rules until the search has ended.
     // -1 none, 0 normal chess, 1 Fischer random.
     int8_t rulesAfterSearch = -1;
-    bool gameFinished = false;     // "result" came: nothing is searched until a new game or position
+    bool gameFinished = false;  // "result" came: nothing is searched until a new game or position
     Prediction prediction;
     Ponder ponder;
     bool leavingAnalysis = false;  // "exit" during an analysis

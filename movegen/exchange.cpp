@@ -162,7 +162,8 @@ struct ExchangeSides {
     }
 
     Refusal refusal(const Board& board, int side, int from, int type, int square, uint64_t empty) const {
-        if (type == King) return defends(board, opposite(side), square, empty) ? Refusal::Blocked : Refusal::None;
+        if (type == King)
+            return defends(board, opposite(side), square, empty) ? Refusal::Blocked : Refusal::None;
         if (isSliderType(type) && !lineIsOpen(board, from, square, empty)) return Refusal::Blocked;
         if (exposesKingFast(board, side, from, empty, sliders[opposite(side)])) return Refusal::Exposed;
         return Refusal::None;

@@ -164,7 +164,8 @@ void MovesGenerator::list() {
                 break;
             case King:
             case Knight: {
-                if (!Quiets && !((piece.type == King ? at.kingAttacks[q] : at.knightAttacks[q]) & enemies)) break;
+                if (!Quiets && !((piece.type == King ? at.kingAttacks[q] : at.knightAttacks[q]) & enemies))
+                    break;
                 const int8_t* targets = piece.type == King ? at.kingTargets[q] : at.knightTargets[q];
                 for (int i = 0; targets[i] >= 0; ++i) {
                     const int t = targets[i];

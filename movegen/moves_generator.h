@@ -42,10 +42,12 @@ class MovesGenerator {
     // Lists the quiet moves too, scored as when the generator was built; the
     // moves listed before keep their flags and scores.
     // Out of line: the hand-out path stays small enough to inline.
+    // clang-format off
 #if defined(__GNUC__)
     [[gnu::noinline, gnu::cold]]
 #endif
     void listQuiets();
+    // clang-format on
     // The moves listed first can be handed out while the best of them beats
     // every quiet move's possible score.
     bool bestListedBeatsQuiets(const Move& best) const;

@@ -61,7 +61,8 @@ bool formatSan(Board& board, const Move& move, char* buffer) {
     const int sideways = fileOf(move.to) - fromFile;
     // A Fischer random castling is the king onto its own rook: the wing is
     // the rook's side.
-    if (type == King && (((sideways == 2 || sideways == -2) && !board.chess960) || board.isCastling960(move))) {
+    if (type == King &&
+        (((sideways == 2 || sideways == -2) && !board.chess960) || board.isCastling960(move))) {
         for (const char* c = sideways > 0 ? "O-O" : "O-O-O"; *c; ++c) *out++ = *c;
     } else {
         const bool captures = move.captured >= 0;

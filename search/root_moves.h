@@ -50,7 +50,9 @@ struct RootChoice {
     int32_t lineCount = 0;
 
     bool narrowed() const { return excluded.count > 0 || lineMoves.count > 0; }
-    bool excludes(const Move& move) const { return narrowed() && (excluded.holds(move) || lineMoves.holds(move)); }
+    bool excludes(const Move& move) const {
+        return narrowed() && (excluded.holds(move) || lineMoves.holds(move));
+    }
 };
 
 }  // namespace morvane

@@ -62,8 +62,9 @@ bool Player::think(SearchResult& result, SearchOutput* out) {
         // when the game is taken back or replaced: the GUI will say what to
         // play next.
         const bool final = (stopCauses & StopByCommand) != 0;
-        const bool ends = !analyzing && (isPending(PlayerCommand::Undo) || isPending(PlayerCommand::NewGame) ||
-                                         isPending(PlayerCommand::SetPosition));
+        const bool ends =
+            !analyzing && (isPending(PlayerCommand::Undo) || isPending(PlayerCommand::NewGame) ||
+                           isPending(PlayerCommand::SetPosition));
         const bool changed = serveRequest();
         if (final || ends) {
             // A move found on the old position must not be played on the new.

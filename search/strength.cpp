@@ -34,12 +34,12 @@ constexpr int VarietyWindow = 10;
 
 }  // namespace
 
-Strength::Strength()
-    : random(uint32_t(std::chrono::steady_clock::now().time_since_epoch().count())) {}
+Strength::Strength() : random(uint32_t(std::chrono::steady_clock::now().time_since_epoch().count())) {}
 
 int Strength::levelForSearch() {
     if (!limited) return std::clamp(level, 0, FullStrength);
-    const int target = elo <= 0 ? EloLadder::highest() : std::clamp(elo, EloLadder::lowest(), EloLadder::highest());
+    const int target =
+        elo <= 0 ? EloLadder::highest() : std::clamp(elo, EloLadder::lowest(), EloLadder::highest());
     int below = 0;
     while (below + 1 < EloLadder::Levels && EloLadder::elo[below + 1] <= target) ++below;
     if (below == FullStrength) return FullStrength;

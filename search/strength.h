@@ -29,10 +29,10 @@ class Strength {
   public:
     Strength();
 
-    int level = FullStrength;   // "Skill Level"
-    bool limited = false;       // "UCI_LimitStrength"
-    int elo = 0;                // "UCI_Elo"; 0: the ladder's top
-    bool variety = false;       // "Variety": random among equal moves at full strength
+    int level = FullStrength;  // "Skill Level"
+    bool limited = false;      // "UCI_LimitStrength"
+    int elo = 0;               // "UCI_Elo"; 0: the ladder's top
+    bool variety = false;      // "Variety": random among equal moves at full strength
 
     // The level the next search plays at: the Skill Level, or with a limited
     // strength the ladder's level for the Elo (one of the two around it,

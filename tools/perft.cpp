@@ -39,7 +39,8 @@ bool needsChess960(const char* fen) {
         for (int side = 0; side < 2; ++side) {
             if (!probe.castlingRightAvailable(colour, side)) continue;
             const int back = colour == White ? 0 : 56;
-            if (probe.kingSquare(colour) != back + 4 || probe.castlingRooks[colour][side] != back + (side ? 0 : 7))
+            if (probe.kingSquare(colour) != back + 4 ||
+                probe.castlingRooks[colour][side] != back + (side ? 0 : 7))
                 return true;
         }
     return false;
@@ -55,7 +56,8 @@ void writeCoordinate(const Move& move, char* out) {
     out[n] = '\0';
 }
 
-constexpr const char* Usage = "usage: morvane-perft DEPTH [FEN] [--divide] [--chess960]   (DEPTH from 0 to 64)\n";
+constexpr const char* Usage =
+    "usage: morvane-perft DEPTH [FEN] [--divide] [--chess960]   (DEPTH from 0 to 64)\n";
 
 // A whole decimal number from 0 to 64, or -1.
 int parseDepth(const char* text) {

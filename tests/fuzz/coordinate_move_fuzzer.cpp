@@ -101,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 fail(made ? "an illegal move was made" : "a legal move was refused", context);
             if (!made) {
                 board.unmakeMove();
-                if (!samePosition(board, before, difference)) fail("a refused move changed the board", context + "\n" + difference);
+                if (!samePosition(board, before, difference))
+                    fail("a refused move changed the board", context + "\n" + difference);
             }
         } else {
             // The engine's own spelling of a legal move must be understood.
@@ -123,10 +124,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         board.updateGameEnd();
         after = board;
         board.unmakeMove();
-        if (!samePosition(board, before, difference)) fail("unmake did not restore the board", context + "\n" + difference);
+        if (!samePosition(board, before, difference))
+            fail("unmake did not restore the board", context + "\n" + difference);
         if (!board.makeMove(move)) fail("a move made once is refused the second time", context);
         board.updateGameEnd();
-        if (!samePosition(board, after, difference)) fail("the same move gave another position", context + "\n" + difference);
+        if (!samePosition(board, after, difference))
+            fail("the same move gave another position", context + "\n" + difference);
         if (!isBoardConsistent(board)) fail("inconsistent board", context);
     }
     while (board.historyCount > 0) board.unmakeMove();

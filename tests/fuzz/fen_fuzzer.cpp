@@ -132,7 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     compareWithText(text, written.get());
     if (!again.setFromFen(written.get())) fail("the written FEN is refused", text + "\n" + written.get());
     if (!samePosition(board, again, difference))
-        fail("the written FEN reads back to another position", text + "\n" + written.get() + "\n" + difference);
+        fail("the written FEN reads back to another position",
+             text + "\n" + written.get() + "\n" + difference);
     again.toFen(rewritten.get());
     if (std::strcmp(written.get(), rewritten.get()) != 0)
         fail("the FEN changes when written again", std::string(written.get()) + "\n" + rewritten.get());

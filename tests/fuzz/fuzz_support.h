@@ -60,9 +60,10 @@ inline bool samePosition(const Board& a, const Board& b, std::string& difference
         }
         const SideInfo& x = a.sides[colour];
         const SideInfo& y = b.sides[colour];
-        if (std::memcmp(x.typeCounts, y.typeCounts, sizeof x.typeCounts) != 0 || x.pieceCount != y.pieceCount ||
-            std::memcmp(x.byType, y.byType, sizeof x.byType) != 0 || x.pawnsByFile != y.pawnsByFile ||
-            x.material != y.material || x.placement[0] != y.placement[0] || x.placement[1] != y.placement[1])
+        if (std::memcmp(x.typeCounts, y.typeCounts, sizeof x.typeCounts) != 0 ||
+            x.pieceCount != y.pieceCount || std::memcmp(x.byType, y.byType, sizeof x.byType) != 0 ||
+            x.pawnsByFile != y.pawnsByFile || x.material != y.material || x.placement[0] != y.placement[0] ||
+            x.placement[1] != y.placement[1])
             return differs("side info");
         if (a.occupancy[colour] != b.occupancy[colour]) return differs("occupancy");
         if (a.hasMatingMaterial[colour] != b.hasMatingMaterial[colour]) return differs("mating material");
@@ -94,7 +95,8 @@ inline bool attackedBy(const uint8_t* squares, int target, int by) {
     const int f = target & 7, r = target >> 3;
     const int pawnRank = by == White ? r - 1 : r + 1;
     if (holds(squares, f - 1, pawnRank, by, Pawn) || holds(squares, f + 1, pawnRank, by, Pawn)) return true;
-    static constexpr int Knight8[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+    static constexpr int Knight8[8][2] = {{1, 2},   {2, 1},   {2, -1}, {1, -2},
+                                          {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
     static constexpr int King8[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
     for (const auto& d : Knight8)
         if (holds(squares, f + d[0], r + d[1], by, Knight)) return true;
@@ -115,7 +117,8 @@ inline bool attackedBy(const uint8_t* squares, int target, int by) {
 
 inline int findKing(const uint8_t* squares, int colour) {
     for (int s = 0; s < 64; ++s)
-        if (!isEmptyCode(squares[s]) && codeColour(squares[s]) == colour && codeType(squares[s]) == King) return s;
+        if (!isEmptyCode(squares[s]) && codeColour(squares[s]) == colour && codeType(squares[s]) == King)
+            return s;
     return -1;
 }
 
@@ -136,7 +139,8 @@ inline bool squaresAfter(const Board& board, const Move& move, uint8_t* squares)
             codeColour(rook) != side || codeType(rook) != Rook ||
             !(board.pieces[side][codeIndex(rook)].flags & UnmovedFlag))
             return false;
-        for (int between = std::min<int>(move.from, corner) + 1; between < std::max<int>(move.from, corner); ++between)
+        for (int between = std::min<int>(move.from, corner) + 1; between < std::max<int>(move.from, corner);
+             ++between)
             if (!isEmptyCode(squares[between])) return false;
         const int crossed = (move.from + move.to) / 2;
         if (attackedBy(squares, move.from, other) || attackedBy(squares, crossed, other)) return false;

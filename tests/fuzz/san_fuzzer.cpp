@@ -1,10 +1,9 @@
 // SAN along a fuzzed game: of each move played and of every legal move of
 // the last position. The first line is a FEN text (none: the initial
-// position); each byte after it picks the next move to play. Every text must fit the buffer, read as standard algebraic notation
-// the way a PGN reader takes it (one legal move matches it: the move itself,
-// with "x", "+" and "#" right and no more disambiguation than it needs), and
-// leave the Board as it was. Moves the generator does not list are refused
-// without a write.
+// position); each byte after it picks the next move to play. Every text must fit the buffer, read as standard
+// algebraic notation the way a PGN reader takes it (one legal move matches it: the move itself, with "x", "+"
+// and "#" right and no more disambiguation than it needs), and leave the Board as it was. Moves the generator
+// does not list are refused without a write.
 //
 // With MORVANE_SAN_PGN set to a file name, each game so far with each last
 // move is also appended to that file as PGN, for pgn-extract to read back
@@ -149,7 +148,8 @@ void checkSan(Board& board, const std::vector<Move>& legal, const Move& move, co
         if (san.capture != (move.captured >= 0)) fail("capture mark wrong", where);
         bool file, rank;
         neededDisambiguation(board, legal, move, file, rank);
-        if (file != (san.fromFile >= 0) || rank != (san.fromRank >= 0)) fail("disambiguation not minimal", where);
+        if (file != (san.fromFile >= 0) || rank != (san.fromRank >= 0))
+            fail("disambiguation not minimal", where);
     }
     // A game ended by a draw rule keeps the turn: only a passed turn can be mate.
     const bool check = givesCheck(board, move);
@@ -189,7 +189,11 @@ void writeGame(Board& board, const std::string& fen, const std::vector<std::stri
     const bool drawn = board.sideToMove == mover;
     const bool noReply = !drawn && legalMoves(board).empty();
     board.unmakeMove();
-    const char* result = drawn ? "1/2-1/2" : !noReply ? "*" : !check ? "1/2-1/2" : mover == White ? "1-0" : "0-1";
+    const char* result = drawn            ? "1/2-1/2"
+                         : !noReply       ? "*"
+                         : !check         ? "1/2-1/2"
+                         : mover == White ? "1-0"
+                                          : "0-1";
     std::string text = "[SetUp \"1\"]\n[FEN \"" + fen + "\"]\n\n";
     for (const std::string& san : played) text += san + " ";
     text += std::string(last) + " " + result + "\n\n";
@@ -226,7 +230,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!last && k != pick % legal.size()) continue;
             const Move& move = legal[k];
             if (!formatSan(board, move, buffer.get())) fail("a legal move has no SAN", context);
-            if (!samePosition(board, before, difference)) fail("formatSan changed the board", context + "\n" + difference);
+            if (!samePosition(board, before, difference))
+                fail("formatSan changed the board", context + "\n" + difference);
             checkSan(board, legal, move, buffer.get(), context);
             if (writePgn && last) writeGame(board, startFen, played, move, buffer.get());
             if (!last) played.push_back(buffer.get());

@@ -54,7 +54,8 @@ class EngineSession {
         for (int attempt = 0; attempt < 3 && process == nullptr; ++attempt) {
             if (attempt > 0) Sleep(250);
             if (CreateProcessA(binary.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                               workingDirectory.empty() ? nullptr : workingDirectory.c_str(), &startup, &info)) {
+                               workingDirectory.empty() ? nullptr : workingDirectory.c_str(), &startup,
+                               &info)) {
                 process = info.hProcess;
                 CloseHandle(info.hThread);
             }

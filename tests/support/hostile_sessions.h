@@ -238,7 +238,8 @@ inline std::string foreignLine(const std::string& output) {
     static const std::regex allowed(
         "feature .*|pong .*|Error \\(option .*\\): option .*|# lag .*|"
         "move [a-h][1-8][a-h][1-8][nbrq]?|Illegal move: .*|tellusererror Illegal position(: .*)?|"
-        "Error \\((unknown command|no position|unsupported variant|no move to hint|only during an analysis|not a move here)\\): .*|"
+        "Error \\((unknown command|no position|unsupported variant|no move to hint|only during an "
+        "analysis|not a move here)\\): .*|"
         "Hint: [a-h][1-8][a-h][1-8][nbrq]?| no book||"
         "telluser hash size -?[0-9]+ MB is outside 1 to 2047; the hash tables use [0-9]+ MB|"
         "telluser Could not save the game: .*|"

@@ -2,9 +2,8 @@
 // stored as a book file in the test's temporary folder.
 #pragma once
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>

@@ -48,7 +48,8 @@ const ExchangeCase ExchangeCases[] = {
     {"a pinned knight to an unguarded square", "4k3/8/8/b7/8/8/3N4/4K3 w - - 0 1", "d2f3", IllegalExchange},
     {"an enemy rook behind the capturer retakes", "4k3/8/8/3p4/8/8/3R3K/3r4 w - - 0 1", "d2d5", 100 - 505},
     {"a guard behind the mover keeps the king off", "8/8/4k3/4n3/8/8/4R3/4R1K1 w - - 0 1", "e2e5", 330},
-    {"a king retakes when the guard's line is shut", "8/8/4k3/4p3/8/3Np3/8/4R1K1 w - - 0 1", "d3e5", 100 - 330},
+    {"a king retakes when the guard's line is shut", "8/8/4k3/4p3/8/3Np3/8/4R1K1 w - - 0 1", "d3e5",
+     100 - 330},
     {"a king may not retake what a rook guards", "8/8/4k3/4p3/8/3N4/8/4R1K1 w - - 0 1", "d3e5", 100},
     {"the knight retakes before the rook; the queen joins behind", "3rk3/8/1n6/3p4/8/8/3R4/3Q2K1 w - - 0 1",
      "d2d5", 100 - 505 + 330},
@@ -96,11 +97,13 @@ TEST(StaticExchange, AgreesWithTheListsForMovesNoGeneratorMakes) {
             if (piece.type == NoPiece) continue;
             for (int to = 0; to < 64; ++to) {
                 const uint8_t code = board.squares[to];
-                if (to == piece.square || (!isEmptyCode(code) && (codeColour(code) == side || codeType(code) == King)))
+                if (to == piece.square ||
+                    (!isEmptyCode(code) && (codeColour(code) == side || codeType(code) == King)))
                     continue;
                 Move move;
                 const bool promotes = piece.type == Pawn && isBackRank(to);
-                fillMove(move, piece.square, to, isEmptyCode(code) ? -1 : codeIndex(code), promotes ? Queen : 0);
+                fillMove(move, piece.square, to, isEmptyCode(code) ? -1 : codeIndex(code),
+                         promotes ? Queen : 0);
                 const int base = balanceOfMover(board);
                 ASSERT_EQ(staticExchange(board, base, move), staticExchangeByLists(board, base, move))
                     << line.fen << " " << moveText(move);

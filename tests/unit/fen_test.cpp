@@ -175,7 +175,7 @@ TEST(Fen, PieceSlots) {
 TEST(Fen, FischerRandomCastlingFields) {
     const struct {
         const char* text;
-        const char* written;  // the castling field written back; nullptr: refused
+        const char* written;                // the castling field written back; nullptr: refused
         int whiteKingSide, whiteQueenSide;  // castling rook squares kept
     } cases[] = {
         {"rk4r1/pppppppp/8/8/8/8/PPPPPPPP/RK4R1 w GAga - 0 1", "KQkq", 6, 0},
@@ -184,10 +184,10 @@ TEST(Fen, FischerRandomCastlingFields) {
         {"4k1rr/8/8/8/8/8/8/4K1RR w Kk - 0 1", "Kk", 7, -1},
         {"rr2k3/8/8/8/8/8/8/RR2K3 w Bb - 0 1", "Bb", -1, 1},
         {"2r3kr/8/8/8/8/8/8/2R3KR w HCc - 0 1", "KQq", 7, 2},
-        {"4k3/8/8/8/8/8/8/4K3 w A - 0 1", "-", -1, -1},       // no rook on the file: dropped
-        {"4k3/8/8/8/8/8/8/R5K1 b KQ - 0 1", "Q", -1, 0},      // no rook on the king side: dropped
+        {"4k3/8/8/8/8/8/8/4K3 w A - 0 1", "-", -1, -1},        // no rook on the file: dropped
+        {"4k3/8/8/8/8/8/8/R5K1 b KQ - 0 1", "Q", -1, 0},       // no rook on the king side: dropped
         {"4k3/8/8/8/8/8/8/R3K2R w HAX - 0 1", nullptr, 0, 0},  // not a castling letter
-        {"4k3/8/8/8/8/8/8/RR2K3 w AB - 0 1", nullptr, 0, 0},  // two rights on one wing
+        {"4k3/8/8/8/8/8/8/RR2K3 w AB - 0 1", nullptr, 0, 0},   // two rights on one wing
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -201,8 +201,10 @@ TEST(Fen, FischerRandomCastlingFields) {
         std::string field = fen;
         field = field.substr(field.find(' ') + 3);
         EXPECT_EQ(field.substr(0, field.find(' ')), c.written);
-        EXPECT_EQ(board.castlingRightAvailable(White, 0) ? board.castlingRooks[White][0] : -1, c.whiteKingSide);
-        EXPECT_EQ(board.castlingRightAvailable(White, 1) ? board.castlingRooks[White][1] : -1, c.whiteQueenSide);
+        EXPECT_EQ(board.castlingRightAvailable(White, 0) ? board.castlingRooks[White][0] : -1,
+                  c.whiteKingSide);
+        EXPECT_EQ(board.castlingRightAvailable(White, 1) ? board.castlingRooks[White][1] : -1,
+                  c.whiteQueenSide);
         // What it writes reads back to the same position and key.
         Board again;
         again.chess960 = true;

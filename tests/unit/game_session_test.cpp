@@ -25,7 +25,6 @@ using namespace morvane;
 
 namespace {
 
-
 // White mates with Ra8; Black mates with Ra1 in the mirrored position.
 constexpr const char* WhiteMatesInOne = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
 constexpr const char* BlackMatesInOne = "r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1";
@@ -128,7 +127,8 @@ TEST(GameSession, TranscriptsMatch) {
         {"nothing to play on an unfinished edit", "new\nedit\n#\nKe1\nc\nKe8\ne1e2\ngo\nanalyze\n",
          "Illegal move: e1e2\nError (no position): go\n"},
         {"silent settings",
-         "new\nforce\noption Move Overhead=200\noption Clear Hash\nmemory 1\nmemory 100\npost\nnopost\ntime 100\n"
+         "new\nforce\noption Move Overhead=200\noption Clear Hash\nmemory 1\nmemory 100\npost\nnopost\ntime "
+         "100\n"
          "otim 100\nlevel 40 5 0\nst 2\nsd 3\nexit\n?\n",
          ""},
         {"options refused, each with its reason",
@@ -171,17 +171,24 @@ TEST(GameSession, FischerRandomTranscripts) {
         std::string output;
     } cases[] = {
         {"the rook beside the king, and onto the king's destination",
-         frc + "rk4r1/pppppppp/8/8/8/8/PPPPPPPP/RK4R1 w GAga - 0 1\nforce\nO-O-O\nO-O\nc1b1\ng8h8\nd1e1\nf8e8\n",
+         frc + "rk4r1/pppppppp/8/8/8/8/PPPPPPPP/RK4R1 w GAga - 0 "
+               "1\nforce\nO-O-O\nO-O\nc1b1\ng8h8\nd1e1\nf8e8\n",
          ""},
         {"the king on its castled square, zeros and KQkq",
-         frc + "2r3kr/pppppppp/8/8/8/8/PPPPPPPP/2R3KR w KQkq - 0 1\nforce\nO-O\n0-0\ng1h1\ng8h8\nf1e1\nf8e8\n", ""},
+         frc +
+             "2r3kr/pppppppp/8/8/8/8/PPPPPPPP/2R3KR w KQkq - 0 1\nforce\nO-O\n0-0\ng1h1\ng8h8\nf1e1\nf8e8\n",
+         ""},
         {"the king taking its rook is castling too",
-         frc + "2r3kr/pppppppp/8/8/8/8/PPPPPPPP/2R3KR w HChc - 0 1\nforce\ng1c1\ng8h8\nc1b1\nf8e8\nd1e1\n", ""},
+         frc + "2r3kr/pppppppp/8/8/8/8/PPPPPPPP/2R3KR w HChc - 0 1\nforce\ng1c1\ng8h8\nc1b1\nf8e8\nd1e1\n",
+         ""},
         {"no castling through an attacked square",
-         frc + "1rkr4/pppppppp/8/8/8/8/PPPPPPbP/1R2K1R1 w GBdb - 0 1\nforce\nO-O\nO-O-O\n", "Illegal move: O-O\n"},
+         frc + "1rkr4/pppppppp/8/8/8/8/PPPPPPbP/1R2K1R1 w GBdb - 0 1\nforce\nO-O\nO-O-O\n",
+         "Illegal move: O-O\n"},
         {"the engine castles", frc + mateByCastling + "go\n", "move O-O-O\n1-0 {White}\n"},
-        {"and as the normal game writes it", "new\nsetboard " + mateByCastling + "go\n", "move e1c1\n1-0 {White}\n"},
-        {"new is normal chess again", frc + mateByCastling + "new\nforce\nO-O\ne2e4\n", "Illegal move: O-O\n"},
+        {"and as the normal game writes it", "new\nsetboard " + mateByCastling + "go\n",
+         "move e1c1\n1-0 {White}\n"},
+        {"new is normal chess again", frc + mateByCastling + "new\nforce\nO-O\ne2e4\n",
+         "Illegal move: O-O\n"},
         {"file letters are Fischer random only", "new\nsetboard r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1\n",
          "tellusererror Illegal position: r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1\n"},
     };
@@ -264,7 +271,8 @@ TEST(GameSession, CommandsDuringASearch) {
     // Answered at once, the search going on; moves are refused unchanged.
     ASSERT_TRUE(engine.send("ping 9\nE7E5\nprotover 2\nsd 1\ntime 1\nmemory 1\n"));
     ASSERT_TRUE(engine.waitForLine("feature done=1"));
-    EXPECT_EQ(engine.outputSoFar(), "pong 9\nIllegal move: E7E5\n" + std::string(morvane::testing::XboardFeatures));
+    EXPECT_EQ(engine.outputSoFar(),
+              "pong 9\nIllegal move: E7E5\n" + std::string(morvane::testing::XboardFeatures));
     ASSERT_TRUE(engine.send("?\n"));
     ASSERT_TRUE(engine.waitForLine("move ", 10));
     ASSERT_TRUE(engine.send("quit\n"));
@@ -551,9 +559,10 @@ TEST(GameSession, SaveboardWritesTheGameFile) {
         "O-O-O\nsaveboard\n",
         20, directory);
     EXPECT_EQ(frc.output, "");
-    EXPECT_EQ(readFile(file),
-              "[Variant \"fischerandom\"]\n[SetUp \"1\"] \n"
-              "[FEN \"1rk4r/pppppppp/8/8/8/8/PPPPPPPP/1RK4R w KQkq - 0 1\"]\n[Result \"*\"]\n1. O-O O-O-O\n*\n");
+    EXPECT_EQ(
+        readFile(file),
+        "[Variant \"fischerandom\"]\n[SetUp \"1\"] \n"
+        "[FEN \"1rk4r/pppppppp/8/8/8/8/PPPPPPPP/1RK4R w KQkq - 0 1\"]\n[Result \"*\"]\n1. O-O O-O-O\n*\n");
     // A check that repeats the position a third time keeps its mark.
     const char* repeats = "7k/8/8/8/8/8/R7/7K w - - 0 1";
     EngineResult repetition =
@@ -682,8 +691,8 @@ TEST(GameSession, HintWithoutAFinishedSearchSearchesBriefly) {
     };
     const Case cases[] = {
         {"the start", "new\nhint\n", "Hint: [a-h][12][a-h][34]\n"},
-        {"after the opponent's move, the search's prediction is stale", "new\nsd 2\ne2e4\nforce\nd2d4\nhint\n",
-         "move [a-h][78][a-h][56]\nHint: [a-h][5-8][a-h][1-8]\n"},
+        {"after the opponent's move, the search's prediction is stale",
+         "new\nsd 2\ne2e4\nforce\nd2d4\nhint\n", "move [a-h][78][a-h][56]\nHint: [a-h][5-8][a-h][1-8]\n"},
         {"no move to hint", std::string("setboard R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1\nhint\n"),
          "Error \\(no move to hint\\): hint\n"},
     };
@@ -735,7 +744,8 @@ TEST(GameSession, TheLagOfAMoveIsMeasuredFromTheNextClock) {
     ASSERT_TRUE(engine.send("go\n"));
     ASSERT_TRUE(engine.waitForLine("move ", 20)) << engine.outputSoFar();
     const auto spent =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count();
     // The GUI charges 200 ms more than the move took from here.
     const long long clock = (10000 - spent - 200) / 10;
     ASSERT_TRUE(engine.send("time " + std::to_string(clock) + "\n"));

@@ -62,7 +62,8 @@ uint16_t pack(const Move& m) { return uint16_t(m.from | (m.to << 6) | (m.promoti
 
 // Seeded random games from the given starts, under Fischer random rules when
 // chess960 is set, until moveTarget random moves have been played.
-static void playRandomGames(const std::vector<const char*>& starts, bool chess960, int moveTarget, unsigned seed) {
+static void playRandomGames(const std::vector<const char*>& starts, bool chess960, int moveTarget,
+                            unsigned seed) {
     std::mt19937 random(seed);
     int randomMoves = 0;
     // Assigned, not constructed, at each use: assignment copies the history
@@ -94,8 +95,8 @@ static void playRandomGames(const std::vector<const char*>& starts, bool chess96
             for (int i = 0; i < generator.count; ++i) {
                 const Move& m = generator.moves[i];
                 // Castling candidates are listed even onto an occupied square.
-                const bool castling = !b.chess960 && m.from == b.kingSquare(b.sideToMove) &&
-                                      std::abs(m.to - m.from) == 2;
+                const bool castling =
+                    !b.chess960 && m.from == b.kingSquare(b.sideToMove) && std::abs(m.to - m.from) == 2;
                 if (castling && !isEmptyCode(b.squares[m.to])) continue;
                 ASSERT_TRUE(b.isPseudoLegal(m))
                     << fenOf(board) << " move " << int(m.from) << "-" << int(m.to);

@@ -1,10 +1,11 @@
 // The line shown for an iteration, completed from the main table.
+#include "search/line_completion.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "search/line_completion.h"
 #include "search_fixture.h"
 
 using namespace morvane;

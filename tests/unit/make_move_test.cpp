@@ -424,11 +424,13 @@ TEST(MakeMove, PredictedKeysAreTheKeysReached) {
             const PredictedKeys predicted = predictedKeysAfter(board, move);
             bool rights[4];
             for (int i = 0; i < 4; ++i) rights[i] = board.castlingRightAvailable(i / 2, i % 2);
-            const bool castles = codeType(board.squares[move.from]) == King && std::abs(move.to - move.from) == 2;
+            const bool castles =
+                codeType(board.squares[move.from]) == King && std::abs(move.to - move.from) == 2;
             if (board.makeMove(move)) {
                 ASSERT_EQ(predicted.pawn, board.pawnKey) << fen << " " << moveText(move);
                 bool rightsKept = true;
-                for (int i = 0; i < 4; ++i) rightsKept &= rights[i] == board.castlingRightAvailable(i / 2, i % 2);
+                for (int i = 0; i < 4; ++i)
+                    rightsKept &= rights[i] == board.castlingRightAvailable(i / 2, i % 2);
                 if (!castles && rightsKept && board.enPassantIndex < 0) {
                     ASSERT_EQ(predicted.hash, board.hashKey) << fen << " " << moveText(move);
                     ++checked;

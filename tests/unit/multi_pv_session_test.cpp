@@ -28,7 +28,8 @@ struct InfoLine {
 };
 
 std::vector<InfoLine> infoLines(const std::string& output) {
-    static const std::regex info("info depth (\\d+) seldepth \\d+( multipv (\\d+))? score (cp|mate) (-?\\d+) .* pv (.*)");
+    static const std::regex info(
+        "info depth (\\d+) seldepth \\d+( multipv (\\d+))? score (cp|mate) (-?\\d+) .* pv (.*)");
     std::vector<InfoLine> lines;
     std::istringstream in(output);
     for (std::string text; std::getline(in, text);) {
@@ -84,7 +85,8 @@ bool isLegalLine(const char* fen, const std::vector<std::string>& pv) {
 // input stays open meanwhile, as a GUI's does.
 std::string searched(const std::string& input) {
     EngineSession engine;
-    if (!engine.started() || !engine.send(input + "isready\n") || !engine.waitForLine("readyok", 60)) return "";
+    if (!engine.started() || !engine.send(input + "isready\n") || !engine.waitForLine("readyok", 60))
+        return "";
     int goes = 0;
     for (std::size_t at = input.find("go "); at != std::string::npos; at = input.find("go ", at + 1)) ++goes;
     for (int tries = 0; tries < 3000; ++tries) {
@@ -124,8 +126,8 @@ TEST(MultiPvSession, LinesAreDistinctOrderedLegalAndMatchRestrictedSearches) {
     for (const char* fen : Positions) {
         SCOPED_TRACE(fen);
         const std::string position = std::string("position fen ") + fen + "\n";
-        const std::string multi =
-            searched("uci\nsetoption name MultiPV value 3\n" + position + "go depth " + std::to_string(Depth) + "\n");
+        const std::string multi = searched("uci\nsetoption name MultiPV value 3\n" + position + "go depth " +
+                                           std::to_string(Depth) + "\n");
         const std::map<int, InfoLine> lines = deepest(infoLines(multi));
         ASSERT_EQ(lines.size(), 3u) << multi;
         std::vector<std::string> firsts;
@@ -140,8 +142,8 @@ TEST(MultiPvSession, LinesAreDistinctOrderedLegalAndMatchRestrictedSearches) {
             std::string others;
             for (const std::string& move : legalMoves(fen))
                 if (std::find(firsts.begin(), firsts.end(), move) == firsts.end()) others += " " + move;
-            const std::string single =
-                searched("uci\n" + position + "go depth " + std::to_string(Depth) + " searchmoves" + others + "\n");
+            const std::string single = searched("uci\n" + position + "go depth " + std::to_string(Depth) +
+                                                " searchmoves" + others + "\n");
             const InfoLine restricted = infoLines(single).back();
             if (restricted.pv.front() != line.pv.front()) {
                 EXPECT_NEAR(line.score, restricted.score, 10)
@@ -176,7 +178,8 @@ TEST(MultiPvSession, LineCountsFollowTheOptionAndTheMovesLeft) {
     // One move chosen: every line starts with it.
     const std::string chosen = searched("uci\nposition startpos\ngo depth 4 searchmoves h2h4 e7e5\n");
     for (const InfoLine& line : infoLines(chosen)) EXPECT_EQ(line.pv.front(), "h2h4");
-    EXPECT_NE(chosen.find("info string searchmoves: e7e5 is not a legal move here, left out"), std::string::npos);
+    EXPECT_NE(chosen.find("info string searchmoves: e7e5 is not a legal move here, left out"),
+              std::string::npos);
     EXPECT_EQ(bestMoveOf(chosen), "h2h4");
 }
 

@@ -42,7 +42,9 @@ bool waitForLines(EngineSession& engine, const std::string& prefix, std::size_t 
 // limit, which runs until the opponent's move or another command stops it.
 const std::string QuickMoveThenPonder = "xboard\nnew\nhard\nlevel 0 1 0\ntime 600\notim 600\ne2e4\n";
 
-std::string lastHint(EngineSession& engine) { return linesStartingWith(engine.outputSoFar(), "Hint: ").back(); }
+std::string lastHint(EngineSession& engine) {
+    return linesStartingWith(engine.outputSoFar(), "Hint: ").back();
+}
 
 struct ScratchDirectory {
     fs::path path;

@@ -1,5 +1,7 @@
 // The levels below full strength: the lowest still plays legal moves and
 // takes free material, and a limited Elo plays the levels around it.
+#include "search/strength.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -8,7 +10,6 @@
 
 #include "board/board.h"
 #include "driver/coordinate_move.h"
-#include "search/strength.h"
 #include "support/engine_process.h"
 
 using morvane::testing::EngineSession;
@@ -95,7 +96,8 @@ TEST(Strength, LimitedEloPlaysTheLevelsAroundIt) {
 }
 
 TEST(Strength, LadderRisesWithTheLevel) {
-    for (int level = 1; level < EloLadder::Levels; ++level) EXPECT_LT(EloLadder::elo[level - 1], EloLadder::elo[level]);
+    for (int level = 1; level < EloLadder::Levels; ++level)
+        EXPECT_LT(EloLadder::elo[level - 1], EloLadder::elo[level]);
 }
 
 }  // namespace

@@ -123,13 +123,12 @@ TEST(UciSession, TranscriptsMatch) {
          "uci\nsetoption name Foo value 1\nsetoption name hash value 99999999999999999999\n"
          "setoption name Hash value -5\nsetoption name Move Overhead value 5001\n"
          "setoption name Move Overhead value 10ms\nisready\n",
-         std::string(UciAnswer) +
-             "info string option Foo is not an option, not set\n"
-             "info string option hash takes a number from 1 to 2047, not set\n"
-             "info string option Hash takes a number from 1 to 2047, not set\n"
-             "info string option Move Overhead takes a number from 0 to 5000, not set\n"
-             "info string option Move Overhead takes a number from 0 to 5000, not set\n"
-             "readyok\n"},
+         std::string(UciAnswer) + "info string option Foo is not an option, not set\n"
+                                  "info string option hash takes a number from 1 to 2047, not set\n"
+                                  "info string option Hash takes a number from 1 to 2047, not set\n"
+                                  "info string option Move Overhead takes a number from 0 to 5000, not set\n"
+                                  "info string option Move Overhead takes a number from 0 to 5000, not set\n"
+                                  "readyok\n"},
         // Each line ends in a move that is legal only if the ones before it
         // were played right: the rook moved with the castling king, the
         // en-passant victim left the board, the pawn became a queen.
@@ -227,10 +226,11 @@ TEST(UciSession, Chess960Transcripts) {
          "readyok\n"},
         {"the king on its castled square: the rook moves alone",
          on + castledKing + "g1h1 g8h8 g1h1 g8h8 f1e1 f8e8\nisready\n", "readyok\n"},
-        {"the long way from the castled square", on + castledKing + "g1c1 g8c8 c1b1 c8b8 d1e1 d8e8\nisready\n",
-         "readyok\n"},
+        {"the long way from the castled square",
+         on + castledKing + "g1c1 g8c8 c1b1 c8b8 d1e1 d8e8\nisready\n", "readyok\n"},
         {"X-FEN letters, a rook on the queen side's destination",
-         on + "position fen 2r1k1r1/pppppppp/8/8/8/8/PPPPPPPP/2R1K1R1 w KQkq - 0 1 moves e1c1 e8g8 c1b1 g8h8 d1e1 "
+         on + "position fen 2r1k1r1/pppppppp/8/8/8/8/PPPPPPPP/2R1K1R1 w KQkq - 0 1 moves e1c1 e8g8 c1b1 g8h8 "
+              "d1e1 "
               "f8e8\nisready\n",
          "readyok\n"},
         {"through an attacked square",
@@ -488,8 +488,9 @@ TEST(UciSession, DepthAndMoveTimeLimitTheSearch) {
 TEST(UciSession, TheIncrementOfTheSideToMoveCounts) {
     EngineSession engine;
     ASSERT_TRUE(engine.started());
-    ASSERT_TRUE(engine.send("uci\nposition startpos moves e2e4\n"
-                            "go wtime 1000 btime 60000 winc 0 binc 60000\n"));
+    ASSERT_TRUE(
+        engine.send("uci\nposition startpos moves e2e4\n"
+                    "go wtime 1000 btime 60000 winc 0 binc 60000\n"));
     // Without it: 2 s, and at most as much again when the score drops.
     engine.collect(6.0);
     EXPECT_EQ(countLines(engine.outputSoFar(), "bestmove "), 0) << engine.outputSoFar();
@@ -745,7 +746,8 @@ TEST(UciSession, TheLagOfAMoveIsMeasuredFromTheNextGo) {
     ASSERT_TRUE(engine.send("go wtime 10000 btime 10000\n"));
     ASSERT_TRUE(engine.waitForLine("bestmove ", 20)) << engine.outputSoFar();
     const auto spent =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count();
     const std::string& output = engine.outputSoFar();
     const std::string move = output.substr(output.find("bestmove ") + 9, 4);
     const long long clock = 10000 - spent - 200;
@@ -779,8 +781,9 @@ TEST(UciSession, PonderSearchesWaitForPonderhitOrStop) {
         SCOPED_TRACE(c.name);
         EngineSession engine;
         ASSERT_TRUE(engine.started());
-        ASSERT_TRUE(engine.send(std::string("uci\nsetoption name Ponder value true\nposition startpos moves e2e4\n") +
-                                c.go + "\n"));
+        ASSERT_TRUE(
+            engine.send(std::string("uci\nsetoption name Ponder value true\nposition startpos moves e2e4\n") +
+                        c.go + "\n"));
         pause(1000);
         EXPECT_EQ(countLines(engine.outputSoFar(), "bestmove"), 0) << engine.outputSoFar();
         ASSERT_TRUE(engine.send(std::string(c.end) + "\n"));
@@ -792,7 +795,8 @@ TEST(UciSession, PonderSearchesWaitForPonderhitOrStop) {
     // within its clock.
     EngineSession engine;
     ASSERT_TRUE(engine.started());
-    ASSERT_TRUE(engine.send("uci\nposition startpos moves e2e4\ngo ponder wtime 3000 btime 3000\nponderhit\n"));
+    ASSERT_TRUE(
+        engine.send("uci\nposition startpos moves e2e4\ngo ponder wtime 3000 btime 3000\nponderhit\n"));
     ASSERT_TRUE(engine.waitForLine("bestmove ", 10)) << engine.outputSoFar();
     ASSERT_TRUE(engine.send("quit\n"));
     EXPECT_EQ(engine.finish().exitCode, 0);
@@ -810,7 +814,8 @@ TEST(UciSession, BestmoveNamesTheExpectedReply) {
         ASSERT_TRUE(board.makeMove(move)) << line;
     }
     // The reply is the second move of the last line shown.
-    EXPECT_NE(lastLineStartingWith(result.output, "info ").find(" pv " + line.substr(9, 4) + " " + line.substr(21)),
-              std::string::npos)
+    EXPECT_NE(
+        lastLineStartingWith(result.output, "info ").find(" pv " + line.substr(9, 4) + " " + line.substr(21)),
+        std::string::npos)
         << result.output;
 }
