@@ -210,6 +210,9 @@ bool XboardDriver::playFound(bool found, const SearchResult& result, char* moveL
     // GUI wants no reply; a "new", "undo" or "setboard" ended the search
     // with none.
     if (!found || !playsOn()) move = Move{};
+    // Only a move of this position is made: a board never takes another.
+    move.flags &= uint16_t(~MoveFlagLegal);
+    if (!move.isEmpty() && !board.isPseudoLegal(move)) move = Move{};
     prediction = Prediction{};
     bool written = false;
     if (!move.isEmpty()) {

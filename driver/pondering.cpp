@@ -89,8 +89,11 @@ bool XboardDriver::ponderOnReply(char* moveLine, int& state, bool& whiteMoved) {
     std::optional<LevelledSearch> levelled(std::in_place, strength, options, player);
     const bool found = player.think(result, post ? &thinkingOutput : nullptr);
     // A search that ended by itself (its depth, a mate) waits for the move.
-    while (ponder.phase == Ponder::Pondering && !player.stopRequested && readAndHandleLine()) {
-    }
+    // A status line asked for meanwhile is of the finished search.
+    while (ponder.phase == Ponder::Pondering && !player.stopRequested && readAndHandleLine())
+        player.printFinishedStatus(post ? &thinkingOutput : nullptr);
+    // No request of the ponder search outlives it.
+    if (player.isPending(PlayerCommand::Status)) player.pendingCommand = 0;
     thinking = false;
     applyRulesAfterSearch();
     player.setExtraTime(nullptr);

@@ -136,8 +136,10 @@ Move Player::bestKnownMove() {
 
 bool Player::answerAtOnce(SearchResult& result) {
     result = SearchResult{};
-    // No search, so no lines found: only the GUI's exclusions hold.
+    // No search, so no lines found: only the GUI's exclusions hold, and a
+    // level has nothing to choose from but this move.
     rootChoice.lineMoves.count = 0;
+    rootChoice.lineCount = 0;
     if (isGameOver(board.state)) return false;
     result.bestMove = bestKnownMove();
     result.pv[0] = result.bestMove;

@@ -177,3 +177,24 @@ TEST(PonderSession, QuitAndTheEndOfInputEndPondering) {
         EXPECT_EQ(engine.finish(10).exitCode, 0);
     }
 }
+
+TEST(PonderSession, AStatusRequestWhileAFinishedPonderSearchWaitsIsAnsweredOnce) {
+    // The ponder search (depth 2) has ended by itself: "." gets the finished
+    // search's status, and the search after the miss runs once.
+    EngineSession engine;
+    ASSERT_TRUE(engine.started());
+    ASSERT_TRUE(engine.send("xboard\nnew\nhard\npost\nsd 2\ne2e4\n"));
+    ASSERT_TRUE(waitForLines(engine, "Hint: ", 1));
+    ASSERT_TRUE(engine.send(".\n"));
+    ASSERT_TRUE(engine.waitForLine("stat01: ")) << engine.outputSoFar();
+    const std::string unexpected = lastHint(engine) == "b1c3" ? "g1f3" : "b1c3";
+    ASSERT_TRUE(engine.send(unexpected + "\n"));
+    ASSERT_TRUE(waitForLines(engine, "move ", 2)) << engine.outputSoFar();
+    const std::string output = engine.outputSoFar();
+    // From the status line to the move: the one search of the real move.
+    const std::size_t from = output.find("stat01: ");
+    const std::string search = output.substr(from, output.find("move ", from) - from);
+    EXPECT_EQ(linesStartingWith(search, "1 ").size(), 1u) << output;
+    ASSERT_TRUE(engine.send("quit\n"));
+    EXPECT_EQ(engine.finish().exitCode, 0);
+}

@@ -101,3 +101,19 @@ TEST(Strength, LadderRisesWithTheLevel) {
 }
 
 }  // namespace
+
+TEST(StrengthSession, ASpentClockAtALowLevelPlaysAMoveOfThisPosition) {
+    // The lines of the search before must not be chosen from: the board
+    // would take a move of another position.
+    const std::string output = morvane::testing::runEngine(
+                                   "xboard\nnew\noption Skill Level=3\nlevel 0 1 0\nforce\nsetboard "
+                                   "4k3/8/8/8/8/8/8/RN2K1NR w - - 0 1\n"
+                                   "time 6000\notim 6000\ngo\nforce\nsetboard 4k3/pppppppp/8/8/8/8/8/4K3 w - "
+                                   "- 0 1\ntime 0\notim 6000\n"
+                                   "go\nforce\n")
+                                   .output;
+    const std::size_t second = output.rfind("move ");
+    ASSERT_NE(second, std::string::npos) << output;
+    const std::string move = output.substr(second + 5, 4);
+    EXPECT_EQ(move.substr(0, 2), "e1") << output;  // the king is all White has
+}
