@@ -85,24 +85,6 @@ constexpr const char* FinalPong = "pong 424242\n";
 XboardDriver* driver = nullptr;
 fuzz::LineSink sink;
 
-// Puts a fresh pipe on standard input; returns its writing end.
-int newInputPipe() {
-    int ends[2];
-    if (pipe(ends) != 0) std::abort();
-    if (dup2(ends[0], STDIN_FILENO) < 0) std::abort();
-    close(ends[0]);
-    return ends[1];
-}
-
-void writeAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n <= 0) std::abort();
-        done += size_t(n);
-    }
-}
-
 // The command the driver will see: it reads at most this much of a line.
 Command parseAsDriver(const std::string& line, std::string& scratch) {
     scratch.assign(line, 0, XboardDriver::LineBufferSize - 1);
@@ -131,7 +113,7 @@ void checkLine(const std::string& line) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    close(newInputPipe());
+    close(fuzz::newInputPipe());
     // Set up as the program's entry does; the reader lives as long as the driver.
     const InputHandle input = standardInputHandle();
     const bool isPipe = input.present && setUpConsole(input);
@@ -164,8 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     session += FinalPing;
 
     DriverTestAccess::reset(*driver);
-    const int feed = newInputPipe();
-    writeAll(feed, session);
+    const int feed = fuzz::newInputPipe();
+    fuzz::writeAll(feed, session);
     close(feed);
 
     sink.start(size, checkLine);

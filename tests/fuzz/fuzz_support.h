@@ -3,6 +3,8 @@
 // square array, so it shares no code with the engine's.
 #pragma once
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +16,24 @@
 #include "board/board.h"
 
 namespace morvane::fuzz {
+
+// Puts a fresh pipe on standard input; returns its writing end.
+inline int newInputPipe() {
+    int ends[2];
+    if (pipe(ends) != 0) std::abort();
+    if (dup2(ends[0], STDIN_FILENO) < 0) std::abort();
+    close(ends[0]);
+    return ends[1];
+}
+
+inline void writeAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n <= 0) std::abort();
+        done += size_t(n);
+    }
+}
 
 [[noreturn]] inline void fail(const char* what, const std::string& detail = "") {
     std::fprintf(stderr, "FAULT: %s\n%s\n", what, detail.c_str());

@@ -97,23 +97,6 @@ constexpr const char* DroppedGo = "info string too many commands during the sear
 UciDriver* driver = nullptr;
 fuzz::LineSink sink;
 
-int newInputPipe() {
-    int ends[2];
-    if (pipe(ends) != 0) std::abort();
-    if (dup2(ends[0], STDIN_FILENO) < 0) std::abort();
-    close(ends[0]);
-    return ends[1];
-}
-
-void writeAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n <= 0) std::abort();
-        done += size_t(n);
-    }
-}
-
 bool isSeparator(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 std::string firstWord(const std::string& line) {
@@ -188,7 +171,7 @@ void checkLine(const std::string& line) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    close(newInputPipe());
+    close(fuzz::newInputPipe());
     const InputHandle input = standardInputHandle();
     const bool isPipe = input.present && setUpConsole(input);
     static LineReader reader(input);
@@ -221,8 +204,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     session += "isready\n";
 
     UciTestAccess::reset(*driver);
-    const int feed = newInputPipe();
-    writeAll(feed, session);
+    const int feed = fuzz::newInputPipe();
+    fuzz::writeAll(feed, session);
     close(feed);
 
     sink.start(size, checkLine);
