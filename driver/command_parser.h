@@ -51,6 +51,7 @@ enum CommandType : int {
     Easy = 36,
     Exclude = 37,
     Include = 38,
+    Cores = 39,
     // Not a command: the number of codes, which sizes the dispatch table.
     // New commands go above it.
     CommandTypeCount
@@ -118,7 +119,7 @@ inline constexpr CommandWord CommandTable[] = {
     {"easy", Easy},
     {"white", Accepted},
     {"black", Accepted},
-    {"cores", Accepted},
+    {"cores", Cores},
     {"egtpath", Accepted},
     {"pause", Accepted},
     {"resume", Accepted},

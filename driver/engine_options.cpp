@@ -16,6 +16,11 @@ std::string setHash(Player& player, const OptionValue& value) {
     return hashSizeNotice(player.setHashSize(int(value.number)));
 }
 
+std::string setThreads(Player& player, const OptionValue& value) {
+    player.setThreads(int(value.number));
+    return {};
+}
+
 std::string setLines(Player& player, const OptionValue& value) {
     player.rootChoice.lines = int32_t(value.number);
     return {};
@@ -104,6 +109,9 @@ const char* xboardTypeName(OptionType type) {
 const OptionRow OptionTable[int(OptionId::Count)] = {
     // The hash takes what "memory" takes; 64 MB is the size it starts with.
     {OptionId::Hash, "Hash", OptionType::Spin, 64, 1, 2047, "", OfferedToUci, &setHash, nullptr},
+    // Search threads; xboard says "cores".
+    {OptionId::Threads, "Threads", OptionType::Spin, 1, 1, MaxSearchThreads, "", OfferedToUci, &setThreads,
+     nullptr},
     {OptionId::ClearHash, "Clear Hash", OptionType::Button, 0, 0, 0, "", OfferedToBoth, &clearHash, nullptr},
     // Milliseconds reserved on every move on top of the lag the engine
     // measures, for a GUI or network slower than the engine can see.

@@ -19,6 +19,7 @@ enum class OptionType { Check, Spin, String, File, Button };
 // The options, in the order they are listed.
 enum class OptionId : int {
     Hash,
+    Threads,
     ClearHash,
     MoveOverhead,
     Ponder,
@@ -36,7 +37,7 @@ enum class OptionId : int {
 };
 
 // Which front-ends offer an option (bits). xboard sets the hash with
-// "memory", so it is not offered there.
+// "memory" and the threads with "cores", so they are not offered there.
 constexpr uint8_t OfferedToUci = 0x01;
 constexpr uint8_t OfferedToXboard = 0x02;
 constexpr uint8_t OfferedToBoth = OfferedToUci | OfferedToXboard;

@@ -1,5 +1,6 @@
 // The game-control handlers: moves both ways, "go", "new", take-backs,
 // force mode, positions from text or by editing, analysis and saving.
+#include <algorithm>
 #include <string>
 
 #include "driver/coordinate_move.h"
@@ -64,6 +65,17 @@ void XboardDriver::handleMemory(const Command& command) {
     if (thinking) return;
     const std::string notice = hashSizeNotice(player.setHashSize(intParameter(command)));
     if (!notice.empty()) writeLine(("telluser " + notice).c_str());
+}
+
+void XboardDriver::handleCores(const Command& command) {
+    // A search running now keeps its threads; the count holds from the next.
+    const int64_t asked = intParameter(command);
+    const int granted = int(std::clamp<int64_t>(asked, 1, MaxSearchThreads));
+    player.setThreads(granted);
+    if (granted != asked) {
+        const std::string text = command.params.empty() ? "" : command.params.front();
+        writeLine(("telluser cores " + text + ": " + std::to_string(granted) + " used").c_str());
+    }
 }
 
 void XboardDriver::handleNew(const Command&) {

@@ -12,6 +12,8 @@ LevelledSearch::LevelledSearch(Strength& settings, const EngineOptions& options,
     strength.variety = options.number(OptionId::Variety) != 0;
     level = strength.levelForSearch();
     if (!strength.changesSearch(level)) return;
+    // More threads would play above the level's strength.
+    player.singleThread = true;
     if (const int cap = strength.depthCap(level); cap > 0)
         player.maxDepth = std::min(player.maxDepth, int32_t(cap));
     player.rootChoice.lines = std::max(player.rootChoice.lines, int32_t(strength.lines(level)));
@@ -20,6 +22,7 @@ LevelledSearch::LevelledSearch(Strength& settings, const EngineOptions& options,
 LevelledSearch::~LevelledSearch() {
     player.maxDepth = depth;
     player.rootChoice.lines = lines;
+    player.singleThread = false;
 }
 
 Move LevelledSearch::choose(const Move& best) {

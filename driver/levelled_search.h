@@ -1,5 +1,6 @@
-// A game's search at the level the options ask for: the depth cap and the
-// lines a weaker level needs are set for the search and put back after it,
+// A game's search at the level the options ask for: the depth cap, the
+// lines and the single thread a weaker level needs are set for the search
+// and put back after it,
 // and the level chooses the move from the lines found. At full strength it
 // changes nothing.
 #pragma once

@@ -87,11 +87,17 @@ bool XboardDriver::ponderOnReply(char* moveLine, int& state, bool& whiteMoved) {
     thinking = true;
     SearchResult result;
     std::optional<LevelledSearch> levelled(std::in_place, strength, options, player);
-    const bool found = player.think(result, post ? &thinkingOutput : nullptr);
-    // A search that ended by itself (its depth, a mate) waits for the move.
-    // A status line asked for meanwhile is of the finished search.
-    while (ponder.phase == Ponder::Pondering && !player.stopRequested && readAndHandleLine())
-        player.printFinishedStatus(post ? &thinkingOutput : nullptr);
+    bool found = false;
+    for (;;) {
+        ponder.restart = false;
+        found = player.think(result, post ? &thinkingOutput : nullptr);
+        // A search that ended by itself (its depth, a mate) waits for the move.
+        // A status line asked for meanwhile is of the finished search.
+        while (ponder.phase == Ponder::Pondering && !player.stopRequested && readAndHandleLine())
+            player.printFinishedStatus(post ? &thinkingOutput : nullptr);
+        // A new count of threads starts the ponder search again.
+        if (!ponder.restart || ponder.phase != Ponder::Pondering) break;
+    }
     // No request of the ponder search outlives it.
     if (player.isPending(PlayerCommand::Status)) player.pendingCommand = 0;
     thinking = false;
@@ -123,6 +129,12 @@ bool XboardDriver::interceptWhilePondering(const Command& command, const std::st
         return true;
     }
     if (answeredWhilePondering(command.type)) return false;
+    if (command.type == Cores) {
+        handleCores(command);
+        ponder.restart = true;
+        player.stopRequested = true;
+        return true;
+    }
     ponder.deferredLine = line;
     player.stopRequested = true;
     return true;

@@ -56,6 +56,7 @@ const std::array<XboardDriver::Handler, CommandTypeCount> XboardDriver::dispatch
     table[Option] = &XboardDriver::handleOption;
     table[Exclude] = &XboardDriver::handleRootMoves;
     table[Include] = &XboardDriver::handleRootMoves;
+    table[Cores] = &XboardDriver::handleCores;
     // "xboard", "otim" and the Accepted words need no action.
     return table;
 }();
@@ -115,7 +116,7 @@ void XboardDriver::handleProtover(const Command& command) {
     if (protocolVersion < 2) return;
     // done=0 first: xboard then waits for done=1 instead of a timeout.
     writeLine("feature done=0");
-    writeLine("feature ping=1 setboard=1 analyze=1 sigint=0 colors=0 reuse=1 memory=1 nps=0 exclude=1");
+    writeLine("feature ping=1 setboard=1 analyze=1 sigint=0 colors=0 reuse=1 memory=1 nps=0 exclude=1 smp=1");
     writeLine(
         (std::string("feature variants=\"normal,fischerandom\" myname=\"") + EngineName + "\"").c_str());
     for (const std::string& line : options.xboardLines()) writeLine(line.c_str());

@@ -44,6 +44,7 @@ struct Ponder {
     int32_t clockAtHit = 0;
     int32_t timeLimit = 0;  // the limit before pondering
     std::string deferredLine;
+    bool restart = false;  // the ponder search is to start again ("cores")
 };
 
 class XboardDriver : private GameControl {
@@ -86,6 +87,7 @@ class XboardDriver : private GameControl {
 
     // game control
     void handleMemory(const Command& command);
+    void handleCores(const Command& command);
     void handleNew(const Command& command);
     void handleUserMove(const Command& command);
     void handleGo(const Command& command);

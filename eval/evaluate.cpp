@@ -60,7 +60,7 @@ namespace {
 const bool BitCountInstruction = hasBitCountInstruction();
 
 template <bool Hardware>
-MORVANE_EVAL_INLINE int16_t evaluateMainWith(const Board& board) {
+MORVANE_EVAL_INLINE int16_t evaluateMainWith(const Board& board, PawnTable& pawnTable) {
     const SideInfo& white = board.sides[White];
     const SideInfo& black = board.sides[Black];
     int score = white.material - black.material;
@@ -79,7 +79,7 @@ MORVANE_EVAL_INLINE int16_t evaluateMainWith(const Board& board) {
     auto blackTropism = [&blackTally] { return tallyTropism(blackTally); };
     auto whiteTropism = [&whiteTally] { return tallyTropism(whiteTally); };
 
-    const PawnTerms& pawns = Hardware ? pawnTermsFast(board) : pawnTerms(board);
+    const PawnTerms& pawns = Hardware ? pawnTable.termsFast(board) : pawnTable.terms(board);
     if (!board.lateGame[White])
         score += int32_t(kingSafetyFrom(board, White, blackTropism, pawns.shelter[White])) *
                  nonPawnMaterial(black) / FullNonPawnMaterial;
@@ -99,15 +99,22 @@ MORVANE_EVAL_INLINE int16_t evaluateMainWith(const Board& board) {
     return int16_t(score);
 }
 
-MORVANE_TARGET_POPCNT int16_t evaluateMainFast(const Board& board) { return evaluateMainWith<true>(board); }
+MORVANE_TARGET_POPCNT int16_t evaluateMainFast(const Board& board, PawnTable& pawns) {
+    return evaluateMainWith<true>(board, pawns);
+}
 
 }  // namespace
 
-int16_t evaluateMain(const Board& board) {
-    return BitCountInstruction ? evaluateMainFast(board) : evaluateMainWith<false>(board);
+int16_t evaluateMain(const Board& board, PawnTable& pawns) {
+    return BitCountInstruction ? evaluateMainFast(board, pawns) : evaluateMainWith<false>(board, pawns);
 }
 
 int16_t evaluate(const Board& board) {
+    static PawnTable pawns;
+    return evaluate(board, pawns);
+}
+
+int16_t evaluate(const Board& board, PawnTable& pawns) {
     switch (board.state) {
         case Stalemate:
         case DrawRepetition:
@@ -119,7 +126,7 @@ int16_t evaluate(const Board& board) {
         default:
             break;
     }
-    int score = board.hasMatingMaterial[Black] == board.hasMatingMaterial[White] ? evaluateMain(board)
+    int score = board.hasMatingMaterial[Black] == board.hasMatingMaterial[White] ? evaluateMain(board, pawns)
                                                                                  : evaluateImbalance(board);
     if (board.sideToMove == Black) score = -score;
     // The shift rounds toward minus infinity: -41 becomes -21.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "board/board.h"
 
@@ -15,10 +16,15 @@ struct MobilityTally {
     int32_t tropism[4] = {0, 0, 0, 0};
 };
 
+class PawnTable;
+
+// pawns: the table of the search thread that asks.
+int16_t evaluate(const Board& board, PawnTable& pawns);
+// For a look outside any search, with a table of its own (not for threads).
 int16_t evaluate(const Board& board);
 
 // Both colours can mate, or neither can.
-int16_t evaluateMain(const Board& board);
+int16_t evaluateMain(const Board& board, PawnTable& pawns);
 // Exactly one colour has mating material.
 int16_t evaluateImbalance(const Board& board);
 
@@ -38,16 +44,34 @@ int16_t kingSafetyWithShelter(const Board& board, int colour, const MobilityTall
                               const int16_t shelter[2]);
 
 // The terms that pawns alone decide, kept for recent pawn structures in a
-// small process-wide table of a fixed size. The reference holds until the
-// next look-up; Fast as above.
+// small table of a fixed size: each search thread has one.
 struct PawnTerms {
     int16_t balance;        // White's pawn structure minus Black's
     int16_t shelter[2][2];  // kingShelter by colour and king side
 };
-const PawnTerms& pawnTerms(const Board& board);
-const PawnTerms& pawnTermsFast(const Board& board);
-// Starts loading the table item of a pawn key about to be looked up.
-void prefetchPawnTerms(uint64_t pawnKey);
+
+class PawnTable {
+  public:
+    PawnTable();
+    ~PawnTable();
+    PawnTable(const PawnTable&) = delete;
+    PawnTable& operator=(const PawnTable&) = delete;
+
+    // The reference holds until the next look-up; Fast as above.
+    const PawnTerms& terms(const Board& board);
+    const PawnTerms& termsFast(const Board& board);
+    // Starts loading the item of a pawn key about to be looked up.
+    void prefetch(uint64_t pawnKey) const;
+
+    struct Item;
+
+  private:
+    template <bool Hardware>
+    const PawnTerms& lookUp(const Board& board);
+
+    std::unique_ptr<Item[]> items;
+    PawnTerms scratch{};  // the terms of pawns kept out of the table
+};
 
 // Rook-file term of one colour's rooks against the enemy king, rooks taken
 // in ascending square order (a1 first).

@@ -51,13 +51,7 @@ namespace {
 // decide are kept by the pawns that make them. The two pawn sets are the whole
 // key: an item never answers for other pawns. Items start with no pawns and
 // no terms filled, so the first look-up of each fills it.
-struct PawnItem {
-    uint64_t pawns[2];
-    bool filled;
-    PawnTerms terms;
-};
 constexpr int PawnItemCount = 1 << 14;
-PawnItem PawnItems[PawnItemCount];
 
 template <bool Hardware>
 PawnTerms termsFromScratch(const Board& board) {
@@ -80,18 +74,26 @@ bool sameTerms(const PawnTerms& a, const PawnTerms& b) {
 
 }  // namespace
 
+struct PawnTable::Item {
+    uint64_t pawns[2];
+    bool filled;
+    PawnTerms terms;
+};
+
+PawnTable::PawnTable() : items(std::make_unique<Item[]>(PawnItemCount)) {}
+PawnTable::~PawnTable() = default;
+
 template <bool Hardware>
-MORVANE_EVAL_INLINE const PawnTerms& lookUpPawnTerms(const Board& board) {
+MORVANE_EVAL_INLINE const PawnTerms& PawnTable::lookUp(const Board& board) {
     const uint64_t white = board.sides[White].byType[Pawn];
     const uint64_t black = board.sides[Black].byType[Pawn];
     // The structure term walks the pawn slots, so pawns set up elsewhere are
     // scored afresh and kept out of the table.
     if (board.strayPawnSlots) {
-        static PawnTerms scratch;
         scratch = termsFromScratch<Hardware>(board);
         return scratch;
     }
-    PawnItem& item = PawnItems[board.pawnKey & (PawnItemCount - 1)];
+    Item& item = items[board.pawnKey & (PawnItemCount - 1)];
     if (!item.filled || item.pawns[White] != white || item.pawns[Black] != black) {
         item.pawns[White] = white;
         item.pawns[Black] = black;
@@ -107,14 +109,14 @@ MORVANE_EVAL_INLINE const PawnTerms& lookUpPawnTerms(const Board& board) {
     return item.terms;
 }
 
-void prefetchPawnTerms(uint64_t pawnKey) { prefetchLine(&PawnItems[pawnKey & (PawnItemCount - 1)]); }
+void PawnTable::prefetch(uint64_t pawnKey) const { prefetchLine(&items[pawnKey & (PawnItemCount - 1)]); }
 
 int16_t pawnStructure(const Board& board, int colour) { return scorePawnStructure<false>(board, colour); }
 
-const PawnTerms& pawnTerms(const Board& board) { return lookUpPawnTerms<false>(board); }
+const PawnTerms& PawnTable::terms(const Board& board) { return lookUp<false>(board); }
 
-MORVANE_TARGET_POPCNT const PawnTerms& pawnTermsFast(const Board& board) {
-    return lookUpPawnTerms<true>(board);
+MORVANE_TARGET_POPCNT const PawnTerms& PawnTable::termsFast(const Board& board) {
+    return lookUp<true>(board);
 }
 
 MORVANE_TARGET_POPCNT int16_t pawnStructureFast(const Board& board, int colour) {

@@ -14,7 +14,7 @@ constexpr uint64_t InnerRanks = ~BackRanks;
 
 }  // namespace
 
-CapsGenerator::CapsGenerator(Board& position, int minimumVictim, int, const Player*)
+CapsGenerator::CapsGenerator(Board& position, int minimumVictim, int)
     : board(position), minVictimType(minimumVictim) {
     generate();
     writeTerminator(moves, count);

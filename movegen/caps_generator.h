@@ -8,13 +8,11 @@
 
 namespace morvane {
 
-class Player;
-
 class CapsGenerator {
   public:
     // minVictimType: the cheapest PieceType worth taking (1 takes every
-    // piece); above 5 the list is empty. ply and player are not used.
-    CapsGenerator(Board& board, int minVictimType, int ply, const Player* player);
+    // piece); above 5 the list is empty. ply is not used.
+    CapsGenerator(Board& board, int minVictimType, int ply);
     CapsGenerator(const CapsGenerator&) = delete;
     CapsGenerator& operator=(const CapsGenerator&) = delete;
 

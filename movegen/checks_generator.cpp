@@ -15,9 +15,9 @@ int rayListIndex(int type) { return type - Bishop; }
 
 }  // namespace
 
-ChecksGenerator::ChecksGenerator(const CapsGenerator* listedCaptures, Board& position, int, const Player*,
-                                 int minimumVictim)
-    : board(position), capsList(listedCaptures), minVictimType(minimumVictim) {
+ChecksGenerator::ChecksGenerator(const CapsGenerator* listedCaptures, Board& position, int,
+                                 const MoveHistory& counts, int minimumVictim)
+    : board(position), history(counts), capsList(listedCaptures), minVictimType(minimumVictim) {
     generate();
     writeTerminator(moves, count);
 }
@@ -44,7 +44,7 @@ void ChecksGenerator::addCheck(int from, int to, int captured, int promotion, bo
     } else if (promotion > 0) {
         move.score = PromotionBand + PieceValue[promotion];
     } else {
-        move.score = int32_t(MoveHistory[from][to].alphaRaises);
+        move.score = int32_t(history.at(from, to).alphaRaises);
     }
     ++count;
 }

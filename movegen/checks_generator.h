@@ -8,14 +8,14 @@
 
 namespace morvane {
 
-class Player;
+class MoveHistory;
 class CapsGenerator;
 
 class ChecksGenerator {
   public:
     // capsList may be null; minVictimType is the value the node gave its
-    // CapsGenerator. ply and player are not used.
-    ChecksGenerator(const CapsGenerator* capsList, Board& board, int ply, const Player* player,
+    // CapsGenerator; quiet checks are ordered by the history. ply is not used.
+    ChecksGenerator(const CapsGenerator* capsList, Board& board, int ply, const MoveHistory& history,
                     int minVictimType);
     ChecksGenerator(const ChecksGenerator&) = delete;
     ChecksGenerator& operator=(const ChecksGenerator&) = delete;
@@ -25,6 +25,7 @@ class ChecksGenerator {
     void addCheck(int from, int to, int captured, int promotion, bool discovered);
 
     Board& board;
+    const MoveHistory& history;
     const CapsGenerator* capsList;
     int minVictimType;
     // Not value-initialised: a generator is built at every node and fills

@@ -8,7 +8,7 @@
 
 namespace morvane {
 
-EscapeGenerator::EscapeGenerator(const Move& candidate, Board& position, int, int, const Player*)
+EscapeGenerator::EscapeGenerator(const Move& candidate, Board& position, int, int)
     : board(position), hashMove(candidate) {
     if (hashMove.to >= 0 && board.isPseudoLegal(hashMove) && isLegalEscape(hashMove)) {
         moves[0] = hashMove;

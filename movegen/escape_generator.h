@@ -12,12 +12,10 @@
 
 namespace morvane {
 
-class Player;
-
 class EscapeGenerator {
   public:
-    // depth, ply and player are not used.
-    EscapeGenerator(const Move& hashMove, Board& board, int depth, int ply, const Player* player);
+    // depth, ply is not used.
+    EscapeGenerator(const Move& hashMove, Board& board, int depth, int ply);
     EscapeGenerator(const EscapeGenerator&) = delete;
     EscapeGenerator& operator=(const EscapeGenerator&) = delete;
 

@@ -28,7 +28,10 @@ uint64_t sortKey(const Move& move, int index) {
 
 }  // namespace
 
-MovesGenerator::MovesGenerator(Board& position) : board(position), hashMove(NullMove) { generate(); }
+MovesGenerator::MovesGenerator(Board& position, const MoveHistory& counts)
+    : board(position), history(counts), hashMove(NullMove) {
+    generate();
+}
 
 namespace {
 
@@ -43,15 +46,16 @@ int mostMoves(const SideInfo& side) {
 
 }  // namespace
 
-MovesGenerator::MovesGenerator(Board& position, int /*depth*/, int /*ply*/, const Move& candidate)
-    : board(position), hashMove(candidate.to >= 0 ? candidate : NullMove) {
+MovesGenerator::MovesGenerator(Board& position, MoveHistory& counts, int /*depth*/, int /*ply*/,
+                               const Move& candidate)
+    : board(position), history(counts), hashMove(candidate.to >= 0 ? candidate : NullMove) {
     if (mostMoves(position.sides[position.sideToMove]) > MaxListedMoves) {
         list<true>();
         return;
     }
     // No raise can come between the listing and the opening.
     list<false>();
-    if (count > 0 && quietCheckpoint.open())
+    if (count > 0 && quietCheckpoint.open(counts))
         quietsListed = false;
     else
         list<true>();
@@ -62,6 +66,7 @@ namespace {
 // What scoring needs from the position, read once per generation.
 struct ScoringContext {
     const Board& board;
+    const MoveHistory& history;
     uint32_t hashIdentity;
     int recaptureSquare;  // where the side to move's own previous move landed
     int opponent;
@@ -93,7 +98,7 @@ class Appender {
             if (identity == context.hashIdentity)
                 append(identity, MoveFlagHash, HashMoveScore);
             else
-                append(identity, 0, int32_t(QuietBand + MoveHistory[from][to].alphaRaises));
+                append(identity, 0, int32_t(QuietBand + context.history.at(from, to).alphaRaises));
         }
     }
     void capture(int from, int to, int captured, int moverType) {
@@ -148,7 +153,7 @@ void MovesGenerator::list() {
     const Board& b = board;
     const int s = b.sideToMove, o = opposite(s);
     const AttackTables& at = *b.attackTables;
-    const ScoringContext context{b, hashMove.identity(),
+    const ScoringContext context{b, history, hashMove.identity(),
                                  b.historyCount > 1 ? int(b.history[b.historyCount - 2].move.to) : -1, o};
     Appender<Quiets> add(moves, context);
     // In a double check only king moves can help.
@@ -270,7 +275,7 @@ void MovesGenerator::list() {
 void MovesGenerator::scoreMove(Move& move) {
     const Board& b = board;
     if (move.captured >= 0) {
-        const ScoringContext context{b, 0,
+        const ScoringContext context{b, history, 0,
                                      b.historyCount > 1 ? int(b.history[b.historyCount - 2].move.to) : -1,
                                      opposite(b.sideToMove)};
         move.score = scoreCapture(context, move.to, move.captured, codeType(b.squares[move.from]));
@@ -280,7 +285,7 @@ void MovesGenerator::scoreMove(Move& move) {
         move.score = HashMoveScore;
         move.flags |= MoveFlagHash;
     } else {
-        move.score = int32_t(QuietBand + MoveHistory[move.from][move.to].alphaRaises);
+        move.score = int32_t(QuietBand + history.at(move.from, move.to).alphaRaises);
     }
 }
 
@@ -313,7 +318,8 @@ void MovesGenerator::resortHead() {
 }
 
 bool MovesGenerator::bestListedBeatsQuiets(const Move& best) const {
-    const uint64_t quietCeiling = std::max<uint64_t>(HashMoveScore, QuietBand + uint64_t(AlphaRaisesPeak));
+    const uint64_t quietCeiling =
+        std::max<uint64_t>(HashMoveScore, QuietBand + uint64_t(history.alphaRaisesPeak()));
     return best.to >= 0 && uint64_t(uint32_t(best.score)) > quietCeiling;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "board/board.h"
+#include "movegen/move_history.h"
 #include "movegen/move_list.h"
 #include "movegen/raise_journal.h"
 
@@ -13,9 +14,10 @@ namespace morvane {
 
 class MovesGenerator {
   public:
-    explicit MovesGenerator(Board& board);
+    // Quiet moves ordered by the history's counts.
+    explicit MovesGenerator(Board& board, const MoveHistory& history = MoveHistory::none());
     // For a search node; the candidate becomes the hash move when its `to` is set.
-    MovesGenerator(Board& board, int depth, int ply, const Move& candidate);
+    MovesGenerator(Board& board, MoveHistory& history, int depth, int ply, const Move& candidate);
     MovesGenerator(const MovesGenerator&) = delete;
     MovesGenerator& operator=(const MovesGenerator&) = delete;
     ~MovesGenerator() { quietCheckpoint.close(); }
@@ -25,6 +27,7 @@ class MovesGenerator {
     void scoreMove(Move& move);
 
     Board& board;
+    const MoveHistory& history;
     Move hashMove;
     // Not value-initialised: a generator is built at every node and fills
     // only the slots up to its terminator.

@@ -7,9 +7,9 @@
 #include "movegen/escape_generator.h"
 #include "movegen/move_history.h"
 #include "movegen/moves_generator.h"
-#include "search/player.h"
 #include "search/search_counters.h"
 #include "search/search_rules.h"
+#include "search/search_worker.h"
 
 namespace morvane {
 
@@ -37,7 +37,7 @@ bool listHolds(const Move* list, int count, const Move& move) {
 
 }  // namespace
 
-void Player::initPly(int ply) {
+void SearchWorker::initPly(int ply) {
     PlyContext& context = plies[ply];
     context.pv[ply] = NullMove;
     context.flags &= uint16_t(~(ThreatAnswered | NullMoveThreat));
@@ -46,12 +46,12 @@ void Player::initPly(int ply) {
     context.expectedRecapture = NullMove;
 }
 
-int16_t Player::alphaBeta(int depth, int ply, int alpha, int beta, bool reductionFlag) {
+int16_t SearchWorker::alphaBeta(int depth, int ply, int alpha, int beta, bool reductionFlag) {
     selDepth = std::max(selDepth, ply);
     if (ply >= MaxPly) {
         // A window bound must not travel up as a score: it would be stored
         // as a mate and overflow when rebased.
-        if (alpha < -WindowLimit) return evaluate(board);
+        if (alpha < -WindowLimit) return evaluate(board, *pawns);
         return int16_t(alpha);
     }
     if (stopRequested || alpha >= MateScore - ply) return int16_t(alpha);
@@ -69,7 +69,7 @@ int16_t Player::alphaBeta(int depth, int ply, int alpha, int beta, bool reductio
         if (probe == ProbeFailLow) return int16_t(alpha);
         if (probe == ProbeFailHigh) {
             const UndoInfo* last = lastEntry(board);
-            if (mainHash.at(board.hashKey).threatMark && last && last->searchReduced == 1) {
+            if (mainHash.load(board.hashKey).threatMark && last && last->searchReduced == 1) {
                 countRule(SearchRule::HashThreatReturn);
                 return int16_t(beta - 1);
             }
@@ -119,7 +119,7 @@ int16_t Player::alphaBeta(int depth, int ply, int alpha, int beta, bool reductio
     // is then no material count).
     if (!isInCheck(board) && std::abs(alpha) < MateThreshold && depth == 1 && ply > 1 &&
         board.hasMatingMaterial[Black] && board.hasMatingMaterial[White]) {
-        const int margin = alpha - evaluate(board) - RazorMargin;
+        const int margin = alpha - evaluate(board, *pawns) - RazorMargin;
         if (margin > 0) {
             countRule(SearchRule::Razoring);
             return quiesce(1, ply, alpha, beta, margin);
@@ -139,7 +139,7 @@ int16_t Player::alphaBeta(int depth, int ply, int alpha, int beta, bool reductio
     }
 
     if (isInCheck(board)) {
-        EscapeGenerator generator(list[0], board, depth, ply, this);
+        EscapeGenerator generator(list[0], board, depth, ply);
         const int extension = escapeExtension(board, generator);
         if (extension != 0)
             countRule(generator.count == 1 ? SearchRule::SingleReplyExtension
@@ -163,7 +163,7 @@ int16_t Player::alphaBeta(int depth, int ply, int alpha, int beta, bool reductio
             pollSearch();
         }
         if (!stopRequested && alpha < beta) {
-            MovesGenerator generator(board, depth, ply, plies[ply].bestMove);
+            MovesGenerator generator(board, *history, depth, ply, plies[ply].bestMove);
             while (!stopRequested && alpha < beta) {
                 Move& move = generator.nextMove();
                 if (move.to < 0) break;
@@ -182,7 +182,7 @@ int16_t Player::alphaBeta(int depth, int ply, int alpha, int beta, bool reductio
 
     if (movesSearched == 0) {
         markGameEnd(board);
-        int score = evaluate(board);
+        int score = evaluate(board, *pawns);
         if (board.state == Checkmate) score += ply;
         const Bound bound = score <= alpha0 ? Upper : (score >= beta ? Lower : Exact);
         storeMain(score, depth, ply, bound, NullMove);
@@ -200,8 +200,8 @@ int16_t Player::alphaBeta(int depth, int ply, int alpha, int beta, bool reductio
     return int16_t(alpha);
 }
 
-bool Player::searchMove(int depth, int ply, int& alpha, int beta, Move& move, int& movesSearched,
-                        bool reductionFlag) {
+bool SearchWorker::searchMove(int depth, int ply, int& alpha, int beta, Move& move, int& movesSearched,
+                              bool reductionFlag) {
     countNode();
     const bool inCheckBefore = isInCheck(board);
     const uint64_t key0 = board.hashKey;
@@ -235,7 +235,7 @@ bool Player::searchMove(int depth, int ply, int& alpha, int beta, Move& move, in
     if (isDrawState(board.state)) {
         score = 0;
     } else if (d <= 1) {
-        score = -evaluate(board);
+        score = -evaluate(board, *pawns);
         const int margin = score - beta - RazorMargin;
         // A quiet futile move keeps its static score and is not searched.
         if (givesCheck || score > alpha) {
@@ -256,7 +256,7 @@ bool Player::searchMove(int depth, int ply, int& alpha, int beta, Move& move, in
         if (k > 3 && iterationDepth > 5 && d > 3 && quietReducible(move) &&
             (move.flags & (MoveFlagRefuted | MoveFlagFromHash)) == 0 && undo.castled == 0 && !givesCheck &&
             !inCheckBefore && !reductionFlag && undo.searchExtended == 0 && alpha > -MateThreshold) {
-            const MoveHistoryEntry& entry = MoveHistory[move.from][move.to];
+            const MoveHistoryEntry& entry = history->at(move.from, move.to);
             if (uint64_t(entry.cutoffs) * 16 <= entry.noCutoffs) reduction = 2;
         }
         if (reduction == 2) {
@@ -280,7 +280,7 @@ bool Player::searchMove(int depth, int ply, int& alpha, int beta, Move& move, in
             alpha = score;
             updatePv(move, givesCheck, ply);
             storeMainMove(move, depth, ply, score, beta, key0);
-            if (isQuiet(move)) countAlphaRaise(move.from, move.to);
+            if (isQuiet(move)) history->countAlphaRaise(move.from, move.to);
             if (ply == 0) {
                 bestMove = move;
                 if (move.sameAs(previousBestMove)) bestMoveConfirmed = true;
@@ -290,7 +290,7 @@ bool Player::searchMove(int depth, int ply, int& alpha, int beta, Move& move, in
             countRule(SearchRule::RefutedMoveStored);
             storeRefutedMove(key0, move);
         }
-        if (isQuiet(move)) countCutoff(move, alpha >= beta);
+        if (isQuiet(move)) countCutoff(*history, move, alpha >= beta);
     }
 
     board.unmakeMove();
@@ -319,7 +319,7 @@ bool Player::searchMove(int depth, int ply, int& alpha, int beta, Move& move, in
 // (zugzwang), where a side cannot mate, at the root or near the ply limit,
 // at depth 1, in the first iterations (which must lay down the move order)
 // or with a bound beyond every score.
-int16_t Player::nullMoveTest(int depth, int ply, int alpha, int beta) {
+int16_t SearchWorker::nullMoveTest(int depth, int ply, int alpha, int beta) {
     const int side = board.sideToMove;
     const SideInfo& own = board.sides[side];
     if (isInCheck(board) || !hasPieces(own) || !board.hasMatingMaterial[Black] ||
@@ -345,18 +345,18 @@ int16_t Player::nullMoveTest(int depth, int ply, int alpha, int beta) {
     return int16_t(value);
 }
 
-int Player::hashMoveList(int depth, int ply, bool reductionFlag, int alpha, Move* list) {
+int SearchWorker::hashMoveList(int depth, int ply, bool reductionFlag, int alpha, Move* list) {
     list[0] = NullMove;
     if (ply >= MaxPly) return 0;
 
     auto tableMove = [this] {
         Move move = NullMove;
-        const HashItem& item = mainHash.at(board.hashKey);
+        const HashItem item = mainHash.load(board.hashKey);
         if (item.key == board.hashKey && isPackedMove(item.bestMove)) {
             board.decodePackedMove(move, item.bestMove);
             return move;
         }
-        const QuiesceItem& quiet = quiesceHash.at(board.hashKey);
+        const QuiesceItem quiet = quiesceHash.load(board.hashKey);
         if (quiet.key == board.hashKey && isPackedMove(quiet.move)) board.decodePackedMove(move, quiet.move);
         return move;
     };
@@ -364,7 +364,7 @@ int Player::hashMoveList(int depth, int ply, bool reductionFlag, int alpha, Move
     Move candidate = tableMove();
     // Internal iterative deepening finds a first move where the tables have none.
     if (ply > 0 && depth > 1 && !reductionFlag && candidate.isEmpty() &&
-        mainHash.at(board.hashKey).bound != Upper && alpha > -MateThreshold) {
+        mainHash.load(board.hashKey).bound != Upper && alpha > -MateThreshold) {
         countRule(SearchRule::InternalDeepening);
         alphaBeta(std::max(1, depth - 3), ply + 1, alpha, alpha + 1, false);
         candidate = tableMove();
@@ -373,7 +373,7 @@ int Player::hashMoveList(int depth, int ply, bool reductionFlag, int alpha, Move
     int count = 0;
     if (!candidate.isEmpty()) list[count++] = candidate;
 
-    const HashItem& item = mainHash.at(board.hashKey);
+    const HashItem item = mainHash.load(board.hashKey);
     if (!isInCheck(board) && item.key == board.hashKey) {
         for (PackedMove older : item.olderMoves) {
             if (!isPackedMove(older)) continue;

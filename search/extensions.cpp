@@ -1,9 +1,9 @@
 // Move-by-move chess knowledge of the node search: which moves earn a ply,
 // which quiet moves may be reduced, which cutoffs answer a threat.
 #include "movegen/exchange.h"
-#include "search/player.h"
 #include "search/search_counters.h"
 #include "search/search_rules.h"
+#include "search/search_worker.h"
 
 namespace morvane {
 
@@ -19,13 +19,13 @@ bool opensEvenOrWinningTrade(int attacker, int victim) {
 
 }  // namespace
 
-bool Player::isPassedPawn(int colour, int square) const {
+bool SearchWorker::isPassedPawn(int colour, int square) const {
     const PawnMasks& masks = *board.pawnMasks;
     return (masks.passedSpan[colour][square] & board.sides[opposite(colour)].pawnsByFile) == 0 &&
            (masks.frontSpan[colour][square] & board.sides[colour].pawnsByFile) == 0;
 }
 
-int Player::extensionFor(int depth, int ply, int alpha, int beta) {
+int SearchWorker::extensionFor(int depth, int ply, int alpha, int beta) {
     const UndoInfo* last = lastEntry(board);
     if (depth <= 0 || alpha >= MateThreshold || !last) return 0;
     if (isInCheck(board)) {
@@ -50,7 +50,7 @@ int Player::extensionFor(int depth, int ply, int alpha, int beta) {
     return 0;
 }
 
-bool Player::recaptureExtends(int ply, int depth, int base) {
+bool SearchWorker::recaptureExtends(int ply, int depth, int base) {
     const UndoInfo* last = lastEntry(board);
     if (!last || !isCapture(*last)) return false;
     const UndoInfo* before = board.historyCount > 1 ? &board.history[board.historyCount - 2] : nullptr;
@@ -74,13 +74,13 @@ bool Player::recaptureExtends(int ply, int depth, int base) {
     return false;
 }
 
-bool Player::pawnNearPromotion(const UndoInfo& entry) const {
+bool SearchWorker::pawnNearPromotion(const UndoInfo& entry) const {
     const int square = entry.move.to;
     const int rank = rankOf(square);
     return codeType(board.squares[square]) == Pawn && (rank == 1 || rank == 6);
 }
 
-bool Player::quietReducible(const Move& move) const {
+bool SearchWorker::quietReducible(const Move& move) const {
     if (!isQuiet(move)) return false;
     const uint8_t code = board.squares[move.to];
     if (codeType(code) != Pawn) return true;
@@ -89,7 +89,7 @@ bool Player::quietReducible(const Move& move) const {
     return !isPassedPawn(colour, move.to);
 }
 
-bool Player::pawnThreat(const UndoInfo& entry) const {
+bool SearchWorker::pawnThreat(const UndoInfo& entry) const {
     const int square = entry.move.to;
     const uint8_t code = board.squares[square];
     if (codeType(code) != Pawn) return false;
@@ -98,14 +98,14 @@ bool Player::pawnThreat(const UndoInfo& entry) const {
            isPassedPawn(colour, square);
 }
 
-bool Player::pieceAttacks(int square, const PieceEntry& entry) const {
+bool SearchWorker::pieceAttacks(int square, const PieceEntry& entry) const {
     const int from = entry.square;
     const int colour = entry.flags & 1;
     if (board.directionIndex->at(pieceCode(entry.type, colour), from, square) < 0) return false;
     return entry.type == Knight || (board.lineTables->between[from][square] & board.allOccupancy()) == 0;
 }
 
-bool Player::threatLinked(const Move& move) const {
+bool SearchWorker::threatLinked(const Move& move) const {
     if (move.captured >= 0 || (move.flags & MoveFlagGivesCheck)) return false;
     const UndoInfo* last = lastEntry(board);
     if (!last) return false;

@@ -1,15 +1,18 @@
-// The Player's side of the table rules: the current position's key, and the
+// The worker's side of the table rules: the current position's key, and the
 // hash-move tests that need the Board.
-#include "search/player.h"
 #include "search/search_rules.h"
+#include "search/search_worker.h"
 
 namespace morvane {
 
-int Player::probeMain(int depth, int ply, int alpha, int beta) {
+int SearchWorker::probeMain(int depth, int ply, int alpha, int beta) {
     const int probe = probeMainItem(mainHash, board.hashKey, depth, ply, alpha, beta);
     if (probe != ProbeFailHighCandidate) return probe;
 
-    const PackedMove packed = mainHash.at(board.hashKey).bestMove;
+    // Read once: another thread may write the item meanwhile.
+    const HashItem item = mainHash.load(board.hashKey);
+    if (item.key != board.hashKey) return ProbeNoCutoff;
+    const PackedMove packed = item.bestMove;
     if (!isPackedMove(packed)) return ProbeNoCutoff;
     Move move = NullMove;
     board.decodePackedMove(move, packed);
@@ -30,21 +33,21 @@ int Player::probeMain(int depth, int ply, int alpha, int beta) {
     return ProbeFailHigh;
 }
 
-void Player::storeMain(int score, int depth, int ply, Bound bound, const Move& move) {
+void SearchWorker::storeMain(int score, int depth, int ply, Bound bound, const Move& move) {
     morvane::storeMain(mainHash, board.hashKey, score, depth, ply, bound, packMove(move));
 }
 
-void Player::storeMainMove(const Move& move, int depth, int ply, int score, int beta, uint64_t key) {
+void SearchWorker::storeMainMove(const Move& move, int depth, int ply, int score, int beta, uint64_t key) {
     morvane::storeMainMove(mainHash, key, packMove(move), depth, ply, score, beta);
 }
 
-void Player::storeRefutedMove(uint64_t key, const Move& move) {
+void SearchWorker::storeRefutedMove(uint64_t key, const Move& move) {
     morvane::storeRefutedMove(mainHash, key, packMove(move));
 }
 
-void Player::markThreat() { morvane::markThreat(mainHash, board.hashKey); }
+void SearchWorker::markThreat() { morvane::markThreat(mainHash, board.hashKey); }
 
-int Player::probeQuiesce(int depth, int ply, int alpha, int beta, int minVictimType, Move& hashMove) {
+int SearchWorker::probeQuiesce(int depth, int ply, int alpha, int beta, int minVictimType, Move& hashMove) {
     const bool inCheck = isInCheck(board);
     PackedMove packed = NoPackedMove;
     const int probe = probeQuiesceItem(quiesceHash, board.hashKey, depth, ply, alpha, beta, inCheck, packed);
@@ -52,7 +55,7 @@ int Player::probeQuiesce(int depth, int ply, int alpha, int beta, int minVictimT
     if (isPackedMove(packed)) board.decodePackedMove(hashMove, packed);
     if (probe != ProbeNoCutoff) return probe;
 
-    const HashItem& item = mainHash.at(board.hashKey);
+    const HashItem item = mainHash.load(board.hashKey);
     if (hashMove.isEmpty() && item.key == board.hashKey && isPackedMove(item.bestMove)) {
         board.decodePackedMove(hashMove, item.bestMove);
         if (!inCheck && !hashMove.isEmpty()) {
@@ -66,7 +69,7 @@ int Player::probeQuiesce(int depth, int ply, int alpha, int beta, int minVictimT
     return ProbeNoCutoff;
 }
 
-void Player::storeQuiesce(int score, int depth, int ply, Bound bound, const Move& move, uint64_t key) {
+void SearchWorker::storeQuiesce(int score, int depth, int ply, Bound bound, const Move& move, uint64_t key) {
     morvane::storeQuiesce(quiesceHash, key, score, depth, ply, bound, packMove(move));
 }
 

@@ -48,30 +48,29 @@ void TableMemoryRelease::operator()(void* memory) const {
 #endif
 }
 
+static_assert(sizeof(HashTable<HashItem>::Slot) == 32, "a main item is 32 bytes");
+static_assert(sizeof(HashTable<QuiesceItem>::Slot) == 16, "a quiescence item is 16 bytes");
+static_assert(std::atomic<uint64_t>::is_always_lock_free, "table words are plain loads and stores");
+
 template <typename Item>
 bool HashTable<Item>::create(int exponent) {
     const int64_t count = int64_t(1) << exponent;
-    if (!items || exponent != log2Size) {
-        items.reset();
-        void* memory = allocateTableMemory(size_t(count) * sizeof(Item));
+    if (!slots || exponent != log2Size) {
+        slots.reset();
+        void* memory = allocateTableMemory(size_t(count) * sizeof(Slot));
         if (!memory) {
             log2Size = 0;
             mask = 0;
             return false;
         }
-        items.reset(static_cast<Item*>(memory));
+        Slot* fresh = static_cast<Slot*>(memory);
+        for (int64_t i = 0; i < count; ++i) new (&fresh[i]) Slot{};
+        slots.reset(fresh);
     }
-    // Copies of a small block of blank items: block copies clear millions of
-    // items far faster than one store per field, and a source that stays in
-    // the cache leaves the memory only the writing to do.
-    static_assert(std::is_trivially_copyable_v<Item>);
-    constexpr int64_t BlockItems = 4096 / sizeof(Item);
-    static const struct BlankBlock { Item items[BlockItems]; } blank{};
-    Item* first = items.get();
-    for (int64_t done = 0; done < count; done += BlockItems)
-        std::memcpy(first + done, blank.items, size_t(std::min(BlockItems, count - done)) * sizeof(Item));
     log2Size = exponent;
     mask = int32_t(count - 1);
+    const Item blank{};
+    for (int64_t i = 0; i < count; ++i) store(uint64_t(i), blank);
     return true;
 }
 
@@ -113,7 +112,7 @@ void writeMain(HashItem& item, uint64_t key, int score, int depth, int ply, Boun
 int probeMainItem(const MainHash& table, uint64_t key, int depth, int ply, int alpha, int beta) {
     // Only null-window nodes may be settled by the table.
     if (beta > alpha + 1) return ProbeNoCutoff;
-    const HashItem& item = table.at(key);
+    const HashItem item = table.load(key);
     if (item.key != key) return ProbeMiss;
     const int score = rebaseScore(item.score, item.ply, ply);
     if (int(item.depth) < depth || ply == 0) return ProbeNoCutoff;
@@ -123,7 +122,7 @@ int probeMainItem(const MainHash& table, uint64_t key, int depth, int ply, int a
 }
 
 void storeMain(MainHash& table, uint64_t key, int score, int depth, int ply, Bound bound, PackedMove move) {
-    HashItem& item = table.at(key);
+    HashItem item = table.load(key);
     const int d = storedDepth(depth);
     if (d < int(item.depth)) return;
     if (bound == Upper) {
@@ -131,26 +130,34 @@ void storeMain(MainHash& table, uint64_t key, int score, int depth, int ply, Bou
         if (d == int(item.depth) && holdsScore(item.bound)) return;
     }
     writeMain(item, key, score, d, ply, bound, move);
+    table.store(key, item);
 }
 
 void storeMainMove(MainHash& table, uint64_t key, PackedMove move, int depth, int ply, int score, int beta) {
-    HashItem& item = table.at(key);
+    HashItem item = table.load(key);
     const int d = storedDepth(depth);
     if (d < int(item.depth)) return;
     writeMain(item, key, score, d, ply, score < beta ? Exact : Lower, move);
+    table.store(key, item);
 }
 
-void storeRefutedMove(MainHash& table, uint64_t key, PackedMove move) { table.at(key).refutedMove = move; }
+void storeRefutedMove(MainHash& table, uint64_t key, PackedMove move) {
+    HashItem item = table.load(key);
+    item.refutedMove = move;
+    table.store(key, item);
+}
 
 void markThreat(MainHash& table, uint64_t key) {
-    HashItem& item = table.at(key);
-    if (item.key == key) item.threatMark = 1;
+    HashItem item = table.load(key);
+    if (item.key != key) return;
+    item.threatMark = 1;
+    table.store(key, item);
 }
 
 int probeQuiesceItem(const QuiesceHash& table, uint64_t key, int depth, int ply, int alpha, int beta,
                      bool inCheck, PackedMove& move) {
     move = NoPackedMove;
-    const QuiesceItem& item = table.at(key);
+    const QuiesceItem item = table.load(key);
     if (item.key != key) return ProbeNoCutoff;
     move = item.move;
     // An item stored below the first quiescence ply does not settle a node
@@ -164,7 +171,7 @@ int probeQuiesceItem(const QuiesceHash& table, uint64_t key, int depth, int ply,
 
 void storeQuiesce(QuiesceHash& table, uint64_t key, int score, int depth, int ply, Bound bound,
                   PackedMove move) {
-    QuiesceItem& item = table.at(key);
+    QuiesceItem item = table.load(key);
     if (bound == Upper && holdsScore(item.bound)) return;
     if (item.key != key) item.staticScore = -InfiniteScore;
     item.key = key;
@@ -173,6 +180,7 @@ void storeQuiesce(QuiesceHash& table, uint64_t key, int score, int depth, int pl
     item.ply = uint16_t(ply & 127);
     item.depth = uint16_t(depth & 63);
     if (bound != Upper) item.move = move;
+    table.store(key, item);
 }
 
 }  // namespace morvane

@@ -3,6 +3,7 @@
 // the store and probe rules that need no more than a table and a key.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -25,6 +26,8 @@ constexpr bool isPackedMove(PackedMove packed) { return (packed & 0x0FFF) != 0; 
 
 enum Bound : uint8_t { Empty = 0, Exact = 1, Upper = 2, Lower = 3 };
 
+// The items as the rules read and write them. A table keeps each in words
+// of its own coding (see HashTable).
 struct HashItem {
     uint64_t key = 0;
     int16_t score = 0;
@@ -35,10 +38,30 @@ struct HashItem {
     PackedMove bestMove = NoPackedMove;
     PackedMove refutedMove = NoPackedMove;
     PackedMove olderMoves[2] = {NoPackedMove, NoPackedMove};
-    // The memory budget counts 32 bytes per item; the rest is padding.
-    uint8_t reserved[12] = {};
+
+    // The memory budget counts 32 bytes per item; the last word is padding.
+    static constexpr int Words = 4;
+    static constexpr int DataWords = 2;
+    void encode(uint64_t (&data)[DataWords]) const {
+        const uint64_t flags =
+            uint64_t(depth) | uint64_t(ply) << 6 | uint64_t(bound) << 13 | uint64_t(threatMark) << 15;
+        data[0] =
+            uint64_t(uint16_t(score)) | flags << 16 | uint64_t(bestMove) << 32 | uint64_t(refutedMove) << 48;
+        data[1] = uint64_t(olderMoves[0]) | uint64_t(olderMoves[1]) << 16;
+    }
+    void decode(const uint64_t (&data)[DataWords]) {
+        score = int16_t(uint16_t(data[0]));
+        const unsigned flags = unsigned(data[0] >> 16) & 0xFFFF;
+        depth = uint16_t(flags & 63);
+        ply = uint16_t((flags >> 6) & 127);
+        bound = uint16_t((flags >> 13) & 3);
+        threatMark = uint16_t(flags >> 15);
+        bestMove = PackedMove(data[0] >> 32);
+        refutedMove = PackedMove(data[0] >> 48);
+        olderMoves[0] = PackedMove(data[1]);
+        olderMoves[1] = PackedMove(data[1] >> 16);
+    }
 };
-static_assert(sizeof(HashItem) == 32, "HashItem is 32 bytes");
 
 struct QuiesceItem {
     uint64_t key = 0;
@@ -50,8 +73,24 @@ struct QuiesceItem {
     PackedMove move = NoPackedMove;
 
     bool depthNegative() const { return (depth & 0x20) != 0; }
+
+    static constexpr int Words = 2;
+    static constexpr int DataWords = 1;
+    void encode(uint64_t (&data)[DataWords]) const {
+        const uint64_t flags = uint64_t(bound) | uint64_t(ply) << 2 | uint64_t(depth) << 9;
+        data[0] = uint64_t(uint16_t(score)) | flags << 16 | uint64_t(uint16_t(staticScore)) << 32 |
+                  uint64_t(move) << 48;
+    }
+    void decode(const uint64_t (&data)[DataWords]) {
+        score = int16_t(uint16_t(data[0]));
+        const unsigned flags = unsigned(data[0] >> 16) & 0xFFFF;
+        bound = uint16_t(flags & 3);
+        ply = uint16_t((flags >> 2) & 127);
+        depth = uint16_t((flags >> 9) & 63);
+        staticScore = int16_t(uint16_t(data[0] >> 32));
+        move = PackedMove(data[0] >> 48);
+    }
 };
-static_assert(sizeof(QuiesceItem) == 16, "QuiesceItem is 16 bytes");
 
 // Releases table memory taken by allocateTableMemory.
 struct TableMemoryRelease {
@@ -61,9 +100,17 @@ struct TableMemoryRelease {
 // when the allocation fails.
 void* allocateTableMemory(size_t bytes);
 
+// A direct-mapped table that search threads share without a lock. An item's
+// words are atomic, read and written with relaxed order, and its first word
+// is the key XORed with the others: an item that another thread was writing
+// while it was read decodes to a key no position has, so it is a miss, never
+// a wrong answer.
 template <typename Item>
 struct HashTable {
-    std::unique_ptr<Item[], TableMemoryRelease> items;
+    struct Slot {
+        std::atomic<uint64_t> words[Item::Words];
+    };
+    std::unique_ptr<Slot[], TableMemoryRelease> slots;
     int32_t log2Size = 0;
     int32_t mask = 0;
 
@@ -71,9 +118,38 @@ struct HashTable {
     // reused when the size does not change. False (table unchanged) when the
     // allocation fails.
     bool create(int exponent);
-    Item& at(uint64_t key) { return items[key & uint64_t(uint32_t(mask))]; }
-    const Item& at(uint64_t key) const { return items[key & uint64_t(uint32_t(mask))]; }
+    // The item in key's slot, of whatever position it holds.
+    Item load(uint64_t key) const {
+        const Slot& slot = slotOf(key);
+        uint64_t data[Item::DataWords];
+        uint64_t check = slot.words[0].load(std::memory_order_relaxed);
+        for (int i = 0; i < Item::DataWords; ++i) {
+            data[i] = slot.words[i + 1].load(std::memory_order_relaxed);
+            check ^= data[i];
+        }
+        Item item;
+        item.key = check;
+        item.decode(data);
+        return item;
+    }
+    // Into key's slot, with the item's own key.
+    void store(uint64_t key, const Item& item) {
+        Slot& slot = slotOf(key);
+        uint64_t data[Item::DataWords];
+        item.encode(data);
+        uint64_t check = item.key;
+        for (int i = 0; i < Item::DataWords; ++i) {
+            slot.words[i + 1].store(data[i], std::memory_order_relaxed);
+            check ^= data[i];
+        }
+        slot.words[0].store(check, std::memory_order_relaxed);
+    }
+    const void* address(uint64_t key) const { return &slotOf(key); }
     int64_t size() const { return int64_t(1) << log2Size; }
+
+  private:
+    Slot& slotOf(uint64_t key) { return slots[key & uint64_t(uint32_t(mask))]; }
+    const Slot& slotOf(uint64_t key) const { return slots[key & uint64_t(uint32_t(mask))]; }
 };
 
 extern template struct HashTable<HashItem>;

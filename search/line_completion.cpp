@@ -30,7 +30,7 @@ int completeLine(Board& board, const MainHash& table, Move* line, int length, in
     while (kept < length && playLegal(board, line[kept])) ++kept;
     if (kept == length) {
         while (length < limit) {
-            const HashItem& item = table.at(board.hashKey);
+            const HashItem item = table.load(board.hashKey);
             if (item.key != board.hashKey || !isPackedMove(item.bestMove)) break;
             Move move;
             board.decodePackedMove(move, item.bestMove);

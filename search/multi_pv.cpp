@@ -39,7 +39,7 @@ void Player::searchOtherLines(const SearchResult& first) {
         line.bestMove = bestMove;
         line.depth = iterationDepth;
         line.selDepth = selDepth;
-        line.nodes = nodes;
+        line.nodes = nodes + helpers.nodes();
         takeRootLine(line.pv);
         lastIterationClock = clockMilliseconds();
         printThinking(line, k);

@@ -26,12 +26,15 @@ bool Player::createTables(int exponent) {
     return false;
 }
 
-Player::Player() {
+Player::Player() : SearchWorker(tables), helpers(tables) {
+    driving = this;
     // Without tables there is no engine.
     if (!createTables(InitialHashExponent)) throw std::bad_alloc();
     hashDisabled = false;
     pendingFen[0] = 0;
 }
+
+Player::~Player() = default;
 
 bool Player::acceptsPosition(const char* fen, bool chess960) {
     // The trial Board makes no moves: a few history entries serve it, and
@@ -46,7 +49,7 @@ bool Player::setPosition(const char* fen) {
     stopRequested = false;
     // A refused text must leave the game, its hash tables and history untouched.
     if (!acceptsPosition(fen, board.chess960)) return false;
-    clearMoveHistory();
+    history->clear();
     if (mainHash.log2Size > 0) mainHash.create(mainHash.log2Size);
     if (quiesceHash.log2Size > 0) quiesceHash.create(quiesceHash.log2Size);
     return board.setFromFen(fen ? fen : InitialFen);
@@ -115,20 +118,6 @@ void Player::savePendingFen(const char* text) {
     std::strncpy(pendingFen, text, PendingFenLimit);
     pendingFen[PendingFenLimit] = 0;
     if (pendingCommand == 0) pendingCommand = int32_t(PlayerCommand::SetPosition);
-}
-
-void Player::updatePv(const Move& move, bool givesCheck, int ply) {
-    if (ply > iterationDepth || ply >= MaxPly) return;
-    Move* row = plies[ply].pv;
-    row[ply] = move;
-    row[ply].flags =
-        uint16_t(givesCheck ? (move.flags | MoveFlagGivesCheck) : (move.flags & ~MoveFlagGivesCheck));
-    row[ply + 1] = NullMove;
-    const Move* next = plies[ply + 1].pv;
-    for (int i = ply + 1; i < iterationDepth; ++i) {
-        row[i] = next[i];
-        if (next[i].isEmpty()) break;
-    }
 }
 
 }  // namespace morvane

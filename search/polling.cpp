@@ -26,7 +26,7 @@ void Player::serveStopRequests(int64_t elapsed) {
     }
 }
 
-void Player::pollAtInterval() {
+void Player::pollDriver() {
     if (timeLimit > 0) {
         checkTime();
         return;
@@ -45,7 +45,9 @@ void Player::stopAtTimeLimit(int64_t now) {
     }
 }
 
-void Player::checkClock() { stopAtTimeLimit(clockMilliseconds()); }
+void Player::checkClock() {
+    if (timeLimit > 0) stopAtTimeLimit(clockMilliseconds());
+}
 
 void Player::checkTime() {
     const int64_t now = clockMilliseconds();
@@ -63,7 +65,7 @@ void Player::printStatus(int64_t elapsed) {
     pendingCommand = 0;
     StatusReport report;
     report.elapsedMilliseconds = elapsed;
-    report.nodes = nodes;
+    report.nodes = nodes + helpers.nodes();
     report.depthDone = iterationDepth - 1;
     report.movesLeft = rootMoveCount - rootMovesSearched;
     report.moveCount = rootMoveCount;

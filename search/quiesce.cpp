@@ -8,8 +8,8 @@
 #include "movegen/escape_generator.h"
 #include "movegen/exchange.h"
 #include "movegen/move_history.h"
-#include "search/player.h"
 #include "search/search_rules.h"
+#include "search/search_worker.h"
 
 namespace morvane {
 
@@ -19,7 +19,7 @@ constexpr int DeltaMargin = 70;
 
 }  // namespace
 
-int Player::victimThreshold(int margin) {
+int SearchWorker::victimThreshold(int margin) {
     if (margin > PieceValue[Queen]) return King;
     if (margin > PieceValue[Rook]) return Queen;
     if (margin > PieceValue[Bishop]) return Rook;
@@ -28,7 +28,7 @@ int Player::victimThreshold(int margin) {
     return Pawn;
 }
 
-bool Player::checkWorthSearching(const Move& move) const {
+bool SearchWorker::checkWorthSearching(const Move& move) const {
     if (move.flags & MoveFlagDiscovered) return true;
     const int side = board.sideToMove;
     if (move.captured >= 0) {
@@ -41,9 +41,10 @@ bool Player::checkWorthSearching(const Move& move) const {
     return staticExchange(board, base, move) >= 0;
 }
 
-int16_t Player::quiesce(int depth, int ply, int alpha, int beta, int margin) {
+int16_t SearchWorker::quiesce(int depth, int ply, int alpha, int beta, int margin) {
     selDepth = std::max(selDepth, ply);
-    if (stopRequested || ply >= MaxPly) return alpha >= -WindowLimit ? int16_t(alpha) : evaluate(board);
+    if (stopRequested || ply >= MaxPly)
+        return alpha >= -WindowLimit ? int16_t(alpha) : evaluate(board, *pawns);
     if (alpha >= MateScore - ply) return int16_t(alpha);
 
     const int alpha0 = alpha;
@@ -59,7 +60,7 @@ int16_t Player::quiesce(int depth, int ply, int alpha, int beta, int margin) {
     if (probe == ProbeFailHigh) return int16_t(beta);
 
     if (isInCheck(board)) {
-        EscapeGenerator generator(hashMove, board, depth, ply, this);
+        EscapeGenerator generator(hashMove, board, depth, ply);
         depth += escapeExtension(board, generator);
         while (!stopRequested && alpha < beta) {
             Move& move = generator.nextMove();
@@ -71,7 +72,7 @@ int16_t Player::quiesce(int depth, int ply, int alpha, int beta, int margin) {
         if (stopRequested) return int16_t(alpha);
         if (movesSearched == 0) {
             markGameEnd(board);
-            const int score = evaluate(board) + ply;
+            const int score = evaluate(board, *pawns) + ply;
             const Bound bound = score <= alpha0 ? Upper : (score >= beta ? Lower : Exact);
             storeQuiesce(score, depth, ply, bound, NullMove, board.hashKey);
             return int16_t(score);
@@ -79,7 +80,7 @@ int16_t Player::quiesce(int depth, int ply, int alpha, int beta, int margin) {
     } else {
         if (!hashMove.isEmpty()) quiesceMove(depth, ply, alpha, beta, hashMove, movesSearched);
         if (!stopRequested && alpha < beta) {
-            CapsGenerator captures(board, minVictim, ply, this);
+            CapsGenerator captures(board, minVictim, ply);
             while (!stopRequested && alpha < beta) {
                 Move& move = captures.nextMove();
                 if (move.to < 0) break;
@@ -89,7 +90,7 @@ int16_t Player::quiesce(int depth, int ply, int alpha, int beta, int margin) {
                 quiesceMove(depth, ply, alpha, beta, move, movesSearched);
             }
             if (depth >= 0 && !stopRequested && alpha < beta) {
-                ChecksGenerator checks(&captures, board, ply, this, minVictim);
+                ChecksGenerator checks(&captures, board, ply, *history, minVictim);
                 while (!stopRequested && alpha < beta) {
                     Move& move = checks.nextMove();
                     if (move.to < 0) break;
@@ -106,7 +107,7 @@ int16_t Player::quiesce(int depth, int ply, int alpha, int beta, int margin) {
     return int16_t(alpha);
 }
 
-void Player::quiesceMove(int depth, int ply, int& alpha, int beta, Move& move, int& movesSearched) {
+void SearchWorker::quiesceMove(int depth, int ply, int& alpha, int beta, Move& move, int& movesSearched) {
     countNode();
     const uint64_t key0 = board.hashKey;
     const uint64_t foreseen = prefetchForMove(move);
@@ -123,7 +124,7 @@ void Player::quiesceMove(int depth, int ply, int& alpha, int beta, Move& move, i
     if (isDrawState(board.state)) {
         score = 0;
     } else {
-        score = -evaluate(board);
+        score = -evaluate(board, *pawns);
         const int margin = score - beta - DeltaMargin;
         const bool futile = !givesCheck && score <= alpha;
         const bool farAbove = !givesCheck && margin > PieceValue[Queen] && depth < 0;
@@ -137,9 +138,9 @@ void Player::quiesceMove(int depth, int ply, int& alpha, int beta, Move& move, i
         alpha = score;
         updatePv(move, givesCheck, ply);
         storeQuiesce(score, depth, ply, score >= beta ? Lower : Exact, move, key0);
-        if (isQuiet(move)) countAlphaRaise(move.from, move.to);
+        if (isQuiet(move)) history->countAlphaRaise(move.from, move.to);
     }
-    if (isQuiet(move)) countCutoff(move, alpha >= beta);
+    if (isQuiet(move)) countCutoff(*history, move, alpha >= beta);
     board.unmakeMove();
 }
 

@@ -47,8 +47,14 @@ bool Player::serveRequest() {
     return changed;
 }
 
+void Player::setThreads(int count) {
+    threadsWanted = std::clamp(count, 1, MaxSearchThreads);
+    if (!inThink) helpers.resize(threadsWanted - 1);
+}
+
 bool Player::think(SearchResult& result, SearchOutput* out) {
     output = out;
+    inThink = true;
     bool found = searchRoot(result);
     while (pendingCommand != 0) {
         // The driver plays a move itself, on the position the search left.
@@ -74,6 +80,9 @@ bool Player::think(SearchResult& result, SearchOutput* out) {
         found = searchRoot(result);
     }
     output = nullptr;
+    inThink = false;
+    // A change of threads asked for meanwhile.
+    if (helpers.count() != threadsWanted - 1) helpers.resize(threadsWanted - 1);
     return found;
 }
 
@@ -111,11 +120,11 @@ Move Player::bestKnownMove() {
     for (int table = 0; table < 2; ++table) {
         Move move = NullMove;
         if (table == 0) {
-            const HashItem& item = mainHash.at(board.hashKey);
+            const HashItem item = mainHash.load(board.hashKey);
             if (item.key == board.hashKey && isPackedMove(item.bestMove))
                 board.decodePackedMove(move, item.bestMove);
         } else {
-            const QuiesceItem& item = quiesceHash.at(board.hashKey);
+            const QuiesceItem item = quiesceHash.load(board.hashKey);
             if (item.key == board.hashKey && isPackedMove(item.move)) board.decodePackedMove(move, item.move);
         }
         if (move.isEmpty() || !board.isPseudoLegal(move) || rootChoice.excludes(move)) continue;
@@ -123,7 +132,7 @@ Move Player::bestKnownMove() {
         board.unmakeMove();
         if (legal) return move;
     }
-    MovesGenerator generator(board);
+    MovesGenerator generator(board, *history);
     for (;;) {
         Move& move = generator.nextMove();
         if (move.to < 0) return NullMove;
@@ -155,7 +164,7 @@ bool Player::searchRoot(SearchResult& result) {
     rootMoveCount = 0;
     rootChoice.lineCount = 0;
     rootMaterialBalance = int16_t(board.sides[White].material - board.sides[Black].material);
-    clearMoveHistory();
+    history->clear();
     previousBestMove = NullMove;
     plies[0].bestMove = NullMove;
     for (int i = 0; i < maxDepth && i < PlyStackSize; ++i) plies[0].pv[i] = NullMove;
@@ -173,6 +182,9 @@ bool Player::searchRoot(SearchResult& result) {
     }
     // Every move left out: nothing to search and nothing to show.
     if (rootMoveCount == 0 && rootChoice.excluded.count > 0) return false;
+
+    if (helpers.count() != threadsWanted - 1) helpers.resize(threadsWanted - 1);
+    if (!singleThread) helpers.start(*this, std::min(maxDepth, DeepestSearch));
 
     iterationDepth = 1;
     while (!stopRequested && iterationDepth <= maxDepth && iterationDepth <= SearchDepthCap) {
@@ -237,6 +249,7 @@ bool Player::searchRoot(SearchResult& result) {
         // mostly thrown away, a loss of time a short clock cannot afford.
         if (timeLimit > 0 && clockMilliseconds() - startClock > timeLimit) break;
     }
+    helpers.stop();
     result.nodes = nodes;
     // The clock ran out before the first root move was searched (a
     // quiescence search can take long in a crowded position): the move
@@ -265,7 +278,7 @@ void Player::printThinking(const SearchResult& result, int line) {
     report.selDepth = result.selDepth;
     report.score = result.score;
     report.elapsedMilliseconds = lastIterationClock - startClock;
-    report.nodes = result.nodes;
+    report.nodes = result.nodes + helpers.nodes();
     report.pv = result.pv;
     while (report.pvLength < result.depth && report.pvLength < MaxPly &&
            !result.pv[report.pvLength].isEmpty())

@@ -12,8 +12,8 @@ constexpr bool isDrawState(int state) { return state >= Stalemate && state <= Dr
 inline bool isQuiet(const Move& move) { return move.captured < 0 && move.promotion == 0; }
 
 // After a quiet move was searched: did it cut the node off or not.
-inline void countCutoff(const Move& move, bool cutoff) {
-    MoveHistoryEntry& entry = MoveHistory[move.from][move.to];
+inline void countCutoff(MoveHistory& history, const Move& move, bool cutoff) {
+    MoveHistoryEntry& entry = history.at(move.from, move.to);
     if (cutoff)
         ++entry.cutoffs;
     else

@@ -37,7 +37,7 @@ Listed listMoves(Board& board, bool inCheck) {
         if (!inCheck && keepsKingSafe(board, move)) listed.legal.push_back(move);
     }
     if (inCheck) {
-        EscapeGenerator escapes(NullMove, board, 0, 0, nullptr);
+        EscapeGenerator escapes(NullMove, board, 0, 0);
         for (;;) {
             const Move& move = escapes.nextMove();
             if (move.to < 0) break;

@@ -87,7 +87,7 @@ inline bool isLegalMoveText(const Board& board, const std::string& text) {
     if (!board.toFen(fen) || !copy.setFromFen(fen) || isGameOver(copy.state)) return false;
     char listed[CoordinateBufferSize];
     if (copy.checkCount > 0) {
-        EscapeGenerator escapes(NullMove, copy, 0, 0, nullptr);
+        EscapeGenerator escapes(NullMove, copy, 0, 0);
         for (;;) {
             const Move& move = escapes.nextMove();
             if (move.to < 0) return false;

@@ -10,7 +10,7 @@ namespace morvane::testing {
 // The book file's default is the Debian book when this machine has it.
 inline const std::string XboardFeatures =
     "feature done=0\n"
-    "feature ping=1 setboard=1 analyze=1 sigint=0 colors=0 reuse=1 memory=1 nps=0 exclude=1\n"
+    "feature ping=1 setboard=1 analyze=1 sigint=0 colors=0 reuse=1 memory=1 nps=0 exclude=1 smp=1\n"
     "feature variants=\"normal,fischerandom\" myname=\"morvane " MORVANE_VERSION
     "\"\n"
     "feature option=\"Clear Hash -button\"\n"

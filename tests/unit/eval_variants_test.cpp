@@ -46,9 +46,10 @@ void expectVariantsAgree(const Board& board) {
                 EXPECT_EQ(terms.shelter[colour][kingSide], kingShelter(board, colour, kingSide == 1))
                     << fenOf(board);
     };
-    expectTerms(pawnTerms(board));
+    static PawnTable table;
+    expectTerms(table.terms(board));
     if (!hasBitCountInstruction()) return;
-    expectTerms(pawnTermsFast(board));
+    expectTerms(table.termsFast(board));
     for (int colour : {Black, White}) {
         MobilityTally plain, fast;
         EXPECT_EQ(mobility(board, colour, plain), mobilityFast(board, colour, fast)) << fenOf(board);

@@ -132,7 +132,7 @@ TEST(Extensions, EscapesExtendASingleReplyOrADoubleCheckNotAnsweredByACapture) {
         if (c.checkingMove) play(board, c.checkingMove);
         ASSERT_EQ(board.state, Check) << c.what;
         const Move first = c.firstReply ? findMove(board, c.firstReply) : NullMove;
-        EscapeGenerator generator(first, board, 1, 1, nullptr);
+        EscapeGenerator generator(first, board, 1, 1);
         EXPECT_EQ(escapeExtension(board, generator), c.extension) << c.what;
     }
 }

@@ -69,7 +69,7 @@ TEST(EscapeGenerator, ListsExactlyTheLegalRepliesInOrder) {
         ++positionsInCheck;
         const std::string fen = fenOf(board);
         std::vector<LegalMove> legal = legalMoves(board);
-        EscapeGenerator escapes(NullMove, board, 1, 0, nullptr);
+        EscapeGenerator escapes(NullMove, board, 1, 0);
         // Built, it holds two moves or all there are, the first ones handed out.
         const int built = escapes.count;
         ASSERT_GE(built, std::min<int>(2, int(legal.size()))) << fen;
@@ -103,7 +103,7 @@ TEST(EscapeGenerator, ListsExactlyTheLegalRepliesInOrder) {
             Move hash = legal.back().move;
             hash.score = 4242;
             hash.flags = MoveFlagPicked;
-            EscapeGenerator withHash(hash, board, 1, 0, nullptr);
+            EscapeGenerator withHash(hash, board, 1, 0);
             withHash.listAll();
             ASSERT_EQ(withHash.count, escapes.count) << fen;
             EXPECT_TRUE(withHash.moves[0].sameAs(hash)) << fen;
@@ -121,8 +121,8 @@ TEST(EscapeGenerator, IgnoresAHashMoveThatDoesNotEscape) {
     loadForPerft(position, "4r1k1/8/8/8/8/8/P7/4K3 w - - 0 1");
     Board& board = position;
     ASSERT_EQ(board.checkCount, 1);
-    EscapeGenerator plain(NullMove, board, 1, 0, nullptr);
-    EscapeGenerator withHash(moveFromText(board, "a2a3"), board, 1, 0, nullptr);
+    EscapeGenerator plain(NullMove, board, 1, 0);
+    EscapeGenerator withHash(moveFromText(board, "a2a3"), board, 1, 0);
     plain.listAll();
     withHash.listAll();
     EXPECT_EQ(identities(withHash.moves, withHash.count), identities(plain.moves, plain.count));
@@ -146,7 +146,7 @@ TEST(EscapeGenerator, TakesACheckingPawnEnPassantOnlyWhenNoLineOpens) {
         Board& board = position;
         ASSERT_EQ(board.checkCount, 1) << test.fen;
         Move capture = moveFromText(board, "e5d6");
-        EscapeGenerator escapes(NullMove, board, 1, 0, nullptr);
+        EscapeGenerator escapes(NullMove, board, 1, 0);
         escapes.listAll();
         int seen = 0;
         for (int i = 0; i < escapes.count; ++i) seen += escapes.moves[i].sameAs(capture);
@@ -163,7 +163,7 @@ TEST(EscapeGenerator, ListsAnUnderPromotionHashMoveOnce) {
     Board& board = position;
     for (const char* text : {"c7d8q", "c7d8n", "c7d8r"}) {
         Move hash = moveFromText(board, text);
-        EscapeGenerator escapes(hash, board, 1, 0, nullptr);
+        EscapeGenerator escapes(hash, board, 1, 0);
         escapes.listAll();
         EXPECT_TRUE(escapes.moves[0].sameAs(hash)) << text;
         for (const char* version : {"c7d8q", "c7d8r", "c7d8b", "c7d8n"}) {
@@ -174,7 +174,7 @@ TEST(EscapeGenerator, ListsAnUnderPromotionHashMoveOnce) {
         }
     }
     // Without a hash move the four versions follow each other, queen first.
-    EscapeGenerator escapes(NullMove, board, 1, 0, nullptr);
+    EscapeGenerator escapes(NullMove, board, 1, 0);
     const char* order[] = {"c7d8q", "c7d8r", "c7d8b", "c7d8n"};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(moveText(escapes.moves[i]), order[i]);
 }
@@ -185,7 +185,7 @@ TEST(CapsGenerator, ListsTheCapturesWorthTakingAndHandsOutTheSafeOnes) {
         const std::string fen = fenOf(board);
         std::vector<Move> all = pseudoLegalMoves(board);
         for (int minVictim = 1; minVictim <= 6; ++minVictim) {
-            CapsGenerator caps(board, minVictim, 0, nullptr);
+            CapsGenerator caps(board, minVictim, 0);
             ASSERT_EQ(identities(caps.moves, caps.count), expectedCaptures(board, all, minVictim))
                 << fen << " minVictimType " << minVictim;
             std::multiset<uint32_t> safe;
@@ -217,8 +217,8 @@ TEST(ChecksGenerator, ListsEveryQuietCheckAndOnlyChecks) {
             if (entry.stateAfter == Check) checking.insert(entry.move.identity());
         }
         for (int minVictim = 1; minVictim <= 6; ++minVictim) {
-            CapsGenerator caps(board, minVictim, 0, nullptr);
-            ChecksGenerator checks(&caps, board, 0, nullptr, minVictim);
+            CapsGenerator caps(board, minVictim, 0);
+            ChecksGenerator checks(&caps, board, 0, MoveHistory::none(), minVictim);
             const std::string where = fen + " minVictimType " + std::to_string(minVictim);
             std::set<uint32_t> listed;
             std::set<uint32_t> capsListed;
@@ -279,8 +279,8 @@ TEST(ChecksGenerator, TriesQueenPromotionsOnlyWhenNoCapturesListExists) {
     for (const Case& test : cases) {
         Board position;
         loadForPerft(position, test.fen);
-        CapsGenerator caps(position, test.minVictimType, 0, nullptr);
-        ChecksGenerator checks(&caps, position, 0, nullptr, test.minVictimType);
+        CapsGenerator caps(position, test.minVictimType, 0);
+        ChecksGenerator checks(&caps, position, 0, MoveHistory::none(), test.minVictimType);
         std::vector<std::string> listed;
         for (int i = 0; i < checks.count; ++i) listed.push_back(moveText(checks.moves[i]));
         EXPECT_EQ(listed, test.listed) << test.fen << " minVictimType " << test.minVictimType;
@@ -290,10 +290,10 @@ TEST(ChecksGenerator, TriesQueenPromotionsOnlyWhenNoCapturesListExists) {
 TEST(StagedGenerators, AppendNothingPastTheLastSlot) {
     Board position;
     loadForPerft(position, "4k3/8/8/8/8/8/8/QQQQK3 w - - 0 1");
-    CapsGenerator caps(position, 1, 0, nullptr);
+    CapsGenerator caps(position, 1, 0);
     for (int i = 0; i < 300; ++i) caps.addCapture(0, 8, -1, Queen);
     EXPECT_EQ(caps.count, MaxListedMoves);
-    ChecksGenerator checks(nullptr, position, 0, nullptr, 1);
+    ChecksGenerator checks(nullptr, position, 0, MoveHistory::none(), 1);
     for (int i = 0; i < 300; ++i) checks.addCheck(0, 8, -1, 0, false);
     EXPECT_EQ(checks.count, MaxListedMoves);
 }

@@ -3,6 +3,7 @@
 // selection go to the later move, and the escapes are handed out as listed).
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 
 #include "movegen/caps_generator.h"
@@ -91,7 +92,7 @@ const OrderCase OrderCases[] = {
 }  // namespace
 
 TEST(GeneratorOrder, ListsMovesInTheirPlaceWithTheirScoresAndFlags) {
-    clearMoveHistory();
+    auto history = std::make_unique<MoveHistory>();
     for (const OrderCase& test : OrderCases) {
         Board position;
         loadForPerft(position, test.fen);
@@ -101,24 +102,24 @@ TEST(GeneratorOrder, ListsMovesInTheirPlaceWithTheirScoresAndFlags) {
         switch (test.kind) {
             case Kind::Moves: {
                 Move hash = *test.hashMove ? moveFromText(board, test.hashMove) : NullMove;
-                MovesGenerator moves(board, 1, 0, hash);
+                MovesGenerator moves(board, *history, 1, 0, hash);
                 moves.generate();  // the quiet moves too, which a search node lists late
                 listed = describe(moves.moves, moves.count);
                 break;
             }
             case Kind::Caps: {
-                CapsGenerator caps(board, test.minVictimType, 0, nullptr);
+                CapsGenerator caps(board, test.minVictimType, 0);
                 listed = describe(caps.moves, caps.count);
                 break;
             }
             case Kind::Checks: {
-                CapsGenerator caps(board, test.minVictimType, 0, nullptr);
-                ChecksGenerator checks(&caps, board, 0, nullptr, test.minVictimType);
+                CapsGenerator caps(board, test.minVictimType, 0);
+                ChecksGenerator checks(&caps, board, 0, MoveHistory::none(), test.minVictimType);
                 listed = describe(checks.moves, checks.count);
                 break;
             }
             case Kind::Escape: {
-                EscapeGenerator escapes(NullMove, board, 1, 0, nullptr);
+                EscapeGenerator escapes(NullMove, board, 1, 0);
                 escapes.listAll();
                 listed = describe(escapes.moves, escapes.count);
                 break;

@@ -59,10 +59,10 @@ TEST_F(HashFixture, CreateSetsMaskAndInitialItems) {
     storeMain(main, KeyA, 10, 4, 1, Exact, packed(1, 2));
     ASSERT_TRUE(main.create(10));
     ASSERT_TRUE(quiesce.create(10));
-    EXPECT_EQ(main.at(KeyA).key, 0u);
-    EXPECT_EQ(main.at(KeyA).bestMove, NoPackedMove);
-    EXPECT_EQ(quiesce.at(KeyA).key, 0u);
-    EXPECT_EQ(quiesce.at(KeyA).staticScore, -32767);
+    EXPECT_EQ(main.load(KeyA).key, 0u);
+    EXPECT_EQ(main.load(KeyA).bestMove, NoPackedMove);
+    EXPECT_EQ(quiesce.load(KeyA).key, 0u);
+    EXPECT_EQ(quiesce.load(KeyA).staticScore, -32767);
     ASSERT_TRUE(main.create(12));
     EXPECT_EQ(main.mask, 4095);
 }
@@ -100,23 +100,23 @@ TEST_F(HashFixture, UpperStoreRefusals) {
     // deeper item of another position survives
     storeMain(main, KeyA, 10, 8, 1, Exact, packed(1, 2));
     storeMain(main, KeyB, -50, 7, 1, Upper, NoPackedMove);
-    EXPECT_EQ(main.at(KeyB).key, KeyA);
+    EXPECT_EQ(main.load(KeyB).key, KeyA);
 
     // a bound whose score is not higher than the new one survives
     storeMain(main, KeyB, 10, 9, 1, Upper, NoPackedMove);
-    EXPECT_EQ(main.at(KeyB).key, KeyA);
+    EXPECT_EQ(main.load(KeyB).key, KeyA);
     storeMain(main, KeyB, 11, 9, 1, Upper, NoPackedMove);
-    EXPECT_EQ(main.at(KeyB).key, KeyA);
+    EXPECT_EQ(main.load(KeyB).key, KeyA);
 
     // same depth: an Upper store never replaces Exact or Lower
     ASSERT_TRUE(main.create(10));
     storeMain(main, KeyA, 100, 5, 1, Lower, packed(1, 2));
     storeMain(main, KeyB, 10, 5, 1, Upper, NoPackedMove);
-    EXPECT_EQ(main.at(KeyB).key, KeyA);
+    EXPECT_EQ(main.load(KeyB).key, KeyA);
 
     // a lower Upper score at a greater depth takes over and clears the moves
     storeMain(main, KeyB, 10, 6, 1, Upper, packed(3, 4));
-    const HashItem& item = main.at(KeyB);
+    const HashItem item = main.load(KeyB);
     EXPECT_EQ(item.key, KeyB);
     EXPECT_EQ(item.bound, Upper);
     EXPECT_EQ(item.bestMove, NoPackedMove);
@@ -127,7 +127,7 @@ TEST_F(HashFixture, ExactStoreTakesOverAnotherPosition) {
     storeRefutedMove(main, KeyA, packed(5, 6));
     markThreat(main, KeyA);
     storeMain(main, KeyB, 20, 5, 2, Exact, NoPackedMove);
-    const HashItem& item = main.at(KeyB);
+    const HashItem item = main.load(KeyB);
     EXPECT_EQ(item.key, KeyB);
     EXPECT_EQ(item.score, 20);
     EXPECT_EQ(item.ply, 2);
@@ -136,27 +136,27 @@ TEST_F(HashFixture, ExactStoreTakesOverAnotherPosition) {
     EXPECT_EQ(item.threatMark, 0);
     // shallower stores are refused whatever the bound
     storeMainMove(main, KeyA, packed(7, 8), 4, 1, 30, 100);
-    EXPECT_EQ(main.at(KeyA).key, KeyB);
+    EXPECT_EQ(main.load(KeyA).key, KeyB);
 }
 
 TEST_F(HashFixture, ThreatMarkSurvivesStoresOfTheSamePosition) {
     storeMain(main, KeyA, 10, 5, 1, Exact, packed(1, 2));
     markThreat(main, KeyB);  // another key: nothing
-    EXPECT_EQ(main.at(KeyA).threatMark, 0);
+    EXPECT_EQ(main.load(KeyA).threatMark, 0);
     markThreat(main, KeyA);
     storeMainMove(main, KeyA, packed(3, 4), 5, 1, 40, 30);
-    EXPECT_EQ(main.at(KeyA).threatMark, 1);
-    EXPECT_EQ(main.at(KeyA).bound, Lower);
+    EXPECT_EQ(main.load(KeyA).threatMark, 1);
+    EXPECT_EQ(main.load(KeyA).bound, Lower);
     // the refuted move is written into whatever item lies at the index
     storeRefutedMove(main, KeyB, packed(9, 10));
-    EXPECT_EQ(main.at(KeyA).refutedMove, packed(9, 10));
+    EXPECT_EQ(main.load(KeyA).refutedMove, packed(9, 10));
 }
 
 TEST_F(HashFixture, OlderMovesUpkeep) {
     const PackedMove m1 = packed(1, 2), m2 = packed(3, 4), m3 = packed(5, 6);
     auto store = [&](PackedMove m) { storeMainMove(main, KeyA, m, 5, 1, 10, 100); };
     auto moves = [&] {
-        const HashItem& item = main.at(KeyA);
+        const HashItem item = main.load(KeyA);
         return std::array<PackedMove, 3>{item.bestMove, item.olderMoves[0], item.olderMoves[1]};
     };
     store(m1);
@@ -180,17 +180,19 @@ TEST_F(HashFixture, QuiesceStoreRules) {
     storeQuiesce(quiesce, KeyA, 40, 0, 3, Lower, packed(1, 2));
     // an Upper store never overwrites Exact or Lower, even of another position
     storeQuiesce(quiesce, KeyB, -10, -2, 3, Upper, NoPackedMove);
-    EXPECT_EQ(quiesce.at(KeyB).key, KeyA);
+    EXPECT_EQ(quiesce.load(KeyB).key, KeyA);
     storeQuiesce(quiesce, KeyA, -10, 0, 3, Upper, NoPackedMove);
-    EXPECT_EQ(quiesce.at(KeyA).score, 40);
+    EXPECT_EQ(quiesce.load(KeyA).score, 40);
 
     // another position takes over with a negative depth; Upper keeps the move
     ASSERT_TRUE(quiesce.create(10));
     storeQuiesce(quiesce, KeyA, 5, 1, 2, Upper, NoPackedMove);
-    quiesce.at(KeyA).move = packed(1, 2);
-    quiesce.at(KeyA).staticScore = 77;
+    QuiesceItem written = quiesce.load(KeyA);
+    written.move = packed(1, 2);
+    written.staticScore = 77;
+    quiesce.store(KeyA, written);
     storeQuiesce(quiesce, KeyB, 6, -3, 4, Upper, packed(3, 4));
-    const QuiesceItem& item = quiesce.at(KeyB);
+    const QuiesceItem item = quiesce.load(KeyB);
     EXPECT_EQ(item.key, KeyB);
     EXPECT_EQ(item.staticScore, -32767);
     EXPECT_EQ(item.move, packed(1, 2));

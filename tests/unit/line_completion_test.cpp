@@ -15,8 +15,14 @@ namespace {
 
 // Every byte of the table, to show a walk wrote nothing.
 std::vector<char> tableBytes(const MainHash& table) {
-    const char* start = reinterpret_cast<const char*>(&table.items[0]);
-    return std::vector<char>(start, start + table.size() * sizeof(HashItem));
+    std::vector<char> bytes;
+    bytes.reserve(size_t(table.size()) * sizeof(HashItem));
+    for (int64_t i = 0; i < table.size(); ++i) {
+        const HashItem item = table.load(uint64_t(i));
+        const char* start = reinterpret_cast<const char*>(&item);
+        bytes.insert(bytes.end(), start, start + sizeof item);
+    }
+    return bytes;
 }
 
 void storeBest(MainHash& table, Board& board, const char* text) {

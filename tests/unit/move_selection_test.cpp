@@ -2,6 +2,7 @@
 // test.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <set>
 
@@ -16,6 +17,12 @@ using namespace morvane::testing;
 
 namespace {
 
+// The counts these listings are ordered by, as a search thread's would be.
+MoveHistory& testHistory() {
+    static auto history = std::make_unique<MoveHistory>();
+    return *history;
+}
+
 std::vector<Move> handOut(MovesGenerator& generator) {
     std::vector<Move> handed;
     for (Move* move = &generator.nextMove(); move->to >= 0; move = &generator.nextMove())
@@ -26,10 +33,10 @@ std::vector<Move> handOut(MovesGenerator& generator) {
 }  // namespace
 
 TEST(MoveSelection, EqualScoresGoToTheLaterMove) {
-    clearMoveHistory();
+    testHistory().clear();
     Board position;
     loadForPerft(position, InitialFen);
-    MovesGenerator generator(position);
+    MovesGenerator generator(position, testHistory());
     std::vector<Move> listed(generator.moves, generator.moves + generator.count);
     std::vector<Move> handed = handOut(generator);
     ASSERT_EQ(handed.size(), listed.size());
@@ -42,7 +49,7 @@ TEST(MoveSelection, EqualScoresGoToTheLaterMove) {
 }
 
 TEST(MoveSelection, DemotesLosingExchangesBelowQuietMoves) {
-    clearMoveHistory();
+    testHistory().clear();
     struct Case {
         const char* fen;
         const char* move;
@@ -55,7 +62,7 @@ TEST(MoveSelection, DemotesLosingExchangesBelowQuietMoves) {
     for (const Case& test : cases) {
         Board position;
         loadForPerft(position, test.fen);
-        MovesGenerator generator(position);
+        MovesGenerator generator(position, testHistory());
         std::vector<Move> handed = handOut(generator);
         Move target = moveFromText(position, test.move);
         bool quietAfter = false;
@@ -78,7 +85,7 @@ TEST(MoveSelection, HandsOutAnIllegalExchangeAtOnce) {
     // The pinned bishop's capture wraps to the top of the unsigned order.
     Board position;
     loadForPerft(position, "4r1k1/8/8/8/8/3p4/4B3/4K3 w - - 0 1");
-    MovesGenerator generator(position);
+    MovesGenerator generator(position, testHistory());
     Move& first = generator.nextMove();
     EXPECT_EQ(moveText(first), "e2d3");
     EXPECT_EQ(first.score, IllegalExchange + 3000);
@@ -89,7 +96,7 @@ TEST(MoveSelection, HandsOutAnIllegalExchangeAtOnce) {
 TEST(MoveSelection, DemotesExactlyTheUnsafeMovesOverThePerftTrees) {
     walkPerftSuite(LightWalk, [&](Board& board, const std::string& root) {
         if (HasFailure()) return;
-        MovesGenerator generator(board);
+        MovesGenerator generator(board, testHistory());
         const int count = generator.count;
         std::vector<Move> handed = handOut(generator);
         ASSERT_EQ(int(handed.size()), count) << root;
@@ -113,18 +120,18 @@ TEST(MoveSelection, DemotesExactlyTheUnsafeMovesOverThePerftTrees) {
 }
 
 TEST(MoveSelection, StagedGeneratorsScoreByTheirOwnBands) {
-    clearMoveHistory();
+    testHistory().clear();
     // The knight on h1 reaches f2 and g3, both checking the king on e4.
     Board position;
     loadForPerft(position, "8/1P6/8/8/4k3/8/8/K6N w - - 0 1");
     Board& board = position;
-    CapsGenerator caps(board, 1, 0, nullptr);
+    CapsGenerator caps(board, 1, 0);
     ASSERT_EQ(caps.count, 1);
     EXPECT_EQ(moveText(caps.moves[0]), "b7b8q");
     EXPECT_EQ(caps.moves[0].score, PromotionBand);
 
-    MoveHistory[7][22].alphaRaises = 7;  // h1g3
-    ChecksGenerator checks(&caps, board, 0, nullptr, 1);
+    testHistory().at(7, 22).alphaRaises = 7;  // h1g3
+    ChecksGenerator checks(&caps, board, 0, testHistory(), 1);
     ASSERT_EQ(checks.count, 2);
     EXPECT_EQ(moveText(checks.moves[0]), "h1f2");
     EXPECT_EQ(checks.moves[0].score, 0);
@@ -134,7 +141,7 @@ TEST(MoveSelection, StagedGeneratorsScoreByTheirOwnBands) {
     EXPECT_EQ(moveText(checks.nextMove()), "h1f2");
     EXPECT_EQ(checks.nextMove().to, -1);
     EXPECT_EQ(checks.nextMove().to, -1);
-    clearMoveHistory();
+    testHistory().clear();
 }
 
 namespace {
@@ -164,20 +171,20 @@ std::vector<uint32_t> scannedOrder(const Board& board, const MovesGenerator& gen
 }  // namespace
 
 TEST(MoveSelection, SortedPicksFollowTheScanningRule) {
-    clearMoveHistory();
+    testHistory().clear();
     int compared = 0;
     walkPerftSuite(LightWalk, [&](Board& board, const std::string& fen) {
         // Every fourth node with a hash move: the last quiet move listed.
         Move candidate = NullMove;
         if (compared % 4 == 0) {
-            MovesGenerator plain(board);
+            MovesGenerator plain(board, testHistory());
             for (int j = 0; j < plain.count; ++j)
                 if (plain.moves[j].captured < 0 && plain.moves[j].promotion == 0) candidate = plain.moves[j];
         }
-        MovesGenerator listed(board, 1, 1, candidate);
+        MovesGenerator listed(board, testHistory(), 1, 1, candidate);
         listed.generate();
         const std::vector<uint32_t> expected = scannedOrder(board, listed);
-        MovesGenerator generator(board, 1, 1, candidate);
+        MovesGenerator generator(board, testHistory(), 1, 1, candidate);
         std::vector<uint32_t> handed;
         for (Move* move = &generator.nextMove(); move->to >= 0; move = &generator.nextMove())
             handed.push_back(move->identity());
@@ -201,8 +208,8 @@ TEST(MoveSelection, QuietMovesListedLateKeepTheScoresTheyHadWhenTheNodeBegan) {
     const Case cases[] = {
         {"no raise", 0, false, false},
         {"a few raises", 40, false, false},
-        {"more raises than the journal holds", raise_journal::Capacity + 500, false, false},
-        {"a nested node with more raises than the journal holds", raise_journal::Capacity + 500, true, false},
+        {"more raises than the journal holds", RaiseJournal::Capacity + 500, false, false},
+        {"a nested node with more raises than the journal holds", RaiseJournal::Capacity + 500, true, false},
         {"the counts cleared", 40, false, true},
     };
     for (const Case& c : cases) {
@@ -211,37 +218,37 @@ TEST(MoveSelection, QuietMovesListedLateKeepTheScoresTheyHadWhenTheNodeBegan) {
         walkPerftSuite(LightWalk, [&](Board& board, const std::string& fen) {
             // The journal-filling cases on fewer nodes: they raise 66,000 times each.
             if (visited++ % (c.raises > 1000 ? 400 : 40) != 0) return;
-            clearMoveHistory();
+            testHistory().clear();
             std::vector<Move> quiets;
             for (const Move& move : pseudoLegalMoves(board))
                 if (move.captured < 0 && move.promotion == 0) quiets.push_back(move);
             auto raiseSome = [&](int n) {
                 for (int i = 0; i < n && !quiets.empty(); ++i) {
                     const Move& move = quiets[random() % quiets.size()];
-                    countAlphaRaise(move.from, move.to);
+                    testHistory().countAlphaRaise(move.from, move.to);
                 }
             };
             raiseSome(60);
             const Move candidate = quiets.empty() ? NullMove : quiets[random() % quiets.size()];
-            MovesGenerator reference(board, 1, 1, candidate);
+            MovesGenerator reference(board, testHistory(), 1, 1, candidate);
             reference.generate();
             std::vector<uint32_t> expected;
             for (const Move& move : handOut(reference)) expected.push_back(move.identity());
 
-            MovesGenerator generator(board, 1, 1, candidate);
+            MovesGenerator generator(board, testHistory(), 1, 1, candidate);
             std::vector<uint32_t> handed;
             const Move& first = generator.nextMove();
             if (first.to >= 0) handed.push_back(first.identity());
             if (c.nested) {
                 Board other = board;
-                MovesGenerator inner(other, 1, 2, NullMove);
+                MovesGenerator inner(other, testHistory(), 1, 2, NullMove);
                 inner.nextMove();
                 raiseSome(c.raises);
                 handOut(inner);
             } else {
                 raiseSome(c.raises);
             }
-            if (c.cleared) clearMoveHistory();
+            if (c.cleared) testHistory().clear();
             if (first.to >= 0)
                 for (const Move& move : handOut(generator)) handed.push_back(move.identity());
             ASSERT_EQ(handed, expected) << c.name << ": " << fen;
@@ -249,7 +256,7 @@ TEST(MoveSelection, QuietMovesListedLateKeepTheScoresTheyHadWhenTheNodeBegan) {
         });
         EXPECT_GT(compared, 10) << c.name;
     }
-    clearMoveHistory();
+    testHistory().clear();
 }
 
 // Alpha-raise counts large enough to bring a quiet move level with a
@@ -268,18 +275,18 @@ TEST(MoveSelection, QuietMovesRaisedIntoTheCaptureBandsKeepTheirPlace) {
         {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", "a2a3", 10100000},
     };
     for (const Case& c : cases) {
-        clearMoveHistory();
+        testHistory().clear();
         Board board;
         loadForPerft(board, c.fen);
         const Move quiet = moveFromText(board, c.quiet);
-        for (uint32_t i = 0; i < c.raises; ++i) countAlphaRaise(quiet.from, quiet.to);
-        MovesGenerator reference(board, 1, 1, NullMove);
+        for (uint32_t i = 0; i < c.raises; ++i) testHistory().countAlphaRaise(quiet.from, quiet.to);
+        MovesGenerator reference(board, testHistory(), 1, 1, NullMove);
         reference.generate();
         std::vector<uint32_t> expected, handed;
         for (const Move& move : handOut(reference)) expected.push_back(move.identity());
-        MovesGenerator generator(board, 1, 1, NullMove);
+        MovesGenerator generator(board, testHistory(), 1, 1, NullMove);
         for (const Move& move : handOut(generator)) handed.push_back(move.identity());
         EXPECT_EQ(handed, expected) << c.fen << " with " << c.quiet << " raised " << c.raises << " times";
     }
-    clearMoveHistory();
+    testHistory().clear();
 }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <memory>
 
 #include "board_fixture.h"
 #include "movegen/move_history.h"
@@ -7,6 +8,12 @@ using namespace morvane;
 using namespace morvane::testing;
 
 namespace {
+
+// The counts these listings are ordered by, as a search thread's would be.
+MoveHistory& testHistory() {
+    static auto history = std::make_unique<MoveHistory>();
+    return *history;
+}
 
 std::string text(const Move& m) {
     std::string s = {char('a' + fileOf(m.from)), char('1' + rankOf(m.from)), char('a' + fileOf(m.to)),
@@ -28,8 +35,8 @@ std::vector<std::string> handedOut(MovesGenerator& g, int n) {
 }
 
 struct MoveHistoryCleared : ::testing::Test {
-    void SetUp() override { clearMoveHistory(); }
-    void TearDown() override { clearMoveHistory(); }
+    void SetUp() override { testHistory().clear(); }
+    void TearDown() override { testHistory().clear(); }
 };
 
 using Generator = MoveHistoryCleared;
@@ -39,7 +46,7 @@ using Generator = MoveHistoryCleared;
 TEST_F(Generator, InitialPositionListAndOrder) {
     Board board;
     load(board, InitialFen);
-    MovesGenerator g(board);
+    MovesGenerator g(board, testHistory());
     EXPECT_EQ(listed(g),
               (std::vector<std::string>{"a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4", "d2d3", "d2d4",
                                         "e2e3", "e2e4", "f2f3", "f2f4", "g2g3", "g2g4", "h2h3", "h2h4",
@@ -59,7 +66,7 @@ TEST_F(Generator, ChecksLimitTheList) {
     Board twice;
     load(twice, "4k3/8/8/8/1b6/8/5q2/R3K2R w KQ - 0 1");
     ASSERT_EQ(twice.checkCount, 2);
-    MovesGenerator g(twice);
+    MovesGenerator g(twice, testHistory());
     for (int i = 0; i < g.count; ++i) EXPECT_EQ(g.moves[i].from, squareOf("e1")) << text(g.moves[i]);
     const auto moves = listed(g);
     EXPECT_NE(std::find(moves.begin(), moves.end(), "e1f2"), moves.end());
@@ -68,7 +75,7 @@ TEST_F(Generator, ChecksLimitTheList) {
     // Single check: the whole list without castling candidates.
     Board once;
     load(once, "4k3/8/8/8/1b6/8/8/R3K2R w KQ - 0 1");
-    MovesGenerator h(once);
+    MovesGenerator h(once, testHistory());
     const auto all = listed(h);
     EXPECT_NE(std::find(all.begin(), all.end(), "a1a8"), all.end());
     EXPECT_EQ(std::find(all.begin(), all.end(), "e1g1"), all.end());
@@ -78,7 +85,7 @@ TEST_F(Generator, ChecksLimitTheList) {
     Board bare;
     load(bare, "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1");
     bare.pieces[White][codeIndex(bare.squares[squareOf("a1")])].flags &= uint8_t(~UnmovedFlag);
-    MovesGenerator c(bare);
+    MovesGenerator c(bare, testHistory());
     const auto castling = listed(c);
     EXPECT_NE(std::find(castling.begin(), castling.end(), "e1c1"), castling.end());
     EXPECT_NE(std::find(castling.begin(), castling.end(), "e1g1"), castling.end());
@@ -88,7 +95,7 @@ TEST_F(Generator, PawnMoves) {
     // Capture-promotions first, then push-promotions queen first.
     Board promote;
     load(promote, "3n3k/4P3/8/8/8/8/8/K7 w - - 0 1");
-    MovesGenerator g(promote);
+    MovesGenerator g(promote, testHistory());
     std::vector<std::string> pawn;
     for (int i = 0; i < 8; ++i) pawn.push_back(text(g.nextMove()));
     std::sort(pawn.begin(), pawn.begin() + 4);
@@ -98,13 +105,13 @@ TEST_F(Generator, PawnMoves) {
     // A blocked pawn on its initial rank has no push at all.
     Board blocked;
     load(blocked, "4k3/8/8/8/8/4n3/4P3/K7 w - - 0 1");
-    MovesGenerator b(blocked);
+    MovesGenerator b(blocked, testHistory());
     for (int i = 0; i < b.count; ++i) EXPECT_NE(b.moves[i].from, squareOf("e2")) << text(b.moves[i]);
 
     // En passant to the passed-over square, taking the pawn beside.
     Board ep;
     load(ep, "4k3/8/8/3pP3/8/8/8/K7 w - d6 0 1");
-    MovesGenerator e(ep);
+    MovesGenerator e(ep, testHistory());
     const Move& capture = e.nextMove();
     EXPECT_EQ(text(capture), "e5d6");
     EXPECT_EQ(capture.captured, ep.enPassantIndex);
@@ -116,7 +123,7 @@ TEST_F(Generator, Scores) {
     Board board;
     load(board, "4k3/1P6/8/3p4/4P3/8/8/K7 w - - 0 1");
     Move hash = findMove(board, "a1a2");
-    MovesGenerator g(board, 3, 2, hash);
+    MovesGenerator g(board, testHistory(), 3, 2, hash);
     const auto order = handedOut(g, 6);
     EXPECT_EQ(order[0], "e4d5");
     EXPECT_EQ(order[1], "b7b8q");
@@ -124,7 +131,7 @@ TEST_F(Generator, Scores) {
     EXPECT_EQ(g.moves[g.count].score, 0);
     EXPECT_EQ(findMove(board, "a1a2").score, 100000);
     // A null candidate leaves the hash move empty.
-    MovesGenerator none(board, 3, 2, Move{});
+    MovesGenerator none(board, testHistory(), 3, 2, Move{});
     EXPECT_LT(none.hashMove.to, 0);
 
     // Capture scores: victim minus mover, and half the victim when it takes back.
@@ -140,10 +147,11 @@ TEST_F(Generator, Scores) {
     EXPECT_EQ(findMove(retake, "e1e5").score, 10000000 + 325 - 505 + 325 / 2);
 
     // Quiet moves ordered by the history counters.
-    MoveHistory[squareOf("a1")][squareOf("b1")].alphaRaises = 7;
+    testHistory().at(squareOf("a1"), squareOf("b1")).alphaRaises = 7;
     Board quiet;
     load(quiet, "4k3/8/8/8/8/8/8/K7 w - - 0 1");
-    MovesGenerator q(quiet);
-    EXPECT_EQ(text(q.nextMove()), "a1b1");
-    EXPECT_EQ(findMove(quiet, "a1b1").score, 100007);
+    MovesGenerator q(quiet, testHistory());
+    const Move& first = q.nextMove();
+    EXPECT_EQ(text(first), "a1b1");
+    EXPECT_EQ(first.score, 100007);
 }

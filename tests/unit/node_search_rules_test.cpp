@@ -33,7 +33,7 @@ TEST(NodeSearchRules, CutoffAnsweringTheThreatAsksAReducedParentToSearchAgain) {
         EXPECT_EQ(player->searchMove(1, 1, alpha, -999, away, searched, false), reduced);
         EXPECT_GE(alpha, -999);
         EXPECT_TRUE(player->plies[0].flags & ThreatAnswered) << reduced;
-        EXPECT_EQ(player->mainHash.at(key).threatMark, reduced ? 0 : 1) << reduced;
+        EXPECT_EQ(player->mainHash.load(key).threatMark, reduced ? 0 : 1) << reduced;
     }
 
     // A cutoff by a move the knight has nothing to do with answers no threat.
@@ -78,7 +78,7 @@ TEST(NodeSearchRules, NullMoveSuccessReducesByMaterial) {
         play(player->board, "e8d8");
         player->iterationDepth = 4;
         player->alphaBeta(9, 2, -2000, -1999, false);
-        const HashItem& item = player->mainHash.at(player->board.hashKey);
+        const HashItem item = player->mainHash.load(player->board.hashKey);
         EXPECT_EQ(item.key, player->board.hashKey) << c.what;
         EXPECT_EQ(int(item.depth), c.storedDepth) << c.what;
     }
@@ -104,13 +104,13 @@ TEST(NodeSearchRules, LateQuietMovesAreReducedOnlyWhereTheGuardsAllow) {
         play(player->board, "e8d8");
         player->iterationDepth = c.iteration;
         Move move = findMove(player->board, c.move);
-        MoveHistory[move.from][move.to].cutoffs = c.cutoffs;
-        MoveHistory[move.from][move.to].noCutoffs = c.noCutoffs;
+        player->history->at(move.from, move.to).cutoffs = c.cutoffs;
+        player->history->at(move.from, move.to).noCutoffs = c.noCutoffs;
         int alpha = 2000, searched = c.searchedBefore;
         player->searchMove(c.depth, 1, alpha, 2001, move, searched, false);
         EXPECT_EQ(alpha, 2000) << c.what;
         play(player->board, c.move);
-        const HashItem& item = player->mainHash.at(player->board.hashKey);
+        const HashItem item = player->mainHash.load(player->board.hashKey);
         EXPECT_EQ(item.key, player->board.hashKey) << c.what;
         EXPECT_EQ(int(item.depth), c.childDepth) << c.what;
     }
@@ -204,7 +204,7 @@ TEST(NodeSearchRules, NodeWithoutLegalMovesScoresMateByPlyOrDrawAndIsStored) {
         auto player = playerAt(c.fen, 4);
         player->iterationDepth = 4;
         EXPECT_EQ(player->alphaBeta(3, 2, -100, 100, false), c.score) << c.fen;
-        const HashItem& item = player->mainHash.at(player->board.hashKey);
+        const HashItem item = player->mainHash.load(player->board.hashKey);
         EXPECT_EQ(item.key, player->board.hashKey) << c.fen;
         EXPECT_EQ(item.score, c.score) << c.fen;
         EXPECT_EQ(item.bound, c.bound) << c.fen;

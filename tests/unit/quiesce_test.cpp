@@ -36,6 +36,6 @@ TEST(Quiescence, CaptureThatCannotReachAlphaIsNotSearched) {
         // A searched reply leaves its item in the quiescence table.
         play(player->board, "d1d5");
         const uint64_t key = player->board.hashKey;
-        EXPECT_EQ(player->quiesceHash.at(key).key == key, alpha < 0) << alpha;
+        EXPECT_EQ(player->quiesceHash.load(key).key == key, alpha < 0) << alpha;
     }
 }

@@ -307,8 +307,8 @@ TEST(PlayerSettings, RefusedPositionChangesNothing) {
     SearchResult result;
     ASSERT_TRUE(player->think(result, nullptr));
     const uint64_t key = player->board.hashKey;
-    const HashItem stored = player->mainHash.at(key);
-    const uint32_t raises = MoveHistory[result.bestMove.from][result.bestMove.to].alphaRaises;
+    const HashItem stored = player->mainHash.load(key);
+    const uint32_t raises = player->history->at(result.bestMove.from, result.bestMove.to).alphaRaises;
     ASSERT_NE(stored.key, 0u);
 
     player->stopRequested = true;
@@ -316,13 +316,13 @@ TEST(PlayerSettings, RefusedPositionChangesNothing) {
     EXPECT_FALSE(player->stopRequested);
     EXPECT_EQ(player->board.historyCount, 1);
     EXPECT_EQ(player->board.hashKey, key);
-    EXPECT_EQ(player->mainHash.at(key).key, key);
-    EXPECT_EQ(player->mainHash.at(key).bestMove, stored.bestMove);
-    EXPECT_EQ(MoveHistory[result.bestMove.from][result.bestMove.to].alphaRaises, raises);
+    EXPECT_EQ(player->mainHash.load(key).key, key);
+    EXPECT_EQ(player->mainHash.load(key).bestMove, stored.bestMove);
+    EXPECT_EQ(player->history->at(result.bestMove.from, result.bestMove.to).alphaRaises, raises);
 
     EXPECT_TRUE(player->setPosition(nullptr));
     EXPECT_EQ(player->board.historyCount, 0);
-    EXPECT_EQ(player->mainHash.at(key).key, 0u);
+    EXPECT_EQ(player->mainHash.load(key).key, 0u);
 }
 
 TEST(PlayerSettings, PrincipalVariationRows) {

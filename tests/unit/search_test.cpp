@@ -246,11 +246,11 @@ TEST(Search, NullMoveOnlyWhereItsConditionsHold) {
 TEST(Search, QuiescenceCountsCutoffsOfQuietMoves) {
     auto player = playerAt("4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 2);
     player->iterationDepth = 1;
-    clearMoveHistory();
+    player->history->clear();
     Move check = findMove(player->board, "a1a8");
     int alpha = -InfiniteScore, searched = 0;
     player->quiesceMove(0, 1, alpha, InfiniteScore, check, searched);
-    const MoveHistoryEntry& entry = MoveHistory[check.from][check.to];
+    const MoveHistoryEntry& entry = player->history->at(check.from, check.to);
     EXPECT_EQ(entry.cutoffs + entry.noCutoffs, 1u);
     EXPECT_EQ(entry.alphaRaises, 1u);
 }

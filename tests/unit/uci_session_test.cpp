@@ -29,6 +29,7 @@ const std::string UciAnswer =
     "\n"
     "id author the morvane developers\n"
     "option name Hash type spin default 64 min 1 max 2047\n"
+    "option name Threads type spin default 1 min 1 max 256\n"
     "option name Clear Hash type button\n"
     "option name Move Overhead type spin default 10 min 0 max 5000\n"
     "option name Ponder type check default false\n"

@@ -1,0 +1,91 @@
+#include "search/search_threads.h"
+
+namespace morvane {
+
+struct SearchThreads::Helper {
+    explicit Helper(SharedTables& tables, int number) : worker(tables), index(number) {}
+    SearchWorker worker;
+    int index;
+    uint64_t generation = 0;
+    std::thread thread;
+};
+
+SearchThreads::SearchThreads(SharedTables& shared) : tables(shared) {}
+
+SearchThreads::~SearchThreads() { resize(0); }
+
+void SearchThreads::resize(int count) {
+    stop();
+    if (count < 0) count = 0;
+    if (count == int(helpers.size())) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        quitting = true;
+    }
+    wake.notify_all();
+    for (auto& helper : helpers) helper->thread.join();
+    helpers.clear();
+    quitting = false;
+    for (int i = 0; i < count; ++i) {
+        helpers.push_back(std::make_unique<Helper>(tables, i + 1));
+        Helper& helper = *helpers.back();
+        helper.generation = generation;
+        helper.thread = std::thread([this, &helper] { run(helper); });
+    }
+}
+
+void SearchThreads::start(const SearchWorker& main, int deepest) {
+    if (helpers.empty()) return;
+    stop();
+    // The helpers wait: their workers are the main thread's to set.
+    for (auto& helper : helpers) {
+        SearchWorker& worker = helper->worker;
+        worker.board = main.board;
+        worker.rootChoice.excluded = main.rootChoice.excluded;
+        worker.rootChoice.positionKey = main.rootChoice.positionKey;
+        worker.rootChoice.lineMoves.count = 0;
+        worker.hashDisabled = main.hashDisabled;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stopSignal.store(false, std::memory_order_relaxed);
+        deepestNow = deepest;
+        searching = int(helpers.size());
+        running = true;
+        ++generation;
+    }
+    wake.notify_all();
+}
+
+void SearchThreads::stop() {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!running) return;
+    stopSignal.store(true, std::memory_order_relaxed);
+    idle.wait(lock, [this] { return searching == 0; });
+    running = false;
+}
+
+int64_t SearchThreads::nodes() const {
+    int64_t sum = 0;
+    for (const auto& helper : helpers) sum += helper->worker.nodesShown();
+    return sum;
+}
+
+void SearchThreads::run(Helper& helper) {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+        wake.wait(lock, [&] { return quitting || helper.generation != generation; });
+        if (quitting) return;
+        helper.generation = generation;
+        const int deepest = deepestNow;
+        lock.unlock();
+        // Every other helper starts a ply deeper: the threads then finish
+        // their iterations at different times and fill the tables for each
+        // other, instead of searching alike.
+        helper.worker.helpSearch(1 + (helper.index & 1), deepest, stopSignal);
+        lock.lock();
+        if (--searching == 0) idle.notify_all();
+    }
+}
+
+}  // namespace morvane

@@ -1,0 +1,195 @@
+// One search thread: its own board, ply stack, move history, pawn table and
+// counters, the node and quiescence searches that use them, and views of the
+// hash tables all threads share. The main thread's worker is the Player; a
+// helper's is driven by SearchThreads.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "board/board.h"
+#include "board/predicted_key.h"
+#include "board/types.h"
+#include "eval/evaluate.h"
+#include "movegen/move_history.h"
+#include "search/hash_table.h"
+#include "search/root_moves.h"
+#include "search/search_limits.h"
+
+namespace morvane {
+
+class Player;
+
+// A fuzzing build polls more often, so that even its shallow searches read
+// the lines that arrive while they run.
+#ifdef MORVANE_POLL_INTERVAL
+constexpr int64_t PollInterval = MORVANE_POLL_INTERVAL;
+#else
+constexpr int64_t PollInterval = 8192;
+#endif
+static_assert((PollInterval & (PollInterval - 1)) == 0, "a power of two: the poll test masks");
+constexpr int64_t ClockCheckInterval = 1024;
+static_assert((ClockCheckInterval & (ClockCheckInterval - 1)) == 0, "a power of two: the poll test masks");
+constexpr int PlyStackSize = MaxPly + 1;
+
+// PlyContext::flags bits.
+constexpr uint16_t ThreatAnswered = 0x01;
+constexpr uint16_t NullMoveThreat = 0x02;
+
+// SearchWorker::stopCauses bits.
+constexpr uint8_t StopByClock = 0x01;
+constexpr uint8_t StopByRequest = 0x02;  // a pending take-back, new game or position
+constexpr uint8_t StopByCommand = 0x04;  // move now, exit or quit
+constexpr uint8_t StopBySingleMove = 0x08;
+
+struct PlyContext {
+    Move bestMove;
+    Move pv[PlyStackSize];
+    uint16_t flags = 0;
+    Move exchangeMove;
+    Move expectedRecapture;
+    Move threatMove;
+};
+
+// The tables every search thread reads and writes.
+struct SharedTables {
+    MainHash main;
+    QuiesceHash quiesce;
+};
+
+class SearchWorker {
+  public:
+    explicit SearchWorker(SharedTables& tables);
+    SearchWorker(const SearchWorker&) = delete;
+    SearchWorker& operator=(const SearchWorker&) = delete;
+
+    // --- a helper's search ---
+    // Deepens from firstDepth to deepest on the board and root moves given
+    // before, until done or the stop signal is seen.
+    void helpSearch(int firstDepth, int deepest, const std::atomic<bool>& stop);
+    // The nodes searched so far, for the main thread's reports.
+    int64_t nodesShown() const { return shownNodes.load(std::memory_order_relaxed); }
+
+    // --- node search ---
+    int16_t alphaBeta(int depth, int ply, int alpha, int beta, bool reductionFlag);
+    // True means stop: the node returns beta - 1 at once, so that its parent
+    // searches its reduced move again (the threat re-search).
+    bool searchMove(int depth, int ply, int& alpha, int beta, Move& move, int& movesSearched,
+                    bool reductionFlag);
+    int16_t nullMoveTest(int depth, int ply, int alpha, int beta);
+    int hashMoveList(int depth, int ply, bool reductionFlag, int alpha, Move* list);
+    void initPly(int ply);
+    void updatePv(const Move& move, bool givesCheck, int ply);
+    // At the root: false for a move left out; the main thread names the
+    // move to the GUI.
+    bool isRootMoveToSearch(const Move& move, int movesSearched);
+
+    // --- quiescence search ---
+    int16_t quiesce(int depth, int ply, int alpha, int beta, int margin);
+    void quiesceMove(int depth, int ply, int& alpha, int beta, Move& move, int& movesSearched);
+    static int victimThreshold(int margin);
+    bool checkWorthSearching(const Move& move) const;
+
+    // --- extensions and move tests ---
+    int extensionFor(int depth, int ply, int alpha, int beta);
+    bool recaptureExtends(int ply, int depth, int base);
+    bool pawnNearPromotion(const UndoInfo& entry) const;
+    bool quietReducible(const Move& move) const;
+    bool pawnThreat(const UndoInfo& entry) const;
+    bool threatLinked(const Move& move) const;
+    bool pieceAttacks(int square, const PieceEntry& entry) const;
+    bool isPassedPawn(int colour, int square) const;
+
+    // --- hash tables with the current position ---
+    int probeMain(int depth, int ply, int alpha, int beta);
+    void storeMain(int score, int depth, int ply, Bound bound, const Move& move);
+    void storeMainMove(const Move& move, int depth, int ply, int score, int beta, uint64_t key);
+    void storeRefutedMove(uint64_t key, const Move& move);
+    void markThreat();
+    int probeQuiesce(int depth, int ply, int alpha, int beta, int minVictimType, Move& hashMove);
+    void storeQuiesce(int score, int depth, int ply, Bound bound, const Move& move, uint64_t key);
+
+    // --- polling ---
+    // Cheap enough for every polling point: the work runs every 8192 nodes.
+    // A timed search also reads the clock in between: 8192 nodes can take
+    // longer than a short clock has left. The count can move by more than
+    // one between two polling points, so each acts at the first point at or
+    // past a multiple of its interval (the intervals are powers of two).
+    void pollSearch() {
+        const int64_t previous = nodesAtLastPollPoint;
+        nodesAtLastPollPoint = nodes;
+        if ((nodes ^ previous) >= PollInterval)
+            pollAtInterval();
+        else if ((nodes ^ previous) >= ClockCheckInterval)
+            pollBetweenIntervals();
+    }
+    void pollAtInterval();
+    void pollBetweenIntervals();
+
+    // Starts loading the table items of a position.
+    void prefetchItems(uint64_t key) const {
+        prefetchLine(mainHash.address(key));
+        prefetchLine(quiesceHash.address(key));
+    }
+    // Before making a move: its position's items, and its pawn terms when the
+    // move changes the pawns (else they are the ones just read). Returns the
+    // key foreseen, for prefetchUnforeseen.
+    uint64_t prefetchForMove(const Move& move) const {
+        const PredictedKeys keys = predictedKeysAfter(board, move);
+        prefetchItems(keys.hash);
+        if (keys.pawn != board.pawnKey) pawns->prefetch(keys.pawn);
+        return keys.hash;
+    }
+    // After the move: the items again only when its key was not foreseen.
+    void prefetchUnforeseen(uint64_t foreseen) const {
+        if (board.hashKey != foreseen) prefetchItems(board.hashKey);
+    }
+    void countNode() {
+        ++nodes;
+        ++iterationNodes;
+    }
+
+    // --- fields, in this order ---
+    int32_t rootMovesSearched = 0;
+    bool analyzing = false;  // no single-move stop: a helper is stopped by the main thread only
+    bool stopRequested = false;
+    Board board;
+    int32_t maxDepth = 2;  // the deepest iteration
+    int32_t iterationDepth = 0;
+    int64_t iterationNodes = 0;
+    int64_t nodes = 0;
+    int32_t selDepth = 0;
+    Move previousBestMove;
+    Move bestMove;
+    bool bestMoveConfirmed = false;
+    int32_t rootMaterialBalance = 0;
+    PlyContext plies[PlyStackSize];
+    MainHash& mainHash;
+    QuiesceHash& quiesceHash;
+    std::unique_ptr<MoveHistory> history;
+    std::unique_ptr<PawnTable> pawns;
+    // The node search neither probes the main table nor builds its hash
+    // moves, and orders by the last principal variation instead. No memory
+    // request sets it: every size has tables now.
+    bool hashDisabled = false;
+    RootChoice rootChoice;
+    // Why the search was stopped (StopBy bits): only a stop by the clock may
+    // be lifted by more time, and a stop by a command is final.
+    uint8_t stopCauses = 0;
+    // The node count at the last polling point: a poll is due when the count
+    // has passed a multiple of the interval since.
+    int64_t nodesAtLastPollPoint = 0;
+
+  protected:
+    // The main thread's: it reads input and the clock and reports. Null in
+    // a helper.
+    Player* driving = nullptr;
+
+  private:
+    // A helper's stop signal while it searches.
+    const std::atomic<bool>* stopSignal = nullptr;
+    std::atomic<int64_t> shownNodes{0};
+};
+
+}  // namespace morvane
