@@ -9,6 +9,8 @@ usage: match.py [options] ENGINE1 ENGINE2
   --openings FILE (default tools/openings.epd) or --random-plies N --seed S
   --max-plies N (draw after N plies, 0: never; default 300)
   --tolerance-ms MS (default 50), --pgn FILE, --verbose, --strict
+  --threads1 N, --threads2 N: "cores N" to that engine after the handshake
+       (only to an engine with feature smp=1; default: not sent)
   --sprt ELO0 ELO1 [--alpha A --beta B]: stop at the verdict of a sequential
        probability ratio test (see tools/sprt.py); --games is then the cap
        (default 20000)
@@ -119,6 +121,15 @@ def parse_tc(text):
     if float(m.group(2)) < 1:
         raise ValueError("time control %r: the base time is at least a second" % text)
     return int(m.group(1) or 0), float(m.group(2)), float(m.group(3) or 0)
+
+
+def cores_command(features, threads):
+    """(the "cores" line to send, or "", and a note when it is withheld)."""
+    if threads is None:
+        return "", None
+    if features.get("smp") != "1":
+        return "", "no feature smp=1: cores %d not sent" % threads
+    return "cores %d\n" % threads, None
 
 
 def level_command(mps, base, inc):
@@ -250,12 +261,15 @@ class Match:
         for i, e in enumerate(engines):
             e.slot = i
             e.handshake()
+            cores, note = cores_command(e.features, (getattr(a, "threads1", None), getattr(a, "threads2", None))[i])
+            if note:
+                g["faults"].append("%s: %s" % (e.name, note))
             if not e.has("setboard") and not edit_exact(start):
                 for x in engines:
                     x.close()
                 g.update(result="*", reason="%s cannot be given this position without setboard" % e.name, score=None)
                 return g
-            e.send(e.setup(start) + "easy\n" + self.mode + "\n")
+            e.send(cores + e.setup(start) + "easy\n" + self.mode + "\n")
             e.seen, e.started = 0, False
         for e in engines:  # hash allocation and the like before the clocks start
             e.sync(timeout=30)
@@ -554,6 +568,13 @@ class SelfTest(unittest.TestCase):
         self.assertEqual(c.centiseconds(), 0)  # "time" never goes negative
         self.assertAlmostEqual(c.seconds_to_flag(), 0.01)
 
+    def test_cores_only_where_offered(self):
+        self.assertEqual(cores_command({"smp": "1"}, 4), ("cores 4\n", None))
+        self.assertEqual(cores_command({"smp": "1"}, None), ("", None))
+        line, note = cores_command({"ping": "1"}, 2)
+        self.assertEqual(line, "")
+        self.assertIn("cores 2 not sent", note)
+
     def test_time_controls(self):
         for text, want, level in (("10+0.1", (0, 10.0, 0.1), "level 0 0:10 0.1"),
                                   ("40/20", (40, 20.0, 0.0), "level 40 0:20 0"),
@@ -683,6 +704,9 @@ def main():
     ap.add_argument("--max-plies", type=int, default=300)
     ap.add_argument("--tolerance-ms", type=float, default=50)
     ap.add_argument("--pgn")
+    for n in (1, 2):
+        ap.add_argument("--threads%d" % n, type=int, metavar="N",
+                        help="send ENGINE%d \"cores N\" after the handshake (when it offers feature smp=1)" % n)
     ap.add_argument("--verbose", "-v", action="store_true")
     ap.add_argument("--strict", action="store_true", help="check ENGINE1's output lines as morvane's")
     ap.add_argument("--sprt", type=float, nargs=2, metavar=("ELO0", "ELO1"),
@@ -697,6 +721,9 @@ def main():
         ap.error("two engine commands are needed")
     if sum(x is not None for x in (a.tc, a.st, a.sd)) != 1:
         ap.error("give exactly one of --tc, --st, --sd")
+    for n in (a.threads1, a.threads2):
+        if n is not None and n < 1:
+            ap.error("--threads1 and --threads2 take a count of at least 1")
     if a.sprt:
         if not a.sprt[0] < a.sprt[1]:
             ap.error("--sprt ELO0 ELO1 needs ELO0 < ELO1")
