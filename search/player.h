@@ -38,7 +38,8 @@ enum class PlayerCommand : int32_t {
 // analysis passes 2^31 nodes.
 struct SearchResult {
     int64_t iterationNodes = 0;
-    int64_t nodes = 0;
+    int64_t nodes = 0;        // the main thread's
+    int64_t helperNodes = 0;  // the helper threads'
     int32_t selDepth = 0;
     int32_t elapsed = 0;  // centiseconds
     Move bestMove;

@@ -3,6 +3,7 @@
 // elsewhere countRule compiles to nothing.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace morvane {
@@ -32,8 +33,13 @@ enum class SearchRule : int {
     Count
 };
 
+// Every search thread counts into the same counters.
 struct SearchCounters {
-    uint64_t fired[int(SearchRule::Count)] = {};
+    std::atomic<uint64_t> fired[int(SearchRule::Count)] = {};
+
+    void clear() {
+        for (auto& count : fired) count.store(0, std::memory_order_relaxed);
+    }
 };
 
 extern SearchCounters searchCounters;
@@ -41,7 +47,8 @@ extern SearchCounters searchCounters;
 const char* searchRuleName(SearchRule rule);
 
 inline void countRule(SearchRule rule) {
-    if constexpr (SearchCountersEnabled) ++searchCounters.fired[int(rule)];
+    if constexpr (SearchCountersEnabled)
+        searchCounters.fired[int(rule)].fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace morvane

@@ -251,6 +251,7 @@ bool Player::searchRoot(SearchResult& result) {
     }
     helpers.stop();
     result.nodes = nodes;
+    result.helperNodes = helpers.nodes();
     // The clock ran out before the first root move was searched (a
     // quiescence search can take long in a crowded position): the move
     // known best goes out in time instead of none.

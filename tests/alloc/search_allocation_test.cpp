@@ -78,3 +78,20 @@ TEST(SearchAllocation, ThinkAllocatesNothing) {
     EXPECT_EQ(allocations.load(), 0);
     EXPECT_NE(buffer.written().find("stat01: "), std::string::npos);
 }
+
+TEST(SearchAllocation, SearchWithHelperThreadsAllocatesNothing) {
+    Player player;
+    // The helpers and their workers are made here, before any search.
+    player.setThreads(4);
+    ASSERT_TRUE(player.setPosition("r1bq1rk1/pp2bppp/2n2n2/3p4/3P4/2NBPN2/PP3PPP/R2QK2R w KQ - 0 9"));
+    player.setMaxDepth(7);
+    SearchResult result;
+    counting = true;
+    const bool found = player.think(result, nullptr);
+    player.timeLimit = 50;
+    player.setMaxDepth(DeepestSearch);
+    player.think(result, nullptr);
+    counting = false;
+    EXPECT_TRUE(found);
+    EXPECT_EQ(allocations.load(), 0);
+}

@@ -15,7 +15,7 @@ TEST(SearchRules, EveryRuleFiresOnBenchPositions) {
         int depth;
     };
     const Search searches[] = {{1, 7}, {17, 7}, {18, 7}, {21, 7}, {22, 8}, {25, 9}, {35, 9}};
-    searchCounters = SearchCounters{};
+    searchCounters.clear();
     Player player;
     for (const Search& search : searches) {
         ASSERT_TRUE(player.setPosition(BenchPositions[search.position]));
@@ -24,6 +24,6 @@ TEST(SearchRules, EveryRuleFiresOnBenchPositions) {
         player.think(result, nullptr);
     }
     for (int rule = 0; rule < int(SearchRule::Count); ++rule) {
-        EXPECT_GT(searchCounters.fired[rule], 0u) << searchRuleName(SearchRule(rule));
+        EXPECT_GT(searchCounters.fired[rule].load(), 0u) << searchRuleName(SearchRule(rule));
     }
 }
