@@ -12,8 +12,7 @@ SearchWorker::SearchWorker(SharedTables& tables)
 
 void SearchWorker::helpSearch(int firstDepth, int deepest, const std::atomic<bool>& stop) {
     stopSignal = &stop;
-    analyzing = true;
-    maxDepth = deepest;
+    limits = SearchLimits{.timeLimit = 0, .maxDepth = deepest, .analyzing = true};
     stopRequested = false;
     stopCauses = 0;
     nodes = nodesAtLastPollPoint = 0;
