@@ -123,9 +123,10 @@ class Player : private TableOwner, public SearchWorker {
     void requestRootMovesChange();
     void copyRootBoard();
     // Search threads in all, 1 to MaxSearchThreads: the helpers start or
-    // end at once, or after the search when one runs. With singleThread set
-    // the helpers sit a search out.
-    void setThreads(int count);
+    // end at once, or after the search when one runs. Returns the threads in
+    // use, fewer than asked when not all could start (the count asked for
+    // during a search). With singleThread set the helpers sit a search out.
+    int setThreads(int count);
     int threadCount() const { return threadsWanted; }
 
     // --- polling ---

@@ -47,9 +47,10 @@ bool Player::serveRequest() {
     return changed;
 }
 
-void Player::setThreads(int count) {
+int Player::setThreads(int count) {
     threadsWanted = std::clamp(count, 1, MaxSearchThreads);
-    if (!inThink) helpers.resize(threadsWanted - 1);
+    if (!inThink) threadsWanted = 1 + helpers.resize(threadsWanted - 1);
+    return threadsWanted;
 }
 
 bool Player::think(SearchResult& result, SearchOutput* out) {
@@ -82,7 +83,7 @@ bool Player::think(SearchResult& result, SearchOutput* out) {
     output = nullptr;
     inThink = false;
     // A change of threads asked for meanwhile.
-    if (helpers.count() != threadsWanted - 1) helpers.resize(threadsWanted - 1);
+    if (helpers.count() != threadsWanted - 1) threadsWanted = 1 + helpers.resize(threadsWanted - 1);
     return found;
 }
 
@@ -183,7 +184,7 @@ bool Player::searchRoot(SearchResult& result) {
     // Every move left out: nothing to search and nothing to show.
     if (rootMoveCount == 0 && rootChoice.excluded.count > 0) return false;
 
-    if (helpers.count() != threadsWanted - 1) helpers.resize(threadsWanted - 1);
+    if (helpers.count() != threadsWanted - 1) threadsWanted = 1 + helpers.resize(threadsWanted - 1);
     if (!singleThread) helpers.start(*this, std::min(maxDepth, DeepestSearch));
 
     iterationDepth = 1;
