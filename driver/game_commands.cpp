@@ -70,8 +70,7 @@ void XboardDriver::handleMemory(const Command& command) {
 void XboardDriver::handleCores(const Command& command) {
     // A search running now keeps its threads; the count holds from the next.
     const int64_t asked = intParameter(command);
-    const int granted = int(std::clamp<int64_t>(asked, 1, MaxSearchThreads));
-    player.setThreads(granted);
+    const int granted = player.setThreads(int(std::clamp<int64_t>(asked, 1, MaxSearchThreads)));
     if (granted != asked) {
         const std::string text = command.params.empty() ? "" : command.params.front();
         writeLine(("telluser cores " + text + ": " + std::to_string(granted) + " used").c_str());

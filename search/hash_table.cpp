@@ -69,8 +69,18 @@ bool HashTable<Item>::create(int exponent) {
     }
     log2Size = exponent;
     mask = int32_t(count - 1);
+    // The blank item's words once, then copies of them.
     const Item blank{};
-    for (int64_t i = 0; i < count; ++i) store(uint64_t(i), blank);
+    uint64_t data[Item::DataWords];
+    blank.encode(data);
+    uint64_t words[Item::Words] = {blank.key};
+    for (int i = 0; i < Item::DataWords; ++i) {
+        words[i + 1] = data[i];
+        words[0] ^= data[i];
+    }
+    Slot* first = slots.get();
+    for (int64_t n = 0; n < count; ++n)
+        for (int i = 0; i < Item::Words; ++i) first[n].words[i].store(words[i], std::memory_order_relaxed);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "board/prefetch.h"
@@ -26,8 +27,18 @@ constexpr bool isPackedMove(PackedMove packed) { return (packed & 0x0FFF) != 0; 
 
 enum Bound : uint8_t { Empty = 0, Exact = 1, Upper = 2, Lower = 3 };
 
+// The bytes of an item's fields after its key.
+template <typename Item>
+unsigned char* bytesAfterKey(Item* item) {
+    return reinterpret_cast<unsigned char*>(item) + sizeof(uint64_t);
+}
+template <typename Item>
+const unsigned char* bytesAfterKey(const Item* item) {
+    return reinterpret_cast<const unsigned char*>(item) + sizeof(uint64_t);
+}
+
 // The items as the rules read and write them. A table keeps each in words
-// of its own coding (see HashTable).
+// of its own (see HashTable).
 struct HashItem {
     uint64_t key = 0;
     int16_t score = 0;
@@ -39,28 +50,15 @@ struct HashItem {
     PackedMove refutedMove = NoPackedMove;
     PackedMove olderMoves[2] = {NoPackedMove, NoPackedMove};
 
+    uint32_t unused = 0;
+
     // The memory budget counts 32 bytes per item; the last word is padding.
     static constexpr int Words = 4;
     static constexpr int DataWords = 2;
-    void encode(uint64_t (&data)[DataWords]) const {
-        const uint64_t flags =
-            uint64_t(depth) | uint64_t(ply) << 6 | uint64_t(bound) << 13 | uint64_t(threatMark) << 15;
-        data[0] =
-            uint64_t(uint16_t(score)) | flags << 16 | uint64_t(bestMove) << 32 | uint64_t(refutedMove) << 48;
-        data[1] = uint64_t(olderMoves[0]) | uint64_t(olderMoves[1]) << 16;
-    }
-    void decode(const uint64_t (&data)[DataWords]) {
-        score = int16_t(uint16_t(data[0]));
-        const unsigned flags = unsigned(data[0] >> 16) & 0xFFFF;
-        depth = uint16_t(flags & 63);
-        ply = uint16_t((flags >> 6) & 127);
-        bound = uint16_t((flags >> 13) & 3);
-        threatMark = uint16_t(flags >> 15);
-        bestMove = PackedMove(data[0] >> 32);
-        refutedMove = PackedMove(data[0] >> 48);
-        olderMoves[0] = PackedMove(data[1]);
-        olderMoves[1] = PackedMove(data[1] >> 16);
-    }
+    // The fields after the key as the table keeps them: their bytes as they
+    // lie in memory, so that writing and reading an item is a copy.
+    void encode(uint64_t (&data)[DataWords]) const { std::memcpy(data, bytesAfterKey(this), sizeof data); }
+    void decode(const uint64_t (&data)[DataWords]) { std::memcpy(bytesAfterKey(this), data, sizeof data); }
 };
 
 struct QuiesceItem {
@@ -76,21 +74,11 @@ struct QuiesceItem {
 
     static constexpr int Words = 2;
     static constexpr int DataWords = 1;
-    void encode(uint64_t (&data)[DataWords]) const {
-        const uint64_t flags = uint64_t(bound) | uint64_t(ply) << 2 | uint64_t(depth) << 9;
-        data[0] = uint64_t(uint16_t(score)) | flags << 16 | uint64_t(uint16_t(staticScore)) << 32 |
-                  uint64_t(move) << 48;
-    }
-    void decode(const uint64_t (&data)[DataWords]) {
-        score = int16_t(uint16_t(data[0]));
-        const unsigned flags = unsigned(data[0] >> 16) & 0xFFFF;
-        bound = uint16_t(flags & 3);
-        ply = uint16_t((flags >> 2) & 127);
-        depth = uint16_t((flags >> 9) & 63);
-        staticScore = int16_t(uint16_t(data[0] >> 32));
-        move = PackedMove(data[0] >> 48);
-    }
+    void encode(uint64_t (&data)[DataWords]) const { std::memcpy(data, bytesAfterKey(this), sizeof data); }
+    void decode(const uint64_t (&data)[DataWords]) { std::memcpy(bytesAfterKey(this), data, sizeof data); }
 };
+static_assert(offsetof(HashItem, score) == 8 && sizeof(HashItem) == 8 + 8 * HashItem::DataWords);
+static_assert(offsetof(QuiesceItem, score) == 8 && sizeof(QuiesceItem) == 8 + 8 * QuiesceItem::DataWords);
 
 // Releases table memory taken by allocateTableMemory.
 struct TableMemoryRelease {

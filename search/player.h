@@ -38,7 +38,8 @@ enum class PlayerCommand : int32_t {
 // analysis passes 2^31 nodes.
 struct SearchResult {
     int64_t iterationNodes = 0;
-    int64_t nodes = 0;
+    int64_t nodes = 0;        // the main thread's
+    int64_t helperNodes = 0;  // the helper threads'
     int32_t selDepth = 0;
     int32_t elapsed = 0;  // centiseconds
     Move bestMove;
@@ -128,9 +129,10 @@ class Player : private TableOwner, public SearchWorker {
     void requestRootMovesChange();
     void copyRootBoard();
     // Search threads in all, 1 to MaxSearchThreads: the helpers start or
-    // end at once, or after the search when one runs. With singleThread set
-    // the helpers sit a search out.
-    void setThreads(int count);
+    // end at once, or after the search when one runs. Returns the threads in
+    // use, fewer than asked when not all could start (the count asked for
+    // during a search). With singleThread set the helpers sit a search out.
+    int setThreads(int count);
     int threadCount() const { return threadsWanted; }
 
     // --- polling ---

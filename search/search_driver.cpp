@@ -47,9 +47,10 @@ bool Player::serveRequest() {
     return changed;
 }
 
-void Player::setThreads(int count) {
+int Player::setThreads(int count) {
     threadsWanted = std::clamp(count, 1, MaxSearchThreads);
-    if (!inThink) helpers.resize(threadsWanted - 1);
+    if (!inThink) threadsWanted = 1 + helpers.resize(threadsWanted - 1);
+    return threadsWanted;
 }
 
 bool Player::think(SearchResult& result, SearchOutput* out, const SearchLimits& given) {
@@ -83,7 +84,7 @@ bool Player::think(SearchResult& result, SearchOutput* out, const SearchLimits& 
     output = nullptr;
     inThink = false;
     // A change of threads asked for meanwhile.
-    if (helpers.count() != threadsWanted - 1) helpers.resize(threadsWanted - 1);
+    if (helpers.count() != threadsWanted - 1) threadsWanted = 1 + helpers.resize(threadsWanted - 1);
     return found;
 }
 
@@ -184,7 +185,7 @@ bool Player::searchRoot(SearchResult& result) {
     // Every move left out: nothing to search and nothing to show.
     if (rootMoveCount == 0 && rootChoice.excluded.count > 0) return false;
 
-    if (helpers.count() != threadsWanted - 1) helpers.resize(threadsWanted - 1);
+    if (helpers.count() != threadsWanted - 1) threadsWanted = 1 + helpers.resize(threadsWanted - 1);
     if (!singleThread) helpers.start(*this, std::min(limits.maxDepth, DeepestSearch));
 
     iterationDepth = 1;
@@ -252,6 +253,7 @@ bool Player::searchRoot(SearchResult& result) {
     }
     helpers.stop();
     result.nodes = nodes;
+    result.helperNodes = helpers.nodes();
     // The clock ran out before the first root move was searched (a
     // quiescence search can take long in a crowded position): the move
     // known best goes out in time instead of none.

@@ -26,8 +26,9 @@ class SearchThreads {
     SearchThreads& operator=(const SearchThreads&) = delete;
 
     // Helper threads besides the main one; started or ended here, never
-    // during a search. Starting them allocates their workers.
-    void resize(int count);
+    // during a search. Starting them allocates their workers; when memory
+    // or the system's threads run out, fewer start. Returns how many run.
+    int resize(int count);
     int count() const { return int(helpers.size()); }
 
     // Each helper takes the position and the root moves left out and

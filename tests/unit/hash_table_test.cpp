@@ -224,3 +224,25 @@ TEST_F(HashFixture, QuiesceProbeOutcomes) {
     EXPECT_EQ(probeQuiesceItem(quiesce, KeyA, 2, 5, -32000 + 12, -32000 + 13, false, move), ProbeFailLow);
     EXPECT_EQ(probeQuiesceItem(quiesce, KeyA, 2, 5, -32000 + 11, -32000 + 12, false, move), ProbeNoCutoff);
 }
+
+TEST_F(HashFixture, AnItemHalfWrittenByAnotherThreadIsAMiss) {
+    storeMain(main, KeyA, 50, 6, 2, Lower, packed(12, 28));
+    storeQuiesce(quiesce, KeyA, 40, 0, 3, Lower, packed(1, 2));
+    ASSERT_EQ(probeMainItem(main, KeyA, 6, 2, 49, 50), ProbeFailHighCandidate);
+    // Each data word in turn as another position's item left it.
+    const uint64_t index = KeyA & uint64_t(uint32_t(main.mask));
+    for (int word = 1; word <= HashItem::DataWords; ++word) {
+        auto& stored = main.slots[index].words[word];
+        const uint64_t before = stored.load();
+        stored.store(before ^ 0x00000000FFFF0000ull);
+        EXPECT_EQ(probeMainItem(main, KeyA, 6, 2, 49, 50), ProbeMiss) << word;
+        EXPECT_NE(main.load(KeyA).key, KeyA) << word;
+        stored.store(before);
+    }
+    EXPECT_EQ(probeMainItem(main, KeyA, 6, 2, 49, 50), ProbeFailHighCandidate);
+    auto& quiet = quiesce.slots[KeyA & uint64_t(uint32_t(quiesce.mask))].words[1];
+    quiet.store(quiet.load() + 1);
+    PackedMove move = NoPackedMove;
+    EXPECT_EQ(probeQuiesceItem(quiesce, KeyA, 0, 3, 0, 40, false, move), ProbeNoCutoff);
+    EXPECT_EQ(move, NoPackedMove);
+}
