@@ -189,6 +189,7 @@ bool Player::searchRoot(SearchResult& result) {
 
     iterationDepth = 1;
     while (!stopRequested && iterationDepth <= maxDepth && iterationDepth <= SearchDepthCap) {
+        helpers.mainIteration(iterationDepth);
         copyRootBoard();
 
         bestMove = NullMove;
