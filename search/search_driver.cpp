@@ -190,6 +190,7 @@ bool Player::searchRoot(SearchResult& result) {
 
     iterationDepth = 1;
     while (!stopRequested && iterationDepth <= limits.maxDepth && iterationDepth <= SearchDepthCap) {
+        helpers.mainIteration(iterationDepth);
         copyRootBoard();
 
         bestMove = NullMove;

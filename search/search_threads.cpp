@@ -61,6 +61,7 @@ void SearchThreads::start(const SearchWorker& main, int deepest) {
     {
         std::lock_guard<std::mutex> lock(mutex);
         stopSignal.store(false, std::memory_order_relaxed);
+        mainDepth.store(1, std::memory_order_relaxed);
         deepestNow = deepest;
         searching = int(helpers.size());
         running = true;
@@ -91,10 +92,10 @@ void SearchThreads::run(Helper& helper) {
         helper.generation = generation;
         const int deepest = deepestNow;
         lock.unlock();
-        // Every other helper starts a ply deeper: the threads then finish
-        // their iterations at different times and fill the tables for each
-        // other, instead of searching alike.
-        helper.worker.helpSearch(1 + (helper.index & 1), deepest, stopSignal);
+        // One ply ahead of the main thread or two, helper by helper: the
+        // threads then search different depths and fill the tables for each
+        // other instead of searching alike.
+        helper.worker.helpSearch(1 + (~helper.index & 1), deepest, stopSignal, mainDepth);
         lock.lock();
         if (--searching == 0) idle.notify_all();
     }

@@ -38,6 +38,8 @@ class SearchThreads {
     void stop();
     // The nodes the helpers searched since start, as last shown.
     int64_t nodes() const;
+    // The iteration the main thread is on, which the helpers keep ahead of.
+    void mainIteration(int depth) { mainDepth.store(depth, std::memory_order_relaxed); }
 
   private:
     struct Helper;
@@ -54,6 +56,7 @@ class SearchThreads {
     bool quitting = false;
     int deepestNow = 0;
     std::atomic<bool> stopSignal{false};
+    std::atomic<int> mainDepth{0};
 };
 
 }  // namespace morvane

@@ -65,9 +65,11 @@ class SearchWorker {
     SearchWorker& operator=(const SearchWorker&) = delete;
 
     // --- a helper's search ---
-    // Deepens from firstDepth to deepest on the board and root moves given
-    // before, until done or the stop signal is seen.
-    void helpSearch(int firstDepth, int deepest, const std::atomic<bool>& stop);
+    // Deepens on the board and root moves given before, until deepest is
+    // done or the stop signal is seen, each iteration at least `ahead`
+    // plies deeper than the one the main thread is on: the tables then hold
+    // deeper results where the main thread comes next.
+    void helpSearch(int ahead, int deepest, const std::atomic<bool>& stop, const std::atomic<int>& mainDepth);
     // The nodes searched so far, for the main thread's reports.
     int64_t nodesShown() const { return shownNodes.load(std::memory_order_relaxed); }
 
