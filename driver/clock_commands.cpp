@@ -11,7 +11,7 @@ void XboardDriver::handleTime(const Command& command) {
     // engine pondering.
     const bool pondering = ponder.phase == Ponder::Pondering;
     if (thinking && !pondering) return;
-    clock.setTime(intParameter(command), player.maxDepth);
+    clock.setTime(intParameter(command), limits);
     // "time" comes before the opponent's move: the engine's own move, the
     // one this reading answers, is the last one made (before the reply a
     // ponder search has played on the board).
@@ -31,15 +31,15 @@ void XboardDriver::handleLevel(const Command& command) {
     const auto& words = command.params;
     const int64_t base = words.size() > 1 ? timeField(words[1], 60000) : 0;
     const int64_t increment = words.size() > 2 ? timeField(words[2], 1000) : 0;
-    clock.setLevel(intParameter(command), base, increment, player.maxDepth);
+    clock.setLevel(intParameter(command), base, increment, limits);
 }
 
 void XboardDriver::handleSetMoveTime(const Command& command) {
-    if (!thinking) clock.setMoveTime(intParameter(command), player.timeLimit, player.maxDepth);
+    if (!thinking) clock.setMoveTime(intParameter(command), limits);
 }
 
 void XboardDriver::handleSetDepth(const Command& command) {
-    if (!thinking) clock.setDepth(intParameter(command), player.timeLimit, player.maxDepth);
+    if (!thinking) clock.setDepth(intParameter(command), limits);
 }
 
 // Counted from the set-up: a position set up at move 40 starts a time
@@ -52,13 +52,13 @@ void XboardDriver::computeTimeLimit() {
     if (thinking) return;
     const int64_t reserve = lag.estimate() + options.number(OptionId::MoveOverhead);
     clock.lagReserve = int32_t(std::min<int64_t>(reserve, INT32_MAX));
-    clock.computeTimeLimit(movesPlayed(), player.timeLimit);
+    clock.computeTimeLimit(movesPlayed(), limits.timeLimit);
 }
 
 int XboardDriver::extraTimeCallback() {
     XboardDriver* driver = driverInstance;
     if (driver == nullptr) return 0;
-    return driver->clock.grantExtraTime(driver->movesPlayed(), driver->player.timeLimit);
+    return driver->clock.grantExtraTime(driver->movesPlayed(), driver->player.currentLimits().timeLimit);
 }
 
 }  // namespace morvane

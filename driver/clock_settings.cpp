@@ -51,20 +51,20 @@ int64_t ClockSettings::depthInForce() const {
     return fixedDepth >= 1 && fixedDepth <= DeepestSearch ? fixedDepth : DeepestSearch;
 }
 
-void ClockSettings::setTime(int centiseconds, int32_t& maxDepth) {
-    setClock(static_cast<int64_t>(centiseconds) * 10, maxDepth);
+void ClockSettings::setTime(int centiseconds, SearchLimits& limits) {
+    setClock(static_cast<int64_t>(centiseconds) * 10, limits);
 }
 
-void ClockSettings::setClock(int64_t milliseconds, int32_t& maxDepth) {
+void ClockSettings::setClock(int64_t milliseconds, SearchLimits& limits) {
     // The reading as it is: a clock of a few milliseconds plans a few, and
     // one at 0 or below is known, only spent.
     clockSpent = milliseconds <= 0;
     remainingTime = std::max(clamped(milliseconds), 1);
-    limitDepth(maxDepth, depthInForce());
+    limits.limitDepth(depthInForce());
 }
 
 void ClockSettings::setLevel(int moves, int64_t baseMilliseconds, int64_t incrementMilliseconds,
-                             int32_t& maxDepth) {
+                             SearchLimits& limits) {
     movesPerPeriod = moves;
     increment = clamped(std::max<int64_t>(incrementMilliseconds, 0));
     if (baseMilliseconds > 0) {
@@ -72,31 +72,31 @@ void ClockSettings::setLevel(int moves, int64_t baseMilliseconds, int64_t increm
         clockSpent = false;
     }
     fixedMoveTime = -1;
-    limitDepth(maxDepth, depthInForce());
+    limits.limitDepth(depthInForce());
 }
 
-void ClockSettings::setMoveTime(int seconds, int32_t& timeLimit, int32_t& maxDepth) {
+void ClockSettings::setMoveTime(int seconds, SearchLimits& limits) {
     remainingTime = 0;
     clockSpent = false;
     movesPerPeriod = 0;
     increment = 0;
     fixedMoveTime = std::max(scaled(seconds, 1000), 100);
-    timeLimit = fixedMoveTime;
-    limitDepth(maxDepth, depthInForce());
+    limits.timeLimit = fixedMoveTime;
+    limits.limitDepth(depthInForce());
 }
 
-void ClockSettings::setDepth(int plies, int32_t& timeLimit, int32_t& maxDepth) {
+void ClockSettings::setDepth(int plies, SearchLimits& limits) {
     // Any depth from one ply; beyond the deepest, the deepest.
     fixedDepth = std::clamp(plies, 1, DeepestSearch);
-    limitDepth(maxDepth, fixedDepth);
+    limits.limitDepth(fixedDepth);
     // Alone, a fixed depth searches without a time limit.
-    if (fixedMoveTime <= 0 && remainingTime <= 0) timeLimit = -1;
+    if (fixedMoveTime <= 0 && remainingTime <= 0) limits.timeLimit = -1;
 }
 
-void ClockSettings::clearDepth(int32_t& maxDepth) {
+void ClockSettings::clearDepth(SearchLimits& limits) {
     if (fixedDepth < 0) return;
     fixedDepth = -1;
-    limitDepth(maxDepth, DeepestSearch);
+    limits.limitDepth(DeepestSearch);
 }
 
 int32_t ClockSettings::movesLeft(int movesPlayed) const {

@@ -8,11 +8,6 @@
 
 namespace morvane {
 
-// The engine's depth limit takes only 1 to 32; anything else leaves it.
-inline void limitDepth(int32_t& maxDepth, int64_t depth) {
-    if (depth >= 1 && depth <= DeepestSearch) maxDepth = static_cast<int32_t>(depth);
-}
-
 // The moves the side to move has made since the set-up, counted as xboard
 // counts them for its time controls: in a game set up with Black to move,
 // White's moves count from one, as if White had made the move before it.
@@ -31,18 +26,19 @@ struct ClockSettings {
     int32_t fixedMoveTime = 0;   // milliseconds; 0 or less: none
     int32_t timeExtended = 0;    // the one extension of this search is decided
 
-    // The clock commands, each with the limits it writes. A fixed depth and
+    // The clock commands, each with the limits of the next search it writes
+    // (the driver's, which it hands to each search). A fixed depth and
     // a time (per move or from the clock) limit the search together: "time"
     // only sets the clock, "st" holds until "level" or another "st", and
     // "sd" until another "sd" or "new". A period's base is the clock until
     // the first "time" says otherwise.
-    void setTime(int centiseconds, int32_t& maxDepth);
-    void setClock(int64_t milliseconds, int32_t& maxDepth);
-    void setLevel(int moves, int64_t baseMilliseconds, int64_t incrementMilliseconds, int32_t& maxDepth);
-    void setMoveTime(int seconds, int32_t& timeLimit, int32_t& maxDepth);
-    void setDepth(int plies, int32_t& timeLimit, int32_t& maxDepth);
+    void setTime(int centiseconds, SearchLimits& limits);
+    void setClock(int64_t milliseconds, SearchLimits& limits);
+    void setLevel(int moves, int64_t baseMilliseconds, int64_t incrementMilliseconds, SearchLimits& limits);
+    void setMoveTime(int seconds, SearchLimits& limits);
+    void setDepth(int plies, SearchLimits& limits);
     // "new": no fixed depth any more.
-    void clearDepth(int32_t& maxDepth);
+    void clearDepth(SearchLimits& limits);
 
     // The time limit of the next search; leaves timeLimit alone when the
     // settings say nothing. movesPlayed counts the moves the side to move

@@ -17,8 +17,10 @@ std::string setHash(Player& player, const OptionValue& value) {
 }
 
 std::string setThreads(Player& player, const OptionValue& value) {
-    player.setThreads(int(value.number));
-    return {};
+    const int running = player.setThreads(int(value.number));
+    if (running >= value.number) return {};
+    return "Threads " + std::to_string(value.number) + ": only " + std::to_string(running) +
+           " could be started";
 }
 
 std::string setLines(Player& player, const OptionValue& value) {

@@ -70,8 +70,7 @@ void XboardDriver::handleMemory(const Command& command) {
 void XboardDriver::handleCores(const Command& command) {
     // A search running now keeps its threads; the count holds from the next.
     const int64_t asked = intParameter(command);
-    const int granted = int(std::clamp<int64_t>(asked, 1, MaxSearchThreads));
-    player.setThreads(granted);
+    const int granted = player.setThreads(int(std::clamp<int64_t>(asked, 1, MaxSearchThreads)));
     if (granted != asked) {
         const std::string text = command.params.empty() ? "" : command.params.front();
         writeLine(("telluser cores " + text + ": " + std::to_string(granted) + " used").c_str());
@@ -82,7 +81,7 @@ void XboardDriver::handleNew(const Command&) {
     // A new game has no depth limit until the GUI sets one again, and the
     // engine plays Black: it waits for White's move. A search running now
     // ends without a move; an analysis goes on with the new game.
-    clock.clearDepth(player.maxDepth);
+    clock.clearDepth(limits);
     if (thinking) {
         player.requestNewGame();
         rulesAfterSearch = 0;
@@ -133,7 +132,7 @@ void XboardDriver::handleUserMove(const Command& command) {
     }
     // A move during an analysis is the game going on: the search stops, and
     // the move is tried once the search has left the board.
-    if (thinking && player.analyzing && command.text != nullptr && player.requestMove()) {
+    if (thinking && player.currentLimits().analyzing && command.text != nullptr && player.requestMove()) {
         analysisMove = command.text;
         return;
     }
@@ -196,13 +195,13 @@ bool XboardDriver::thinkAndMove(char* moveLine, int& state, bool& whiteMoved) {
     bool moved = playBookMove(moveLine, state, whiteMoved);
     if (!moved) {
         SearchResult result;
-        player.setAnalyzing(false);
         player.setExtraTime(&XboardDriver::extraTimeCallback);
         thinking = true;
         clock.timeExtended = 0;
         LevelledSearch levelled(strength, options, player);
         const bool found = clock.answersAtOnce() ? player.answerAtOnce(result)
-                                                 : player.think(result, post ? &thinkingOutput : nullptr);
+                                                 : player.think(result, post ? &thinkingOutput : nullptr,
+                                                                levelled.limit(limits));
         thinking = false;
         applyRulesAfterSearch();
         player.setExtraTime(nullptr);
@@ -321,17 +320,15 @@ void XboardDriver::handleAnalyze(const Command&) {
     if (thinking || player.board.state == Unset) return;
     thinking = true;
     leavingAnalysis = false;
-    player.timeLimit = 0;
-    player.setMaxDepth(DeepestSearch);
-    player.setAnalyzing(true);
     player.setExtraTime(nullptr);
+    const SearchLimits analysis{.timeLimit = 0, .maxDepth = DeepestSearch, .analyzing = true};
     // Only "exit" and "quit" end an analysis; until then every position the
     // game reaches is analysed, and a finished search waits for the next.
     bool search = true;
     for (;;) {
         if (search) {
             SearchResult result;
-            player.think(result, post ? &thinkingOutput : nullptr);
+            player.think(result, post ? &thinkingOutput : nullptr, analysis);
         }
         if (leavingAnalysis || quitRequested) break;
         search = true;
@@ -355,9 +352,9 @@ void XboardDriver::handleAnalyze(const Command&) {
     analysisMove.clear();
     // Moves left out are the analysis's own.
     player.rootChoice.excluded.count = 0;
-    player.setAnalyzing(false);
-    player.timeLimit = clock.fixedMoveTime;
-    player.setMaxDepth(clock.fixedDepth < 0 ? DeepestSearch : clock.fixedDepth);
+    // The game goes on with the fixed limits of its clock.
+    limits.timeLimit = clock.fixedMoveTime;
+    limits.limitDepth(clock.fixedDepth < 0 ? DeepestSearch : clock.fixedDepth);
     thinking = false;
     applyRulesAfterSearch();
 }
@@ -373,7 +370,7 @@ bool XboardDriver::playAnalysisMove() {
 }
 
 void XboardDriver::handleStop(const Command& command) {
-    if (thinking && player.analyzing) {
+    if (thinking && player.currentLimits().analyzing) {
         // An analysis has no move to make now: only "exit" ends it.
         if (command.type != Exit) return;
         leavingAnalysis = true;
@@ -422,7 +419,7 @@ void XboardDriver::handleSetBoard(const Command& command) {
 
 void XboardDriver::handleResult(const Command&) {
     // An analysis is of positions, not of the game that ended.
-    if (thinking && player.analyzing) return;
+    if (thinking && player.currentLimits().analyzing) return;
     gameFinished = true;
     if (thinking) player.stopRequested = true;
 }
@@ -434,19 +431,13 @@ Move XboardDriver::hintMove() {
     // A short search without output. It reads no input: the lines that
     // come meanwhile wait the moment it takes, and none can reach a search
     // that is not the game's.
-    const int32_t depth = player.maxDepth;
-    const int32_t limit = player.timeLimit;
     const int32_t lines = player.rootChoice.lines;
     player.rootChoice.lines = 1;
-    player.setMaxDepth(HintDepth);
-    player.timeLimit = HintMilliseconds;
-    player.setAnalyzing(false);
     player.setPollInput(nullptr);
     SearchResult result;
-    const bool found = player.think(result, nullptr);
+    const bool found = player.think(
+        result, nullptr, {.timeLimit = HintMilliseconds, .maxDepth = HintDepth, .analyzing = false});
     player.setPollInput(&XboardDriver::pollInputCallback);
-    player.maxDepth = depth;
-    player.timeLimit = limit;
     player.rootChoice.lines = lines;
     return found ? result.bestMove : Move{};
 }
@@ -468,7 +459,7 @@ void XboardDriver::handleHint(const Command&) {
 void XboardDriver::handleRootMoves(const Command& command) {
     const bool exclude = command.type == Exclude;
     const std::string word = command.params.empty() ? std::string() : command.params.front();
-    if (!thinking || !player.analyzing) {
+    if (!thinking || !player.currentLimits().analyzing) {
         writeLine(
             ("Error (only during an analysis): " + std::string(exclude ? "exclude " : "include ") + word)
                 .c_str());

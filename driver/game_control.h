@@ -27,6 +27,9 @@ class GameControl {
     int editColor = 1;
     Player player;
     ClockSettings clock;
+    // The limits of the game's next search as the clock commands leave
+    // them; each search is handed a copy.
+    SearchLimits limits;
     LagMeter lag;
     OpeningBook book{seedFromClock()};
     bool post = false;

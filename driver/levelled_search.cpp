@@ -5,7 +5,7 @@
 namespace morvane {
 
 LevelledSearch::LevelledSearch(Strength& settings, const EngineOptions& options, Player& engine)
-    : strength(settings), player(engine), depth(engine.maxDepth), lines(engine.rootChoice.lines) {
+    : strength(settings), player(engine), lines(engine.rootChoice.lines) {
     strength.level = int(options.number(OptionId::SkillLevel));
     strength.limited = options.number(OptionId::LimitStrength) != 0;
     strength.elo = int(options.number(OptionId::Elo));
@@ -14,15 +14,19 @@ LevelledSearch::LevelledSearch(Strength& settings, const EngineOptions& options,
     if (!strength.changesSearch(level)) return;
     // More threads would play above the level's strength.
     player.singleThread = true;
-    if (const int cap = strength.depthCap(level); cap > 0)
-        player.maxDepth = std::min(player.maxDepth, int32_t(cap));
     player.rootChoice.lines = std::max(player.rootChoice.lines, int32_t(strength.lines(level)));
 }
 
 LevelledSearch::~LevelledSearch() {
-    player.maxDepth = depth;
     player.rootChoice.lines = lines;
     player.singleThread = false;
+}
+
+SearchLimits LevelledSearch::limit(SearchLimits limits) const {
+    if (!strength.changesSearch(level)) return limits;
+    if (const int cap = strength.depthCap(level); cap > 0)
+        limits.maxDepth = std::min(limits.maxDepth, int32_t(cap));
+    return limits;
 }
 
 Move LevelledSearch::choose(const Move& best) {

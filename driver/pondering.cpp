@@ -78,19 +78,19 @@ bool XboardDriver::ponderOnReply(char* moveLine, int& state, bool& whiteMoved) {
     ponder.phase = Ponder::Pondering;
     ponder.movesPlayed = movesPlayed();
     ponder.replyKey = board.hashKey;
-    ponder.timeLimit = player.timeLimit;
-    player.timeLimit = 0;
-    player.setAnalyzing(false);
     // A ponder search shows its first line only.
     const int32_t lines = player.rootChoice.lines;
     player.rootChoice.lines = 1;
     thinking = true;
     SearchResult result;
     std::optional<LevelledSearch> levelled(std::in_place, strength, options, player);
+    // No clock until the hit.
+    SearchLimits pondering = levelled->limit(limits);
+    pondering.timeLimit = 0;
     bool found = false;
     for (;;) {
         ponder.restart = false;
-        found = player.think(result, post ? &thinkingOutput : nullptr);
+        found = player.think(result, post ? &thinkingOutput : nullptr, pondering);
         // A search that ended by itself (its depth, a mate) waits for the move.
         // A status line asked for meanwhile is of the finished search.
         while (ponder.phase == Ponder::Pondering && !player.stopRequested && readAndHandleLine())
@@ -117,7 +117,6 @@ bool XboardDriver::ponderOnReply(char* moveLine, int& state, bool& whiteMoved) {
         return moved;
     }
     board.unmakeMove();
-    player.timeLimit = ponder.timeLimit;
     prediction = Prediction{};
     return false;
 }
@@ -147,13 +146,15 @@ void XboardDriver::ponderHit() {
     // The engine's clock runs from now: the search gets the share the clock
     // gives this move on top of the time it has already had, and answers
     // at once when it has had more than that share already.
-    int32_t share = ponder.timeLimit;
+    int32_t share = limits.timeLimit;
     clock.computeTimeLimit(ponder.movesPlayed, share);
     if (share > 0) {
         const int64_t spent = ponder.hitAt - player.startClock;
         share = spent >= share ? 1 : int32_t(std::min<int64_t>(spent + share, INT32_MAX));
     }
-    player.timeLimit = share;
+    player.setTimeLimit(share);
+    // Clock settings that say nothing leave it to the game's next search too.
+    limits.timeLimit = share;
     clock.timeExtended = 0;
     player.setExtraTime(&XboardDriver::extraTimeCallback);
 }

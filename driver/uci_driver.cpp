@@ -376,30 +376,29 @@ bool UciDriver::playPastRuleDraw(char* text) {
     return false;
 }
 
-void UciDriver::applyGoLimits(const GoLimits& go) {
+SearchLimits UciDriver::applyGoLimits(const GoLimits& go) {
     // Each "go" brings all its limits: nothing of the last one holds but
     // the lag measured over the game.
     const int32_t lagReserve = clock.lagReserve;
     clock = ClockSettings{};
     clock.lagReserve = lagReserve;
-    player.timeLimit = 0;
-    player.setMaxDepth(DeepestSearch);
+    SearchLimits limits{.timeLimit = 0, .maxDepth = DeepestSearch, .analyzing = go.infinite};
     nodeLimit = std::max<int64_t>(go.nodes, 0);
-    if (go.infinite) return;
+    if (go.infinite) return limits;
     // "depth" is "sd", "movetime" is "st", and the side to move's clock is
     // "time" with "movestogo" as the moves of the period.
-    if (go.depth > 0) clock.setDepth(clampToInt(go.depth), player.timeLimit, player.maxDepth);
+    if (go.depth > 0) clock.setDepth(clampToInt(go.depth), limits);
     const int side = player.board.sideToMove;
     if (go.moveTime > 0) {
-        clock.setMoveTime(0, player.timeLimit, player.maxDepth);
+        clock.setMoveTime(0, limits);
         // "st" counts whole seconds; the GUI's milliseconds are kept as they are.
         clock.fixedMoveTime = int32_t(std::clamp<int64_t>(go.moveTime, 1, INT32_MAX));
     } else if (go.time[side]) {
-        clock.setLevel(clampToInt(std::max<int64_t>(go.movesToGo, 0)), 0, go.increment[side],
-                       player.maxDepth);
-        clock.setClock(*go.time[side], player.maxDepth);
+        clock.setLevel(clampToInt(std::max<int64_t>(go.movesToGo, 0)), 0, go.increment[side], limits);
+        clock.setClock(*go.time[side], limits);
     }
-    clock.computeTimeLimit(movesPlayed(), player.timeLimit);
+    clock.computeTimeLimit(movesPlayed(), limits.timeLimit);
+    return limits;
 }
 
 int UciDriver::movesPlayed() const {
@@ -435,7 +434,7 @@ void UciDriver::chooseRootMoves(const GoLimits& go) {
 int UciDriver::extraTimeCallback() {
     UciDriver* driver = uciInstance;
     if (driver == nullptr) return 0;
-    return driver->clock.grantExtraTime(driver->movesPlayed(), driver->player.timeLimit);
+    return driver->clock.grantExtraTime(driver->movesPlayed(), driver->player.currentLimits().timeLimit);
 }
 
 void UciDriver::measureLag(const GoLimits& go) {
@@ -462,7 +461,7 @@ void UciDriver::handleGo(WordCursor& words) {
         return;
     }
     measureLag(go);
-    applyGoLimits(go);
+    SearchLimits limits = applyGoLimits(go);
     // An analysis ("infinite") or a ponder search is not answered from the book.
     if (!go.infinite && !go.ponder && answerFromBook(go, start)) return;
     chooseRootMoves(go);
@@ -473,18 +472,20 @@ void UciDriver::handleGo(WordCursor& words) {
     ponder.active = go.ponder;
     ponder.hitAt = -1;
     if (ponder.active) {
-        ponder.timeLimit = player.timeLimit;
-        player.timeLimit = 0;
+        ponder.timeLimit = limits.timeLimit;
+        limits.timeLimit = 0;
     }
-    player.setAnalyzing(go.infinite);
     player.setExtraTime(untilStopped ? nullptr : &UciDriver::extraTimeCallback);
     stopReceived = false;
     SearchResult result;
     // A game's move at the level asked for; an analysis at full strength.
     std::optional<LevelledSearch> levelled;
-    if (!go.infinite) levelled.emplace(strength, options, player);
+    if (!go.infinite) {
+        levelled.emplace(strength, options, player);
+        limits = levelled->limit(limits);
+    }
     const bool found = clock.answersAtOnce() && !untilStopped ? player.answerAtOnce(result)
-                                                              : player.think(result, &infoOutput);
+                                                              : player.think(result, &infoOutput, limits);
     while (untilStopped && !stopReceived && !quitRequested) {
         char* line = searchLine.get();
         if (!readLine(line)) {
@@ -497,7 +498,6 @@ void UciDriver::handleGo(WordCursor& words) {
     untilStopped = false;
     ponder.active = false;
     player.setExtraTime(nullptr);
-    player.setAnalyzing(false);
     if (levelled) result.bestMove = levelled->choose(result.bestMove);
     levelled.reset();
     const Move sent = writeBestMove(result, found);
@@ -521,7 +521,7 @@ void UciDriver::ponderHit() {
         const int64_t spent = ponder.hitAt - player.startClock;
         share = spent >= share ? 1 : int32_t(std::min<int64_t>(spent + share, INT32_MAX));
     }
-    player.timeLimit = share;
+    player.setTimeLimit(share);
     player.setExtraTime(&UciDriver::extraTimeCallback);
 }
 

@@ -104,8 +104,9 @@ class UciDriver {
     bool playPositionMove(char* text);
     bool playPastRuleDraw(char* text);
     void handleGo(WordCursor& words);
-    // The one place where "go" meets the clock settings.
-    void applyGoLimits(const GoLimits& go);
+    // The one place where "go" meets the clock settings: the limits of
+    // its search.
+    SearchLimits applyGoLimits(const GoLimits& go);
     // The side to move's moves as the clock settings count them.
     int movesPlayed() const;
     // "searchmoves": every other root move is left out of this search.

@@ -42,7 +42,6 @@ struct Ponder {
     uint64_t replyKey = 0;       // the position after the reply, which a hit searches
     int64_t hitAt = 0;           // when the expected move came, and the clock then
     int32_t clockAtHit = 0;
-    int32_t timeLimit = 0;  // the limit before pondering
     std::string deferredLine;
     bool restart = false;  // the ponder search is to start again ("cores")
 };

@@ -79,7 +79,7 @@ int16_t SearchWorker::alphaBeta(int depth, int ply, int alpha, int beta, bool re
 
     Move pvMove = NullMove;
     if (ply < MaxPly - 1) {
-        if (hashDisabled && ply < maxDepth) {
+        if (hashDisabled && ply < limits.maxDepth) {
             pvMove = plies[0].pv[ply];
             pvMove.flags &= uint16_t(~MoveFlagLegal);
             if (!pvMove.isEmpty() && !board.isPseudoLegal(pvMove)) pvMove = NullMove;
@@ -190,7 +190,7 @@ int16_t SearchWorker::alphaBeta(int depth, int ply, int alpha, int beta, bool re
     }
 
     // The only legal move is answered at once.
-    if (ply == 0 && movesSearched == 1 && !analyzing && !stopRequested && !rootChoice.narrowed()) {
+    if (ply == 0 && movesSearched == 1 && !limits.analyzing && !stopRequested && !rootChoice.narrowed()) {
         bestMoveConfirmed = true;
         stopRequested = true;
         stopCauses |= StopBySingleMove;

@@ -87,10 +87,6 @@ int64_t hashMegabytes(int exponent) {
     return exponent >= 14 ? int64_t(1) << (exponent - 14) : 0;
 }
 
-void Player::setMaxDepth(int depth) {
-    if (depth >= 1 && depth <= DeepestSearch) maxDepth = depth;
-}
-
 void Player::requestUndo() {
     if (pendingCommand == 0) pendingCommand = int32_t(PlayerCommand::Undo);
 }

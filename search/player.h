@@ -1,7 +1,7 @@
 // The engine object: the main search thread's worker, whose board is the
 // game position, with the tables all threads share, the helper threads, the
-// limits of the current search, the driver's callbacks and the one-slot
-// mailbox through which commands read during a search reach it.
+// limits the current search was handed, the driver's callbacks and the
+// one-slot mailbox through which commands read during a search reach it.
 #pragma once
 
 #include <cstdint>
@@ -81,7 +81,15 @@ class Player : private TableOwner, public SearchWorker {
     // be had; sizes below the smallest get the smallest.
     HashSizeReport setHashSize(int megabytes);
     bool createTables(int exponent);
-    bool think(SearchResult& result, SearchOutput* output);
+    // Searches the board within the limits given. They hold until it
+    // returns: only setTimeLimit and the extra time granted to a troubled
+    // search change them meanwhile.
+    bool think(SearchResult& result, SearchOutput* output, const SearchLimits& limits);
+    // The limits of the search running, or of the last one.
+    const SearchLimits& currentLimits() const { return limits; }
+    // A new time limit for the search running, counted from its start: the
+    // clock of a ponder search starts at the hit.
+    void setTimeLimit(int32_t milliseconds) { limits.timeLimit = milliseconds; }
     // A move without a search, for a clock with nothing left: the hash move
     // if legal, else the first legal move in the generator's order, of the
     // root moves not left out. False when there is none.
@@ -89,8 +97,6 @@ class Player : private TableOwner, public SearchWorker {
     Move bestKnownMove();
     void setPollInput(void (*callback)()) { pollInput = callback; }
     void setExtraTime(int (*callback)()) { extraTime = callback; }
-    void setAnalyzing(bool on) { analyzing = on; }
-    void setMaxDepth(int depth);
     void requestUndo();
     void requestStatus();
     void requestNewGame();
@@ -123,9 +129,10 @@ class Player : private TableOwner, public SearchWorker {
     void requestRootMovesChange();
     void copyRootBoard();
     // Search threads in all, 1 to MaxSearchThreads: the helpers start or
-    // end at once, or after the search when one runs. With singleThread set
-    // the helpers sit a search out.
-    void setThreads(int count);
+    // end at once, or after the search when one runs. Returns the threads in
+    // use, fewer than asked when not all could start (the count asked for
+    // during a search). With singleThread set the helpers sit a search out.
+    int setThreads(int count);
     int threadCount() const { return threadsWanted; }
 
     // --- polling ---
@@ -148,7 +155,6 @@ class Player : private TableOwner, public SearchWorker {
     SearchOutput* output = nullptr;  // the front-end's, while thinking output is on
     int32_t rootMoveCount = 0;
     Board rootBoard;
-    int32_t timeLimit = 0;  // milliseconds; 0 or less: none
     int64_t startClock = 0;
     int64_t lastIterationClock = 0;
     bool singleThread = false;

@@ -27,7 +27,7 @@ void Player::serveStopRequests(int64_t elapsed) {
 }
 
 void Player::pollDriver() {
-    if (timeLimit > 0) {
+    if (limits.timeLimit > 0) {
         checkTime();
         return;
     }
@@ -39,14 +39,14 @@ void Player::pollDriver() {
 void Player::stopAtTimeLimit(int64_t now) {
     // Even before the first root move is finished: a search stopped that
     // early plays the best move known (searchRoot), not none.
-    if (!stopRequested && now - startClock > timeLimit) {
+    if (!stopRequested && now - startClock > limits.timeLimit) {
         stopRequested = true;
         stopCauses |= StopByClock;
     }
 }
 
 void Player::checkClock() {
-    if (timeLimit > 0) stopAtTimeLimit(clockMilliseconds());
+    if (limits.timeLimit > 0) stopAtTimeLimit(clockMilliseconds());
 }
 
 void Player::checkTime() {

@@ -47,12 +47,14 @@ bool Player::serveRequest() {
     return changed;
 }
 
-void Player::setThreads(int count) {
+int Player::setThreads(int count) {
     threadsWanted = std::clamp(count, 1, MaxSearchThreads);
-    if (!inThink) helpers.resize(threadsWanted - 1);
+    if (!inThink) threadsWanted = 1 + helpers.resize(threadsWanted - 1);
+    return threadsWanted;
 }
 
-bool Player::think(SearchResult& result, SearchOutput* out) {
+bool Player::think(SearchResult& result, SearchOutput* out, const SearchLimits& given) {
+    limits = given;
     output = out;
     inThink = true;
     bool found = searchRoot(result);
@@ -69,8 +71,8 @@ bool Player::think(SearchResult& result, SearchOutput* out) {
         // play next.
         const bool final = (stopCauses & StopByCommand) != 0;
         const bool ends =
-            !analyzing && (isPending(PlayerCommand::Undo) || isPending(PlayerCommand::NewGame) ||
-                           isPending(PlayerCommand::SetPosition));
+            !limits.analyzing && (isPending(PlayerCommand::Undo) || isPending(PlayerCommand::NewGame) ||
+                                  isPending(PlayerCommand::SetPosition));
         const bool changed = serveRequest();
         if (final || ends) {
             // A move found on the old position must not be played on the new.
@@ -82,7 +84,7 @@ bool Player::think(SearchResult& result, SearchOutput* out) {
     output = nullptr;
     inThink = false;
     // A change of threads asked for meanwhile.
-    if (helpers.count() != threadsWanted - 1) helpers.resize(threadsWanted - 1);
+    if (helpers.count() != threadsWanted - 1) threadsWanted = 1 + helpers.resize(threadsWanted - 1);
     return found;
 }
 
@@ -167,7 +169,7 @@ bool Player::searchRoot(SearchResult& result) {
     history->clear();
     previousBestMove = NullMove;
     plies[0].bestMove = NullMove;
-    for (int i = 0; i < maxDepth && i < PlyStackSize; ++i) plies[0].pv[i] = NullMove;
+    for (int i = 0; i < limits.maxDepth && i < PlyStackSize; ++i) plies[0].pv[i] = NullMove;
 
     // Moves left out belong to the position they were chosen in.
     if (rootChoice.positionKey != board.hashKey) rootChoice.excluded.count = 0;
@@ -183,11 +185,12 @@ bool Player::searchRoot(SearchResult& result) {
     // Every move left out: nothing to search and nothing to show.
     if (rootMoveCount == 0 && rootChoice.excluded.count > 0) return false;
 
-    if (helpers.count() != threadsWanted - 1) helpers.resize(threadsWanted - 1);
-    if (!singleThread) helpers.start(*this, std::min(maxDepth, DeepestSearch));
+    if (helpers.count() != threadsWanted - 1) threadsWanted = 1 + helpers.resize(threadsWanted - 1);
+    if (!singleThread) helpers.start(*this, std::min(limits.maxDepth, DeepestSearch));
 
     iterationDepth = 1;
-    while (!stopRequested && iterationDepth <= maxDepth && iterationDepth <= SearchDepthCap) {
+    while (!stopRequested && iterationDepth <= limits.maxDepth && iterationDepth <= SearchDepthCap) {
+        helpers.mainIteration(iterationDepth);
         copyRootBoard();
 
         bestMove = NullMove;
@@ -211,7 +214,7 @@ bool Player::searchRoot(SearchResult& result) {
             if (wantsMoreTime(score, result) && extraTime) {
                 const int extra = extraTime();
                 if (extra > 0) {
-                    timeLimit += extra;
+                    limits.timeLimit += extra;
                     stopRequested = false;
                     stopCauses = 0;
                     if (rootMovesSearched < rootMoveCount) --iterationDepth;
@@ -241,13 +244,13 @@ bool Player::searchRoot(SearchResult& result) {
         }
 
         if (bestMove.isEmpty()) break;
-        if (isMateScore(score) && !analyzing) break;
+        if (isMateScore(score) && !limits.analyzing) break;
         ++iterationDepth;
         if (stopRequested) break;
         // An iteration that ends past the limit starts no other: the next
         // one would only be cut short at its first clock reading and
         // mostly thrown away, a loss of time a short clock cannot afford.
-        if (timeLimit > 0 && clockMilliseconds() - startClock > timeLimit) break;
+        if (limits.timeLimit > 0 && clockMilliseconds() - startClock > limits.timeLimit) break;
     }
     helpers.stop();
     result.nodes = nodes;

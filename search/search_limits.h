@@ -1,5 +1,5 @@
-// The search's depth bounds, shared by the search, the driver's clock
-// commands and the tools.
+// The search's depth bounds, and the limits one search is handed: shared by
+// the search, the driver's clock commands and the tools.
 #pragma once
 
 #include <cstdint>
@@ -18,5 +18,18 @@ constexpr int32_t SearchDepthCap = MORVANE_SEARCH_DEPTH_CAP;
 #else
 constexpr int32_t SearchDepthCap = DeepestSearch;
 #endif
+
+// What bounds one search. A driver builds it from its clock settings and
+// hands it to the search, which keeps it as its own while it runs.
+struct SearchLimits {
+    int32_t timeLimit = 0;   // milliseconds; 0 or less: none
+    int32_t maxDepth = 2;    // the deepest iteration
+    bool analyzing = false;  // an analysis: no single-move stop, no end at a mate
+
+    // Depths from 1 to DeepestSearch are taken; any other leaves the depth.
+    void limitDepth(int64_t depth) {
+        if (depth >= 1 && depth <= DeepestSearch) maxDepth = static_cast<int32_t>(depth);
+    }
+};
 
 }  // namespace morvane

@@ -14,10 +14,10 @@ SearchThreads::SearchThreads(SharedTables& shared) : tables(shared) {}
 
 SearchThreads::~SearchThreads() { resize(0); }
 
-void SearchThreads::resize(int count) {
+int SearchThreads::resize(int count) {
     stop();
     if (count < 0) count = 0;
-    if (count == int(helpers.size())) return;
+    if (count == int(helpers.size())) return count;
     {
         std::lock_guard<std::mutex> lock(mutex);
         quitting = true;
@@ -26,12 +26,24 @@ void SearchThreads::resize(int count) {
     for (auto& helper : helpers) helper->thread.join();
     helpers.clear();
     quitting = false;
-    for (int i = 0; i < count; ++i) {
-        helpers.push_back(std::make_unique<Helper>(tables, i + 1));
-        Helper& helper = *helpers.back();
-        helper.generation = generation;
-        helper.thread = std::thread([this, &helper] { run(helper); });
+    try {
+        helpers.reserve(size_t(count));  // no growth, so nothing throws with a thread started
+    } catch (const std::exception&) {
+        return 0;
     }
+    for (int i = 0; i < count; ++i) {
+        try {
+            auto helper = std::make_unique<Helper>(tables, i + 1);
+            helper->generation = generation;
+            Helper& started = *helper;
+            helper->thread = std::thread([this, &started] { run(started); });
+            helpers.push_back(std::move(helper));
+        } catch (const std::exception&) {
+            // The helper not started is freed; those running serve.
+            break;
+        }
+    }
+    return int(helpers.size());
 }
 
 void SearchThreads::start(const SearchWorker& main, int deepest) {
@@ -49,6 +61,7 @@ void SearchThreads::start(const SearchWorker& main, int deepest) {
     {
         std::lock_guard<std::mutex> lock(mutex);
         stopSignal.store(false, std::memory_order_relaxed);
+        mainDepth.store(1, std::memory_order_relaxed);
         deepestNow = deepest;
         searching = int(helpers.size());
         running = true;
@@ -79,10 +92,10 @@ void SearchThreads::run(Helper& helper) {
         helper.generation = generation;
         const int deepest = deepestNow;
         lock.unlock();
-        // Every other helper starts a ply deeper: the threads then finish
-        // their iterations at different times and fill the tables for each
-        // other, instead of searching alike.
-        helper.worker.helpSearch(1 + (helper.index & 1), deepest, stopSignal);
+        // One ply ahead of the main thread or two, helper by helper: the
+        // threads then search different depths and fill the tables for each
+        // other instead of searching alike.
+        helper.worker.helpSearch(1 + (~helper.index & 1), deepest, stopSignal, mainDepth);
         lock.lock();
         if (--searching == 0) idle.notify_all();
     }

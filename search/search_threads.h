@@ -26,8 +26,9 @@ class SearchThreads {
     SearchThreads& operator=(const SearchThreads&) = delete;
 
     // Helper threads besides the main one; started or ended here, never
-    // during a search. Starting them allocates their workers.
-    void resize(int count);
+    // during a search. Starting them allocates their workers; when memory
+    // or the system's threads run out, fewer start. Returns how many run.
+    int resize(int count);
     int count() const { return int(helpers.size()); }
 
     // Each helper takes the position and the root moves left out and
@@ -37,6 +38,8 @@ class SearchThreads {
     void stop();
     // The nodes the helpers searched since start, as last shown.
     int64_t nodes() const;
+    // The iteration the main thread is on, which the helpers keep ahead of.
+    void mainIteration(int depth) { mainDepth.store(depth, std::memory_order_relaxed); }
 
   private:
     struct Helper;
@@ -53,6 +56,7 @@ class SearchThreads {
     bool quitting = false;
     int deepestNow = 0;
     std::atomic<bool> stopSignal{false};
+    std::atomic<int> mainDepth{0};
 };
 
 }  // namespace morvane

@@ -1,5 +1,7 @@
 #include "search/search_worker.h"
 
+#include <algorithm>
+
 #include "search/player.h"
 
 namespace morvane {
@@ -10,10 +12,10 @@ SearchWorker::SearchWorker(SharedTables& tables)
       history(std::make_unique<MoveHistory>()),
       pawns(std::make_unique<PawnTable>()) {}
 
-void SearchWorker::helpSearch(int firstDepth, int deepest, const std::atomic<bool>& stop) {
+void SearchWorker::helpSearch(int ahead, int deepest, const std::atomic<bool>& stop,
+                              const std::atomic<int>& mainDepth) {
     stopSignal = &stop;
-    analyzing = true;
-    maxDepth = deepest;
+    limits = SearchLimits{.timeLimit = 0, .maxDepth = deepest, .analyzing = true};
     stopRequested = false;
     stopCauses = 0;
     nodes = nodesAtLastPollPoint = 0;
@@ -24,8 +26,8 @@ void SearchWorker::helpSearch(int firstDepth, int deepest, const std::atomic<boo
     plies[0].bestMove = NullMove;
     for (int i = 0; i < PlyStackSize; ++i) plies[0].pv[i] = NullMove;
 
-    for (iterationDepth = firstDepth; iterationDepth <= deepest && iterationDepth <= SearchDepthCap;
-         ++iterationDepth) {
+    const int last = std::min(deepest, SearchDepthCap);
+    for (iterationDepth = std::min(ahead, last);;) {
         bestMove = NullMove;
         bestMoveConfirmed = false;
         iterationNodes = 0;
@@ -38,6 +40,9 @@ void SearchWorker::helpSearch(int firstDepth, int deepest, const std::atomic<boo
         plies[0].bestMove =
             previousBestMove.isEmpty() || previousBestMove.sameAs(bestMove) ? NullMove : previousBestMove;
         previousBestMove = bestMove;
+        if (iterationDepth >= last) break;
+        iterationDepth =
+            std::clamp(mainDepth.load(std::memory_order_relaxed) + ahead, iterationDepth + 1, last);
     }
     shownNodes.store(nodes, std::memory_order_relaxed);
     stopSignal = nullptr;

@@ -1,7 +1,7 @@
-// One search thread: its own board, ply stack, move history, pawn table and
-// counters, the node and quiescence searches that use them, and views of the
-// hash tables all threads share. The main thread's worker is the Player; a
-// helper's is driven by SearchThreads.
+// One search thread: its own board, ply stack, move history, pawn table,
+// counters and limits, the node and quiescence searches that use them, and
+// views of the hash tables all threads share. The main thread's worker is
+// the Player; a helper's is driven by SearchThreads.
 #pragma once
 
 #include <atomic>
@@ -65,9 +65,11 @@ class SearchWorker {
     SearchWorker& operator=(const SearchWorker&) = delete;
 
     // --- a helper's search ---
-    // Deepens from firstDepth to deepest on the board and root moves given
-    // before, until done or the stop signal is seen.
-    void helpSearch(int firstDepth, int deepest, const std::atomic<bool>& stop);
+    // Deepens on the board and root moves given before, until deepest is
+    // done or the stop signal is seen, each iteration at least `ahead`
+    // plies deeper than the one the main thread is on: the tables then hold
+    // deeper results where the main thread comes next.
+    void helpSearch(int ahead, int deepest, const std::atomic<bool>& stop, const std::atomic<int>& mainDepth);
     // The nodes searched so far, for the main thread's reports.
     int64_t nodesShown() const { return shownNodes.load(std::memory_order_relaxed); }
 
@@ -152,10 +154,8 @@ class SearchWorker {
 
     // --- fields, in this order ---
     int32_t rootMovesSearched = 0;
-    bool analyzing = false;  // no single-move stop: a helper is stopped by the main thread only
     bool stopRequested = false;
     Board board;
-    int32_t maxDepth = 2;  // the deepest iteration
     int32_t iterationDepth = 0;
     int64_t iterationNodes = 0;
     int64_t nodes = 0;
@@ -182,6 +182,10 @@ class SearchWorker {
     int64_t nodesAtLastPollPoint = 0;
 
   protected:
+    friend struct SearchTestAccess;
+    // The limits of the search running or last run. A helper's is an
+    // analysis: only the main thread stops it.
+    SearchLimits limits;
     // The main thread's: it reads input and the clock and reports. Null in
     // a helper.
     Player* driving = nullptr;

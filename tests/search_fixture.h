@@ -30,11 +30,35 @@ inline std::vector<std::string> pvText(const SearchResult& result) {
     return line;
 }
 
+// The limits of a test's search: a game's to a depth, with a time limit
+// in milliseconds or none, or an analysis.
+inline SearchLimits toDepth(int maxDepth, int32_t timeLimit = 0) {
+    return SearchLimits{.timeLimit = timeLimit, .maxDepth = maxDepth, .analyzing = false};
+}
+inline SearchLimits analysisTo(int maxDepth) {
+    return SearchLimits{.timeLimit = 0, .maxDepth = maxDepth, .analyzing = true};
+}
+
+}  // namespace morvane::testing
+
+namespace morvane {
+
+// The limits the node search reads, for tests that call it without a search.
+struct SearchTestAccess {
+    static SearchLimits& limits(SearchWorker& worker) { return worker.limits; }
+};
+
+}  // namespace morvane
+
+namespace morvane::testing {
+
 // Players are large (two Boards with their histories, both hash tables).
-inline std::unique_ptr<Player> playerAt(const char* fen, int maxDepth) {
+// maxDepth: the deepest iteration the node search sees when a test calls
+// it directly; a search is handed its own limits.
+inline std::unique_ptr<Player> playerAt(const char* fen, int maxDepth = SearchLimits{}.maxDepth) {
     auto player = std::make_unique<Player>();
     EXPECT_TRUE(player->setPosition(fen)) << fen;
-    player->setMaxDepth(maxDepth);
+    SearchTestAccess::limits(*player) = toDepth(maxDepth);
     return player;
 }
 

@@ -52,8 +52,8 @@ int main(int argc, char** argv) {
 
     static Player player;
     if (hashMegabytes > 0) player.setHashSize(hashMegabytes);
-    player.setMaxDepth(depth);
     player.setThreads(threads);
+    const SearchLimits limits{.timeLimit = 0, .maxDepth = depth, .analyzing = false};
 
     int64_t totalNodes = 0;
     const int64_t start = clockMilliseconds();
@@ -64,9 +64,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "position %d refused: %s\n", index, fen);
             return 1;
         }
-        player.timeLimit = 0;
         SearchResult result;
-        player.think(result, nullptr);
+        player.think(result, nullptr, limits);
         totalNodes += result.nodes + result.helperNodes;
         std::printf("position %2d depth %2d score %6d nodes %10lld\n", index, result.depth, int(result.score),
                     static_cast<long long>(result.nodes + result.helperNodes));

@@ -56,7 +56,6 @@ void requestDuringSearch() {
 TEST(SearchAllocation, ThinkAllocatesNothing) {
     Player player;
     ASSERT_TRUE(player.setPosition("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"));
-    player.setMaxDepth(6);
     polled = &player;
     player.setPollInput(requestDuringSearch);
     FixedBuffer buffer;
@@ -65,12 +64,9 @@ TEST(SearchAllocation, ThinkAllocatesNothing) {
     SearchResult result;
 
     // An analysis serves the new game and searches it.
-    player.setAnalyzing(true);
     counting = true;
-    const bool found = player.think(result, &lines);
-    player.setAnalyzing(false);
-    player.timeLimit = 60000;
-    player.think(result, nullptr);
+    const bool found = player.think(result, &lines, {.timeLimit = 0, .maxDepth = 6, .analyzing = true});
+    player.think(result, nullptr, {.timeLimit = 60000, .maxDepth = 6, .analyzing = false});
     counting = false;
 
     EXPECT_TRUE(found);
@@ -84,13 +80,10 @@ TEST(SearchAllocation, SearchWithHelperThreadsAllocatesNothing) {
     // The helpers and their workers are made here, before any search.
     player.setThreads(4);
     ASSERT_TRUE(player.setPosition("r1bq1rk1/pp2bppp/2n2n2/3p4/3P4/2NBPN2/PP3PPP/R2QK2R w KQ - 0 9"));
-    player.setMaxDepth(7);
     SearchResult result;
     counting = true;
-    const bool found = player.think(result, nullptr);
-    player.timeLimit = 50;
-    player.setMaxDepth(DeepestSearch);
-    player.think(result, nullptr);
+    const bool found = player.think(result, nullptr, {.timeLimit = 0, .maxDepth = 7, .analyzing = false});
+    player.think(result, nullptr, {.timeLimit = 50, .maxDepth = DeepestSearch, .analyzing = false});
     counting = false;
     EXPECT_TRUE(found);
     EXPECT_EQ(allocations.load(), 0);

@@ -44,6 +44,7 @@ struct DriverTestAccess {
         driver.editSideToMove = White;
         driver.editColor = White;
         driver.clock = ClockSettings{};
+        driver.limits = SearchLimits{};
         driver.options = EngineOptions{};
         driver.lag = LagMeter{};
         // The book off and closed, as the options now say.
@@ -55,11 +56,8 @@ struct DriverTestAccess {
         player.rootBoard = blank;
         player.pendingCommand = 0;
         player.pendingFen[0] = 0;
-        player.analyzing = false;
         player.stopRequested = false;
         player.stopCauses = 0;
-        player.timeLimit = 0;
-        player.maxDepth = 2;
         player.setHashSize(1);  // also clears the tables
         // The input is a new pipe on the same descriptor: start reading afresh.
         driver.reader.~LineReader();

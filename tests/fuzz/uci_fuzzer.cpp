@@ -47,11 +47,8 @@ struct UciTestAccess {
         player.rootBoard = blank;
         player.pendingCommand = 0;
         player.pendingFen[0] = 0;
-        player.analyzing = false;
         player.stopRequested = false;
         player.stopCauses = 0;
-        player.timeLimit = 0;
-        player.maxDepth = 2;
         player.setHashSize(1);
         player.setPosition(nullptr);
         driver.reader.~LineReader();

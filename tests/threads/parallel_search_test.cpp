@@ -52,18 +52,17 @@ TEST(ParallelSearch, StoppedAtRandomTimesPlaysLegalMoves) {
         for (const char* fen : Positions) {
             for (int round = 0; round < 3; ++round) {
                 ASSERT_TRUE(player.setPosition(fen));
-                player.setMaxDepth(DeepestSearch);
                 // By the clock, or by the driver after a few polls.
+                SearchLimits limits = toDepth(DeepestSearch);
                 if (round == 1) {
-                    player.timeLimit = 0;
                     pollsLeft = 1 + int(random() % 20);
                     player.setPollInput(stopAfterSomePolls);
                 } else {
-                    player.timeLimit = 1 + int(random() % 40);
+                    limits.timeLimit = 1 + int(random() % 40);
                     player.setPollInput(nullptr);
                 }
                 SearchResult result;
-                const bool found = player.think(result, nullptr);
+                const bool found = player.think(result, nullptr, limits);
                 ASSERT_TRUE(found) << threads << " threads, " << (fen ? fen : "start");
                 Board board = player.board;
                 EXPECT_TRUE(isLegal(board, result.bestMove)) << coordinates(result.bestMove);
@@ -74,32 +73,31 @@ TEST(ParallelSearch, StoppedAtRandomTimesPlaysLegalMoves) {
 }
 
 TEST(ParallelSearch, HelpersLeaveTheOneThreadSearchAsItWas) {
-    auto reference = playerAt(Positions[1], 7);
+    auto reference = playerAt(Positions[1]);
     SearchResult expected;
-    ASSERT_TRUE(reference->think(expected, nullptr));
+    ASSERT_TRUE(reference->think(expected, nullptr, toDepth(7)));
 
-    auto player = playerAt(Positions[1], 7);
+    auto player = playerAt(Positions[1]);
     player->setThreads(4);
     SearchResult threaded;
-    ASSERT_TRUE(player->think(threaded, nullptr));
+    ASSERT_TRUE(player->think(threaded, nullptr, toDepth(7)));
     EXPECT_GT(threaded.nodes, 0);
     // Back to one thread on a new game: the same search, node for node.
     player->setThreads(1);
     ASSERT_TRUE(player->setPosition(Positions[1]));
     SearchResult again;
-    ASSERT_TRUE(player->think(again, nullptr));
+    ASSERT_TRUE(player->think(again, nullptr, toDepth(7)));
     EXPECT_EQ(again.nodes, expected.nodes);
     EXPECT_TRUE(again.bestMove.sameAs(expected.bestMove));
     EXPECT_EQ(pvText(again), pvText(expected));
 }
 
 TEST(ParallelSearch, AnalysisAndSeveralLinesWithHelpers) {
-    auto player = playerAt(Positions[3], 6);
+    auto player = playerAt(Positions[3]);
     player->setThreads(3);
     player->rootChoice.lines = 3;
-    player->setAnalyzing(true);
     SearchResult result;
-    ASSERT_TRUE(player->think(result, nullptr));
+    ASSERT_TRUE(player->think(result, nullptr, analysisTo(6)));
     EXPECT_EQ(result.depth, 6);
     EXPECT_EQ(player->rootChoice.lineCount, 3);
     Board board = player->board;
@@ -116,8 +114,7 @@ TEST(ParallelSearch, ThreadCountsStartAndEndAtAnyTime) {
     }
     EXPECT_EQ(player.threadCount(), 2);
     ASSERT_TRUE(player.setPosition(nullptr));
-    player.setMaxDepth(4);
     SearchResult result;
-    EXPECT_TRUE(player.think(result, nullptr));
+    EXPECT_TRUE(player.think(result, nullptr, toDepth(4)));
     // The Player's end joins its helpers.
 }

@@ -7,11 +7,10 @@ namespace {
 
 int64_t benchNodes(Player& player, int positions, int depth) {
     int64_t total = 0;
-    player.setMaxDepth(depth);
     for (int i = 0; i < positions; ++i) {
         EXPECT_TRUE(player.setPosition(BenchPositions[i])) << BenchPositions[i];
         SearchResult result;
-        player.think(result, nullptr);
+        player.think(result, nullptr, morvane::testing::toDepth(depth));
         total += result.nodes;
     }
     return total;

@@ -10,16 +10,6 @@
 
 using namespace morvane;
 
-namespace {
-
-// A Player's limits right after construction.
-struct Limits {
-    int32_t timeLimit = 0;
-    int32_t maxDepth = 2;
-};
-
-}  // namespace
-
 TEST(ClockSettings, TimeLimitsFollowTheClock) {
     struct Case {
         const char* name;
@@ -42,9 +32,9 @@ TEST(ClockSettings, TimeLimitsFollowTheClock) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ClockSettings clock;
-        Limits limits;
-        clock.setLevel(c.level, 0, 0, limits.maxDepth);
-        clock.setTime(c.centiseconds, limits.maxDepth);
+        SearchLimits limits;
+        clock.setLevel(c.level, 0, 0, limits);
+        clock.setTime(c.centiseconds, limits);
         clock.computeTimeLimit(c.movesPlayed, limits.timeLimit);
         EXPECT_EQ(limits.timeLimit, c.expected);
         EXPECT_EQ(limits.maxDepth, 32);
@@ -68,9 +58,9 @@ TEST(ClockSettings, ExtraTimeShrinksTowardsTheTimeControl) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.movesPlayed);
         ClockSettings clock;
-        Limits limits;
-        clock.setLevel(c.level, 0, 0, limits.maxDepth);
-        clock.setTime(30000, limits.maxDepth);
+        SearchLimits limits;
+        clock.setLevel(c.level, 0, 0, limits);
+        clock.setTime(30000, limits);
         clock.computeTimeLimit(c.movesPlayed, limits.timeLimit);
         EXPECT_EQ(clock.grantExtraTime(c.movesPlayed, limits.timeLimit), c.grant);
         // One grant per search, even when it was 0.
@@ -83,9 +73,9 @@ TEST(ClockSettings, ExtraTimeShrinksTowardsTheTimeControl) {
 TEST(ClockSettings, ExtraTimeNeverSpendsTheLastQuarter) {
     // One move per period: the share is the whole clock.
     ClockSettings clock;
-    Limits limits;
-    clock.setLevel(1, 0, 0, limits.maxDepth);
-    clock.setTime(1000, limits.maxDepth);
+    SearchLimits limits;
+    clock.setLevel(1, 0, 0, limits);
+    clock.setTime(1000, limits);
     clock.computeTimeLimit(6, limits.timeLimit);
     EXPECT_EQ(limits.timeLimit, 2500);
     int32_t grant = clock.grantExtraTime(6, limits.timeLimit);
@@ -122,9 +112,9 @@ TEST(ClockSettings, IncrementsAndSuddenDeathPlanWithinTheClock) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ClockSettings clock;
-        Limits limits;
-        clock.setLevel(c.moves, c.base, c.increment, limits.maxDepth);
-        if (c.centiseconds >= 0) clock.setTime(c.centiseconds, limits.maxDepth);
+        SearchLimits limits;
+        clock.setLevel(c.moves, c.base, c.increment, limits);
+        if (c.centiseconds >= 0) clock.setTime(c.centiseconds, limits);
         clock.computeTimeLimit(c.movesPlayed, limits.timeLimit);
         EXPECT_EQ(limits.timeLimit, c.timeLimit);
         EXPECT_EQ(clock.grantExtraTime(c.movesPlayed, limits.timeLimit), c.grant);
@@ -168,9 +158,9 @@ TEST(ClockSettings, TheLagOfTheMovesToComeIsSetAside) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ClockSettings clock;
-        Limits limits;
-        clock.setLevel(c.moves, 60000, c.increment, limits.maxDepth);
-        clock.setClock(c.clock, limits.maxDepth);
+        SearchLimits limits;
+        clock.setLevel(c.moves, 60000, c.increment, limits);
+        clock.setClock(c.clock, limits);
         clock.lagReserve = c.lag;
         clock.computeTimeLimit(c.movesPlayed, limits.timeLimit);
         EXPECT_EQ(limits.timeLimit, c.timeLimit);
@@ -185,9 +175,9 @@ TEST(ClockSettings, TheLagOfTheMovesToComeIsSetAside) {
 }
 
 TEST(ClockSettings, NoExtraTimeWithoutAClock) {
-    Limits limits;
+    SearchLimits limits;
     ClockSettings fixedTime;
-    fixedTime.setMoveTime(5, limits.timeLimit, limits.maxDepth);
+    fixedTime.setMoveTime(5, limits);
     EXPECT_EQ(fixedTime.grantExtraTime(1, limits.timeLimit), 0);
     ClockSettings unknown;
     EXPECT_EQ(unknown.grantExtraTime(1, 0), 0);
@@ -200,14 +190,14 @@ namespace {
 
 // Applies a GUI's clock commands in order, "new" included, and gives the
 // limits of the next search.
-Limits limitsAfter(ClockSettings& clock, const std::vector<std::pair<std::string, int>>& commands) {
-    Limits limits;
+SearchLimits limitsAfter(ClockSettings& clock, const std::vector<std::pair<std::string, int>>& commands) {
+    SearchLimits limits;
     for (const auto& [word, n] : commands) {
-        if (word == "time") clock.setTime(n, limits.maxDepth);
-        if (word == "level") clock.setLevel(n, 0, 0, limits.maxDepth);
-        if (word == "st") clock.setMoveTime(n, limits.timeLimit, limits.maxDepth);
-        if (word == "sd") clock.setDepth(n, limits.timeLimit, limits.maxDepth);
-        if (word == "new") clock.clearDepth(limits.maxDepth);
+        if (word == "time") clock.setTime(n, limits);
+        if (word == "level") clock.setLevel(n, 0, 0, limits);
+        if (word == "st") clock.setMoveTime(n, limits);
+        if (word == "sd") clock.setDepth(n, limits);
+        if (word == "new") clock.clearDepth(limits);
     }
     clock.computeTimeLimit(0, limits.timeLimit);
     return limits;
@@ -247,7 +237,7 @@ TEST(ClockSettings, FixedDepthAndTimeLimitTheSearchTogether) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ClockSettings clock;
-        Limits limits = limitsAfter(clock, c.commands);
+        SearchLimits limits = limitsAfter(clock, c.commands);
         EXPECT_EQ(limits.timeLimit, c.timeLimit);
         EXPECT_EQ(limits.maxDepth, c.maxDepth);
     }
@@ -270,21 +260,21 @@ TEST(ClockSettings, SettingsWithoutTimeLeaveTheLimitAlone) {
 
 TEST(ClockSettings, HugeProtocolNumbersClamp) {
     ClockSettings clock;
-    Limits limits;
-    clock.setTime(INT_MAX, limits.maxDepth);
+    SearchLimits limits;
+    clock.setTime(INT_MAX, limits);
     EXPECT_EQ(clock.remainingTime, INT32_MAX);
-    clock.setTime(INT_MIN, limits.maxDepth);
+    clock.setTime(INT_MIN, limits);
     EXPECT_EQ(clock.remainingTime, 1);
     EXPECT_TRUE(clock.answersAtOnce());
-    clock.setMoveTime(INT_MAX, limits.timeLimit, limits.maxDepth);
+    clock.setMoveTime(INT_MAX, limits);
     EXPECT_EQ(clock.fixedMoveTime, INT32_MAX);
     EXPECT_EQ(limits.timeLimit, INT32_MAX);
-    clock.setMoveTime(INT_MIN, limits.timeLimit, limits.maxDepth);
+    clock.setMoveTime(INT_MIN, limits);
     EXPECT_EQ(clock.fixedMoveTime, 100);
 
     ClockSettings level;
-    level.setLevel(INT_MAX, INT64_MAX, INT64_MAX, limits.maxDepth);
-    level.setTime(INT_MAX, limits.maxDepth);
+    level.setLevel(INT_MAX, INT64_MAX, INT64_MAX, limits);
+    level.setTime(INT_MAX, limits);
     for (int played : {0, 1, INT_MAX}) {
         level.computeTimeLimit(played, limits.timeLimit);
         EXPECT_GE(limits.timeLimit, 0);

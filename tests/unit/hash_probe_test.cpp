@@ -91,11 +91,10 @@ TEST(HashProbe, QuiescenceHashMoveFallsBackToAWorthwhileMainMove) {
 }
 
 TEST(HashProbe, SearchWithoutProbingStillFindsTheLine) {
-    auto player = playerAt("r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1", 5);
+    auto player = playerAt("r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1");
     player->hashDisabled = true;
-    player->setAnalyzing(true);
     SearchResult result;
-    ASSERT_TRUE(player->think(result, nullptr));
+    ASSERT_TRUE(player->think(result, nullptr, analysisTo(5)));
     EXPECT_EQ(result.score, MateScore - 5);
     EXPECT_EQ(pvText(result), (std::vector<std::string>{"f6a6", "f7f6", "e5f6", "g8g7", "a6a8"}));
 }

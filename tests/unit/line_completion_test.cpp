@@ -33,9 +33,9 @@ void storeBest(MainHash& table, Board& board, const char* text) {
 }  // namespace
 
 TEST(LineCompletion, ACutLineGrowsWithLegalTableMovesAndTheTableIsOnlyRead) {
-    auto player = playerAt("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 7);
+    auto player = playerAt("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
     SearchResult result;
-    ASSERT_TRUE(player->think(result, nullptr));
+    ASSERT_TRUE(player->think(result, nullptr, toDepth(7)));
     Board board = player->board;
     const uint64_t key = board.hashKey;
     const std::vector<char> before = tableBytes(player->mainHash);

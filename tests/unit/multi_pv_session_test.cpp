@@ -196,11 +196,17 @@ TEST(MultiPvSession, XboardExclusionsDuringAnAnalysis) {
         }
         return moves;
     };
+    // The lines after the pong that follows the command: a line printed
+    // before the engine read the command may come after the command is sent.
+    int pings = 0;
     auto linesAfter = [&](EngineSession& engine, const std::string& command) {
-        const std::size_t from = engine.outputSoFar().size();
-        EXPECT_TRUE(engine.send(command + "\nping 1\n"));
+        const std::string pong = "pong " + std::to_string(++pings);
+        EXPECT_TRUE(engine.send(command + "\nping " + std::to_string(pings) + "\n"));
+        EXPECT_TRUE(engine.waitForLine(pong));
         engine.collect(0.6);
-        return firstMoves(engine.outputSoFar().substr(from));
+        const std::string output = engine.outputSoFar();
+        const std::size_t from = output.find(pong + "\n");
+        return firstMoves(from == std::string::npos ? std::string() : output.substr(from));
     };
     EngineSession engine;
     ASSERT_TRUE(engine.started());

@@ -143,3 +143,26 @@ TEST(ResourceFailure, SaveReplacesTheFileWhole) {
     ASSERT_TRUE(engine.send("quit\n"));
     EXPECT_EQ(engine.finish().exitCode, 0);
 }
+
+// Under 400 MB of address space 256 threads cannot all start: the user is
+// told how many run, and they search.
+TEST(ResourceFailure, ThreadsThatCannotStartAreSaid) {
+    if (AddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory needs more address space";
+    constexpr std::size_t Limit = std::size_t(400) << 20;
+    const EngineResult uci = runLimited(
+        "uci\nsetoption name Threads value 256\nisready\nposition startpos\ngo depth 6\nisready\nquit\n",
+        Limit);
+    ASSERT_EQ(uci.exitCode, 0) << uci.output;
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(uci.output, found,
+                                  std::regex("info string Threads 256: only ([0-9]+) could be started\n")))
+        << uci.output;
+    EXPECT_GE(std::stoi(found[1]), 1);
+    EXPECT_NE(uci.output.find("\nbestmove "), std::string::npos) << uci.output;
+
+    const EngineResult xboard = runLimited("xboard\nprotover 2\ncores 256\nsd 5\ngo\nquit\n", Limit);
+    ASSERT_EQ(xboard.exitCode, 0) << xboard.output;
+    EXPECT_TRUE(std::regex_search(xboard.output, std::regex("telluser cores 256: [0-9]+ used\n")))
+        << xboard.output;
+    EXPECT_NE(xboard.output.find("\nmove "), std::string::npos) << xboard.output;
+}

@@ -44,8 +44,8 @@ void scriptedPoll() {
     }
 }
 
-std::unique_ptr<Player> scriptedPlayer(const char* fen, int maxDepth, PollScript setup) {
-    auto player = playerAt(fen, maxDepth);
+std::unique_ptr<Player> scriptedPlayer(const char* fen, PollScript setup) {
+    auto player = playerAt(fen);
     script = setup;
     script.player = player.get();
     player->setPollInput(scriptedPoll);
@@ -57,29 +57,28 @@ std::unique_ptr<Player> scriptedPlayer(const char* fen, int maxDepth, PollScript
 TEST(SearchControl, MoveNowStopIsFinalEvenWithARequestPending) {
     // A status request left pending (no output), then "?": the request is
     // served, nothing is searched again.
-    auto player = scriptedPlayer(Busy, 32, {.stopAtCall = 2, .statusAtCall = 1});
+    auto player = scriptedPlayer(Busy, {.stopAtCall = 2, .statusAtCall = 1});
     SearchResult result;
-    EXPECT_TRUE(player->think(result, nullptr));
+    EXPECT_TRUE(player->think(result, nullptr, toDepth(32)));
     EXPECT_FALSE(result.bestMove.isEmpty());
     EXPECT_EQ(script.searchesAfterStop, 0);
     EXPECT_EQ(player->pendingCommand, 0);
 }
 
 TEST(SearchControl, FinalStopAfterAPositionChangeReturnsNoMove) {
-    auto player = scriptedPlayer(Busy, 32, {.stopAtCall = 1, .undoAtCall = 1});
+    auto player = scriptedPlayer(Busy, {.stopAtCall = 1, .undoAtCall = 1});
     play(player->board, "e1g1");
     SearchResult result;
-    EXPECT_FALSE(player->think(result, nullptr));
+    EXPECT_FALSE(player->think(result, nullptr, toDepth(32)));
     EXPECT_EQ(player->board.historyCount, 0);
     EXPECT_EQ(script.searchesAfterStop, 0);
 }
 
 TEST(SearchControl, PendingTakeBackRestartsAnAnalysisOnTheNewPosition) {
-    auto player = scriptedPlayer(Busy, 5, {.undoAtCall = 1});
-    player->setAnalyzing(true);
+    auto player = scriptedPlayer(Busy, {.undoAtCall = 1});
     play(player->board, "e1g1");
     SearchResult result;
-    ASSERT_TRUE(player->think(result, nullptr));
+    ASSERT_TRUE(player->think(result, nullptr, analysisTo(5)));
     EXPECT_EQ(player->board.historyCount, 0);
     EXPECT_EQ(result.depth, 5);
     // White is to move again: the move is White's, and legal here.
@@ -89,10 +88,10 @@ TEST(SearchControl, PendingTakeBackRestartsAnAnalysisOnTheNewPosition) {
 
 TEST(SearchControl, PendingTakeBackEndsAGameSearchWithoutAMove) {
     // The GUI says what to play after a take-back: nothing is searched again.
-    auto player = scriptedPlayer(Busy, 5, {.undoAtCall = 1});
+    auto player = scriptedPlayer(Busy, {.undoAtCall = 1});
     play(player->board, "e1g1");
     SearchResult result;
-    EXPECT_FALSE(player->think(result, nullptr));
+    EXPECT_FALSE(player->think(result, nullptr, toDepth(5)));
     EXPECT_EQ(player->board.historyCount, 0);
     EXPECT_EQ(player->pendingCommand, 0);
     EXPECT_EQ(script.calls, 1);
@@ -100,20 +99,20 @@ TEST(SearchControl, PendingTakeBackEndsAGameSearchWithoutAMove) {
 
 TEST(SearchControl, StoppedFirstIterationStillGivesAMove) {
     // So many captures that the first iteration polls.
-    auto player = scriptedPlayer("qqqqkqqq/8/8/8/8/8/8/QQQQKQQQ w - - 0 1", 8, {.stopAfterFirstRootMove = 1});
+    auto player = scriptedPlayer("qqqqkqqq/8/8/8/8/8/8/QQQQKQQQ w - - 0 1", {.stopAfterFirstRootMove = 1});
     SearchResult result;
-    ASSERT_TRUE(player->think(result, nullptr));
+    ASSERT_TRUE(player->think(result, nullptr, toDepth(8)));
     EXPECT_GE(script.nodesAtStop, 0);
     EXPECT_EQ(result.depth, 1);
     EXPECT_FALSE(result.bestMove.isEmpty());
 }
 
 TEST(SearchControl, StatusRequestPrintsOneLineAndTheSearchGoesOn) {
-    auto player = scriptedPlayer(Busy, 5, {.statusAtCall = 2});
+    auto player = scriptedPlayer(Busy, {.statusAtCall = 2});
     std::ostringstream out;
     XboardOutput lines(out);
     SearchResult result;
-    ASSERT_TRUE(player->think(result, &lines));
+    ASSERT_TRUE(player->think(result, &lines, toDepth(5)));
     EXPECT_EQ(result.depth, 5);
     const std::string text = out.str();
     const size_t at = text.find("stat01: ");
@@ -224,21 +223,20 @@ class SlowStream : public std::ostream {
 TEST(SearchControl, NoNewIterationAfterTheTimeIsUp) {
     // The first iterations take far fewer nodes than a poll interval, so
     // only the check between iterations sees that the time is up.
-    auto player = playerAt(nullptr, 8);
-    player->timeLimit = 10;
+    auto player = playerAt(nullptr);
     SlowStream out;
     XboardOutput lines(out);
     SearchResult result;
-    ASSERT_TRUE(player->think(result, &lines));
+    ASSERT_TRUE(player->think(result, &lines, toDepth(8, 10)));
     EXPECT_EQ(result.depth, 1);
     EXPECT_LT(result.nodes, PollInterval);
 }
 
 TEST(SearchControl, RootCopyCarriesTheGameHistory) {
-    auto player = playerAt(nullptr, 3);
+    auto player = playerAt(nullptr);
     for (const char* move : {"g1f3", "g8f6", "f3g1", "f6g8"}) play(player->board, move);
     SearchResult result;
-    ASSERT_TRUE(player->think(result, nullptr));
+    ASSERT_TRUE(player->think(result, nullptr, toDepth(3)));
     ASSERT_NE(player->rootBoard.history, player->board.history);
     ASSERT_EQ(player->rootBoard.historyCount, 4);
     for (int i = 0; i < 4; ++i) {
@@ -249,13 +247,14 @@ TEST(SearchControl, RootCopyCarriesTheGameHistory) {
 
 TEST(PlayerSettings, SettersAndRequests) {
     Player player;
-    EXPECT_EQ(player.maxDepth, 2);
+    EXPECT_EQ(player.currentLimits().maxDepth, 2);
+    SearchLimits limits;
     for (int refused : {0, 33, -1}) {
-        player.setMaxDepth(refused);
-        EXPECT_EQ(player.maxDepth, 2);
+        limits.limitDepth(refused);
+        EXPECT_EQ(limits.maxDepth, 2);
     }
-    player.setMaxDepth(32);
-    EXPECT_EQ(player.maxDepth, 32);
+    limits.limitDepth(32);
+    EXPECT_EQ(limits.maxDepth, 32);
 
     player.requestNewGame();
     player.requestUndo();
@@ -302,10 +301,10 @@ TEST(PlayerSettings, HashSizeExponentRule) {
 }
 
 TEST(PlayerSettings, RefusedPositionChangesNothing) {
-    auto player = playerAt(nullptr, 4);
+    auto player = playerAt(nullptr);
     play(player->board, "e2e4");
     SearchResult result;
-    ASSERT_TRUE(player->think(result, nullptr));
+    ASSERT_TRUE(player->think(result, nullptr, toDepth(4)));
     const uint64_t key = player->board.hashKey;
     const HashItem stored = player->mainHash.load(key);
     const uint32_t raises = player->history->at(result.bestMove.from, result.bestMove.to).alphaRaises;
@@ -354,8 +353,7 @@ TEST(SearchControl, ClockStopsEvenTheFirstRootMoveAndPlaysTheBestKnown) {
     const char* crowded = "KQQQQQQQ/QQRRBBNN/qqrrbbnn/qqqqqqq1/8/8/8/7k w - - 0 1";
     for (bool withHashMove : {false, true}) {
         SCOPED_TRACE(withHashMove ? "a hash move" : "no hash move");
-        auto player = playerAt(crowded, 8);
-        player->timeLimit = 50;
+        auto player = playerAt(crowded);
         Move expected = player->bestKnownMove();
         ASSERT_FALSE(expected.isEmpty());
         if (withHashMove) {
@@ -375,7 +373,7 @@ TEST(SearchControl, ClockStopsEvenTheFirstRootMoveAndPlaysTheBestKnown) {
             ASSERT_TRUE(player->bestKnownMove().sameAs(expected));
         }
         SearchResult result;
-        ASSERT_TRUE(player->think(result, nullptr));
+        ASSERT_TRUE(player->think(result, nullptr, toDepth(8, 50)));
         EXPECT_EQ(result.depth, 0);
         EXPECT_TRUE(result.bestMove.sameAs(expected));
         EXPECT_TRUE(player->board.isPseudoLegal(result.bestMove));
@@ -405,36 +403,34 @@ TEST(SearchControl, RequestsThatChangeNothingStillSearchAgain) {
     // Each request is left at the first poll of the first search.
     // A second search of the same position meets warm tables: its count
     // tells which search a result comes from.
-    auto baseline = scriptedPlayer(Busy, 5, {});
+    auto baseline = scriptedPlayer(Busy, {});
     SearchResult result;
-    ASSERT_TRUE(baseline->think(result, nullptr));
+    ASSERT_TRUE(baseline->think(result, nullptr, toDepth(5)));
     const int64_t firstSearch = result.nodes;
-    ASSERT_TRUE(baseline->think(result, nullptr));
+    ASSERT_TRUE(baseline->think(result, nullptr, toDepth(5)));
     const int64_t secondSearch = result.nodes;
     ASSERT_NE(firstSearch, secondSearch);
 
     // In an analysis, a take-back with no move to take back stops the
     // search, which then runs again in full.
-    auto undo = scriptedPlayer(Busy, 5, {.undoAtCall = 1});
-    undo->setAnalyzing(true);
-    ASSERT_TRUE(undo->think(result, nullptr));
+    auto undo = scriptedPlayer(Busy, {.undoAtCall = 1});
+    ASSERT_TRUE(undo->think(result, nullptr, analysisTo(5)));
     EXPECT_EQ(undo->pendingCommand, 0);
     EXPECT_EQ(undo->board.historyCount, 0);
     EXPECT_EQ(result.depth, 5);
 
     // A status request without output stays pending through the search and
     // is cleared afterwards; the search runs once more.
-    auto status = scriptedPlayer(Busy, 5, {.statusAtCall = 1});
-    ASSERT_TRUE(status->think(result, nullptr));
+    auto status = scriptedPlayer(Busy, {.statusAtCall = 1});
+    ASSERT_TRUE(status->think(result, nullptr, toDepth(5)));
     EXPECT_EQ(status->pendingCommand, 0);
     EXPECT_EQ(result.nodes, secondSearch);
 
     // A new position received with no text keeps the game.
-    auto player = scriptedPlayer(Busy, 5, {});
-    player->setAnalyzing(true);
+    auto player = scriptedPlayer(Busy, {});
     const uint64_t key = player->board.hashKey;
     player->savePendingFen("");
-    ASSERT_TRUE(player->think(result, nullptr));
+    ASSERT_TRUE(player->think(result, nullptr, analysisTo(5)));
     EXPECT_EQ(player->board.hashKey, key);
     EXPECT_EQ(player->pendingCommand, 0);
 }
@@ -455,7 +451,7 @@ void dropInIterationFive() {
     Player& player = *drop.player;
     if (drop.dropped || player.iterationDepth != 5 || !player.bestMoveConfirmed) return;
     drop.dropped = true;
-    player.timeLimit = 1;
+    player.setTimeLimit(1);
     drop.result->score = int16_t(drop.result->score + 500);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
@@ -469,17 +465,17 @@ int grantTime() {
 }  // namespace
 
 TEST(SearchControl, ClockStopAfterAScoreDropIsExtendedAndRepeatsTheDepth) {
-    auto player = playerAt(Busy, 6);
+    auto player = playerAt(Busy);
     SearchResult result;
     drop = {player.get(), &result};
     player->setPollInput(dropInIterationFive);
     player->setExtraTime(grantTime);
     std::ostringstream out;
     XboardOutput thinking(out);
-    ASSERT_TRUE(player->think(result, &thinking));
+    ASSERT_TRUE(player->think(result, &thinking, toDepth(6)));
     ASSERT_TRUE(drop.dropped);
     EXPECT_EQ(drop.grants, 1);
-    EXPECT_EQ(player->timeLimit, 1 + Grant);
+    EXPECT_EQ(player->currentLimits().timeLimit, 1 + Grant);
     EXPECT_EQ(result.depth, 6);
     // The stopped run of depth 5 is not recorded; its second run is.
     std::istringstream lines(out.str());
@@ -551,14 +547,14 @@ void newPositionMidIteration() {
 }  // namespace
 
 TEST(SearchControl, NoThinkingLineOfAPositionLeftBehind) {
-    auto player = playerAt(Busy, 6);
+    auto player = playerAt(Busy);
     positionChanger = player.get();
     player->setPollInput(newPositionMidIteration);
     std::ostringstream out;
     XboardOutput thinking(out);
     SearchResult result;
     // A game's search ends on the new position without a move.
-    EXPECT_FALSE(player->think(result, &thinking));
+    EXPECT_FALSE(player->think(result, &thinking, toDepth(6)));
     ASSERT_TRUE(positionChanged);
     // Depths 1 to 4 of the old position, none of the stopped fifth.
     std::istringstream lines(out.str());
@@ -571,8 +567,8 @@ TEST(SearchControl, NoThinkingLineOfAPositionLeftBehind) {
 TEST(SearchControl, AStoppingSearchReadsNoMoreInput) {
     // "?" on the third poll: no poll reads input after it, whatever the
     // node count.
-    auto player = scriptedPlayer(Busy, 32, {.stopAtCall = 3});
+    auto player = scriptedPlayer(Busy, {.stopAtCall = 3});
     SearchResult result;
-    EXPECT_TRUE(player->think(result, nullptr));
+    EXPECT_TRUE(player->think(result, nullptr, toDepth(32)));
     EXPECT_EQ(script.calls, 3);
 }

@@ -19,9 +19,8 @@ TEST(SearchRules, EveryRuleFiresOnBenchPositions) {
     Player player;
     for (const Search& search : searches) {
         ASSERT_TRUE(player.setPosition(BenchPositions[search.position]));
-        player.setMaxDepth(search.depth);
         SearchResult result;
-        player.think(result, nullptr);
+        player.think(result, nullptr, morvane::testing::toDepth(search.depth));
     }
     for (int rule = 0; rule < int(SearchRule::Count); ++rule) {
         EXPECT_GT(searchCounters.fired[rule].load(), 0u) << searchRuleName(SearchRule(rule));

@@ -34,17 +34,16 @@ TEST(Search, FindsForcedMatesWithTheirLinesAndPlyScores) {
     for (const Case& c : cases) {
         const int plies = int(c.line.size());
         // In analysis the search runs to the mate's full length and keeps its line.
-        auto player = playerAt(c.fen, plies);
-        player->setAnalyzing(true);
+        auto player = playerAt(c.fen);
         SearchResult result;
-        ASSERT_TRUE(player->think(result, nullptr)) << c.fen;
+        ASSERT_TRUE(player->think(result, nullptr, analysisTo(plies))) << c.fen;
         EXPECT_EQ(result.score, MateScore - plies) << c.fen;
         EXPECT_EQ(pvText(result), c.line) << c.fen;
 
         // Outside analysis the search ends on the mate score.
-        auto quick = playerAt(c.fen, 8);
+        auto quick = playerAt(c.fen);
         SearchResult stopped;
-        ASSERT_TRUE(quick->think(stopped, nullptr));
+        ASSERT_TRUE(quick->think(stopped, nullptr, toDepth(8)));
         EXPECT_EQ(stopped.score, MateScore - plies) << c.fen;
         EXPECT_EQ(coordinates(stopped.bestMove), c.line[0]) << c.fen;
         EXPECT_LT(stopped.depth, 8) << c.fen;
@@ -52,53 +51,52 @@ TEST(Search, FindsForcedMatesWithTheirLinesAndPlyScores) {
 }
 
 TEST(Search, TakesTheHangingQueenAndLeavesThePoisonedOne) {
-    auto hanging = playerAt("rnb1kbnr/pppp1ppp/8/4p3/4P2q/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", 5);
+    auto hanging = playerAt("rnb1kbnr/pppp1ppp/8/4p3/4P2q/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
     SearchResult result;
-    ASSERT_TRUE(hanging->think(result, nullptr));
+    ASSERT_TRUE(hanging->think(result, nullptr, toDepth(5)));
     EXPECT_EQ(coordinates(result.bestMove), "f3h4");
     EXPECT_GT(result.score, 700);
 
     // Rook takes queen walks into a back-rank mate.
-    auto poisoned = playerAt("4r1k1/3q1ppp/8/8/8/8/2Q2PPP/3R2K1 w - - 0 1", 5);
-    ASSERT_TRUE(poisoned->think(result, nullptr));
+    auto poisoned = playerAt("4r1k1/3q1ppp/8/8/8/8/2Q2PPP/3R2K1 w - - 0 1");
+    ASSERT_TRUE(poisoned->think(result, nullptr, toDepth(5)));
     EXPECT_NE(coordinates(result.bestMove), "d1d7");
     EXPECT_GT(result.score, -100);
 }
 
 TEST(Search, AvoidsStalemateWhenWinning) {
     // Queen takes rook stalemates the bare king; the win is elsewhere.
-    auto player = playerAt("k7/2Q5/1K6/8/8/8/8/2r5 w - - 0 1", 4);
+    auto player = playerAt("k7/2Q5/1K6/8/8/8/8/2r5 w - - 0 1");
     SearchResult result;
-    ASSERT_TRUE(player->think(result, nullptr));
+    ASSERT_TRUE(player->think(result, nullptr, toDepth(4)));
     EXPECT_NE(coordinates(result.bestMove), "c7c1");
     EXPECT_GT(result.score, 500);
 
     // With no move at all the search finds nothing and says so.
-    auto stalemated = playerAt("k7/2Q5/1K6/8/8/8/8/8 b - - 0 1", 4);
-    EXPECT_FALSE(stalemated->think(result, nullptr));
+    auto stalemated = playerAt("k7/2Q5/1K6/8/8/8/8/8 b - - 0 1");
+    EXPECT_FALSE(stalemated->think(result, nullptr, toDepth(4)));
     EXPECT_TRUE(result.bestMove.isEmpty());
     EXPECT_EQ(result.depth, 0);
 }
 
 TEST(Search, SingleLegalMoveIsAnsweredAfterOneIteration) {
-    auto player = playerAt("k7/8/8/8/8/8/1q6/K7 w - - 0 1", 6);
+    auto player = playerAt("k7/8/8/8/8/8/1q6/K7 w - - 0 1");
     SearchResult result;
-    ASSERT_TRUE(player->think(result, nullptr));
+    ASSERT_TRUE(player->think(result, nullptr, toDepth(6)));
     EXPECT_EQ(coordinates(result.bestMove), "a1b2");
     EXPECT_EQ(result.depth, 1);
 
     // Analysis keeps going.
-    player->setAnalyzing(true);
-    ASSERT_TRUE(player->think(result, nullptr));
+    ASSERT_TRUE(player->think(result, nullptr, analysisTo(6)));
     EXPECT_EQ(result.depth, 6);
 }
 
 TEST(Search, MaxDepthOneRunsOneIteration) {
-    auto player = playerAt(nullptr, 1);
+    auto player = playerAt(nullptr);
     std::ostringstream out;
     XboardOutput thinking(out);
     SearchResult result;
-    ASSERT_TRUE(player->think(result, &thinking));
+    ASSERT_TRUE(player->think(result, &thinking, toDepth(1)));
     EXPECT_EQ(result.depth, 1);
     const std::string text = out.str();
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
@@ -106,11 +104,11 @@ TEST(Search, MaxDepthOneRunsOneIteration) {
 }
 
 TEST(Search, ThinkingLineCarriesDepthScoreTimeNodesAndLine) {
-    auto player = playerAt("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 3);
+    auto player = playerAt("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
     std::ostringstream out;
     XboardOutput thinking(out);
     SearchResult result;
-    ASSERT_TRUE(player->think(result, &thinking));
+    ASSERT_TRUE(player->think(result, &thinking, toDepth(3)));
     std::istringstream line(out.str());
     int depth, score, elapsed;
     long long nodes;
@@ -148,11 +146,11 @@ TEST(Search, ThinkingLinesWriteMatesInMoves) {
 
 TEST(Search, RepetitionIsScoredAsDraw) {
     // A queen down, Black can repeat the position a third time.
-    auto player = playerAt("4k3/8/7n/8/8/8/8/1N1QK3 b - - 0 1", 5);
+    auto player = playerAt("4k3/8/7n/8/8/8/8/1N1QK3 b - - 0 1");
     for (const char* move : {"h6g8", "b1c3", "g8f6", "c3b1", "f6g8", "b1c3", "g8f6", "c3b1"})
         play(player->board, move);
     SearchResult result;
-    ASSERT_TRUE(player->think(result, nullptr));
+    ASSERT_TRUE(player->think(result, nullptr, toDepth(5)));
     EXPECT_EQ(coordinates(result.bestMove), "f6g8");
     EXPECT_EQ(result.score, 0);
     EXPECT_EQ(player->board.historyCount, 8);  // the board is left as found
@@ -193,12 +191,12 @@ TEST(Search, PollsAtTheFirstPointAtOrPastEachInterval) {
                  {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 10}};
     for (const auto [fen, depth] : cases) {
         SCOPED_TRACE(fen ? fen : "startpos");
-        auto player = playerAt(fen, depth);
+        auto player = playerAt(fen);
         polledPlayer = player.get();
         pollNodes.clear();
         player->setPollInput(recordPoll);
         SearchResult result;
-        ASSERT_TRUE(player->think(result, nullptr));
+        ASSERT_TRUE(player->think(result, nullptr, toDepth(depth)));
         ASSERT_GT(result.nodes, 8 * PollInterval);
         EXPECT_EQ(int64_t(pollNodes.size()), result.nodes / PollInterval);
         for (std::size_t k = 0; k < pollNodes.size(); ++k) {
@@ -264,10 +262,10 @@ TEST(Search, TimedSearchReadsTheClockBetweenPolls) {
     player->setPollInput(countPoll);
     player->startClock = clockMilliseconds() - 100;
     player->nodes = 3 * ClockCheckInterval - 1;
-    player->timeLimit = 0;
+    player->setTimeLimit(0);
     player->pollSearch();
     EXPECT_FALSE(player->stopRequested);  // no limit, no clock
-    player->timeLimit = 50;
+    player->setTimeLimit(50);
     player->pollSearch();
     EXPECT_FALSE(player->stopRequested);  // no multiple of the interval passed since
     // Two nodes counted between polling points pass the multiple.
