@@ -160,6 +160,9 @@ class Player : private TableOwner, public SearchWorker {
     bool singleThread = false;
 
   private:
+    // The helpers to the count wanted, fewer when not all can start.
+    void startWantedHelpers();
+
     SearchThreads helpers;
     int threadsWanted = 1;
     bool inThink = false;

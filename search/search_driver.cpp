@@ -49,8 +49,12 @@ bool Player::serveRequest() {
 
 int Player::setThreads(int count) {
     threadsWanted = std::clamp(count, 1, MaxSearchThreads);
-    if (!inThink) threadsWanted = 1 + helpers.resize(threadsWanted - 1);
+    if (!inThink) startWantedHelpers();
     return threadsWanted;
+}
+
+void Player::startWantedHelpers() {
+    if (helpers.count() != threadsWanted - 1) threadsWanted = 1 + helpers.resize(threadsWanted - 1);
 }
 
 bool Player::think(SearchResult& result, SearchOutput* out, const SearchLimits& given) {
@@ -84,7 +88,7 @@ bool Player::think(SearchResult& result, SearchOutput* out, const SearchLimits& 
     output = nullptr;
     inThink = false;
     // A change of threads asked for meanwhile.
-    if (helpers.count() != threadsWanted - 1) threadsWanted = 1 + helpers.resize(threadsWanted - 1);
+    startWantedHelpers();
     return found;
 }
 
@@ -185,7 +189,7 @@ bool Player::searchRoot(SearchResult& result) {
     // Every move left out: nothing to search and nothing to show.
     if (rootMoveCount == 0 && rootChoice.excluded.count > 0) return false;
 
-    if (helpers.count() != threadsWanted - 1) threadsWanted = 1 + helpers.resize(threadsWanted - 1);
+    startWantedHelpers();
     if (!singleThread) helpers.start(*this, std::min(limits.maxDepth, DeepestSearch));
 
     iterationDepth = 1;
