@@ -2,6 +2,7 @@
 // engine binary over both protocols.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -198,27 +199,35 @@ TEST(MultiPvSession, XboardExclusionsDuringAnAnalysis) {
     };
     // The lines after the pong that follows the command: a line printed
     // before the engine read the command may come after the command is sent.
+    // Where lines are due, up to the first of them (a slow build takes a
+    // while to finish a depth); where none are, 0.6 s of silence.
     int pings = 0;
-    auto linesAfter = [&](EngineSession& engine, const std::string& command) {
+    auto linesAfter = [&](EngineSession& engine, const std::string& command, bool linesDue = true) {
         const std::string pong = "pong " + std::to_string(++pings);
         EXPECT_TRUE(engine.send(command + "\nping " + std::to_string(pings) + "\n"));
         EXPECT_TRUE(engine.waitForLine(pong));
-        engine.collect(0.6);
-        const std::string output = engine.outputSoFar();
-        const std::size_t from = output.find(pong + "\n");
-        return firstMoves(from == std::string::npos ? std::string() : output.substr(from));
+        auto after = [&] {
+            const std::string output = engine.outputSoFar();
+            const std::size_t from = output.find(pong + "\n");
+            return firstMoves(from == std::string::npos ? std::string() : output.substr(from));
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (linesDue && after().empty() && std::chrono::steady_clock::now() < deadline)
+            engine.collect(0.05);
+        engine.collect(linesDue ? 0.2 : 0.6);
+        return after();
     };
     EngineSession engine;
     ASSERT_TRUE(engine.started());
     ASSERT_TRUE(engine.send("xboard\nprotover 2\nnew\nforce\ne2e4\npost\nanalyze\n"));
     engine.collect(0.3);
     for (const std::string& move : linesAfter(engine, "exclude e7e5")) EXPECT_NE(move, "e5");
-    EXPECT_TRUE(linesAfter(engine, "exclude all").empty());
+    EXPECT_TRUE(linesAfter(engine, "exclude all", false).empty());
     for (const std::string& move : linesAfter(engine, "include g8f6")) EXPECT_EQ(move, "Nf6");
     const std::vector<std::string> all = linesAfter(engine, "include all");
     EXPECT_FALSE(all.empty());
     // A move empties the set: the next position is analysed in full.
-    linesAfter(engine, "exclude all");
+    linesAfter(engine, "exclude all", false);
     EXPECT_FALSE(linesAfter(engine, "g8f6").empty());
     ASSERT_TRUE(engine.send("exclude e9e5\nexit\nexclude e7e5\nquit\n"));
     const std::string output = engine.finish().output;
