@@ -275,19 +275,38 @@ TEST(XboardDialect, PeriodsCountedFromBlackToMove) {
     // its extra time at most 0.18 of it); had it taken that move for the
     // last of the old period, it would spend a quarter of its new clock.
     // The periods are short so that a game seldom ends before the first.
-    XboardRun run = runXboard(
-        "periods",
-        "-mg 2 -lpf input -lpi 1 -tc 0:04 -mps 10 -matchPause 500 -quietPlay true -autoCallFlag true"
-        " -testLegality true -testClaims true -checkMates true -materialDraws true -adjudicateDrawMoves 14",
-        true, 120, "rnbqkb1r/pppppppp/5n2/8/2PP4/8/PP2PPPP/RNBQKBNR b KQkq c3 0 2\n");
-    const std::vector<GameRecord> games = parseGames(run.pgn);
+    // A period begins where the clock before a move exceeds the one before
+    // the move before it.
+    auto periodsOf = [](const std::vector<TimedMove>& played) {
+        int periods = 0;
+        for (size_t i = 1; i < played.size(); ++i)
+            if (played[i].clock > played[i - 1].clock) ++periods;
+        return periods;
+    };
+    XboardRun run;
+    std::vector<GameRecord> games;
+    std::vector<std::vector<TimedMove>> moves;
+    // A game can end before its first period is over (the opponent's flag
+    // on a loaded machine): then the match is played once more.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt > 0) {
+            std::cout << "a game ended in its first period: the match again" << std::endl;
+            fs::remove_all(run.dir);
+        }
+        run = runXboard(
+            "periods",
+            "-mg 2 -lpf input -lpi 1 -tc 0:04 -mps 10 -matchPause 500 -quietPlay true -autoCallFlag true"
+            " -testLegality true -testClaims true -checkMates true -materialDraws true -adjudicateDrawMoves "
+            "14",
+            true, 120, "rnbqkb1r/pppppppp/5n2/8/2PP4/8/PP2PPPP/RNBQKBNR b KQkq c3 0 2\n");
+        games = parseGames(run.pgn);
+        moves = timedMoves(run.debug);
+        if (moves.size() == 2 && periodsOf(moves[0]) > 0 && periodsOf(moves[1]) > 0) break;
+    }
     ASSERT_EQ(games.size(), 2u) << keptIn(run);
-    const std::vector<std::vector<TimedMove>> moves = timedMoves(run.debug);
     ASSERT_EQ(moves.size(), 2u) << keptIn(run);
     for (size_t g = 0; g < games.size(); ++g) {
         EXPECT_EQ(faultOf(games[g], "morvane"), "") << "game " << g + 1 << "\n" << keptIn(run);
-        // A period begins where the clock before a move exceeds the one
-        // before the move before it.
         int periods = 0;
         for (size_t i = 1; i < moves[g].size(); ++i) {
             if (moves[g][i].clock <= moves[g][i - 1].clock) continue;
