@@ -164,16 +164,37 @@ int16_t SearchWorker::alphaBeta(int depth, int ply, int alpha, int beta, bool re
         }
         if (!stopRequested && alpha < beta) {
             MovesGenerator generator(board, *history, depth, ply, plies[ply].bestMove);
+            // With other threads on the position, a move one of them is
+            // searching waits until the node's other moves are done; the
+            // first move of a node never waits.
+            const bool splits = splitsMoves && ply > 0 && ply < PutOffPlies && depth >= PutOffDepth;
+            const uint64_t key = board.hashKey;
+            int putOffCount = 0;
             while (!stopRequested && alpha < beta) {
                 Move& move = generator.nextMove();
                 if (move.to < 0) break;
                 if (listHolds(list, listCount, move)) continue;
                 if (ply == 0 && !isRootMoveToSearch(move, movesSearched)) continue;
+                if (splits && movesSearched > 0 && putOffCount < MaxPutOffMoves &&
+                    busyMoves.busyElsewhere(key, move, threadNumber)) {
+                    putOff[ply][putOffCount++] = move;
+                    continue;
+                }
                 pollSearch();
                 if (stopRequested) break;
-                if (searchMove(depth, ply, alpha, beta, move, movesSearched, reductionFlag))
-                    return int16_t(beta - 1);
+                BusyMoves::Mark mark;
+                if (splits) mark = busyMoves.enter(key, move, threadNumber);
+                const bool threatReturn =
+                    searchMove(depth, ply, alpha, beta, move, movesSearched, reductionFlag);
+                BusyMoves::leave(mark);
+                if (threatReturn) return int16_t(beta - 1);
                 if (ply == 0) rootMovesSearched = movesSearched;
+            }
+            for (int i = 0; i < putOffCount && !stopRequested && alpha < beta; ++i) {
+                pollSearch();
+                if (stopRequested) break;
+                if (searchMove(depth, ply, alpha, beta, putOff[ply][i], movesSearched, reductionFlag))
+                    return int16_t(beta - 1);
             }
         }
     }

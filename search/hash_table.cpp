@@ -117,6 +117,22 @@ void writeMain(HashItem& item, uint64_t key, int score, int depth, int ply, Boun
     item.bestMove = move;
 }
 
+// A paired table's store of a position neither slot holds replaces the item
+// worth less: one of an earlier search, else the shallower.
+void storeNewInPair(MainHash& table, uint64_t key, const HashItem& first, int score, int depth, int ply,
+                    Bound bound, PackedMove move) {
+    const HashItem second = table.loadPartner(key);
+    auto worth = [&table](const HashItem& item) { return item.age == table.age ? int(item.depth) : -1; };
+    const bool takesFirst = worth(first) <= worth(second);
+    HashItem item = takesFirst ? first : second;
+    writeMain(item, key, score, depth, ply, bound, move);
+    item.age = table.age;
+    if (takesFirst)
+        table.store(key, item);
+    else
+        table.storePartner(key, item);
+}
+
 }  // namespace
 
 int probeMainItem(const MainHash& table, uint64_t key, int depth, int ply, int alpha, int beta) {
@@ -134,20 +150,31 @@ int probeMainItem(const MainHash& table, uint64_t key, int depth, int ply, int a
 void storeMain(MainHash& table, uint64_t key, int score, int depth, int ply, Bound bound, PackedMove move) {
     HashItem item = table.load(key);
     const int d = storedDepth(depth);
+    if (table.paired && item.key != key) {
+        storeNewInPair(table, key, item, score, d, ply, bound, move);
+        return;
+    }
     if (d < int(item.depth)) return;
     if (bound == Upper) {
         if (item.bound != Empty && score >= item.score) return;
         if (d == int(item.depth) && holdsScore(item.bound)) return;
     }
     writeMain(item, key, score, d, ply, bound, move);
+    item.age = table.age;
     table.store(key, item);
 }
 
 void storeMainMove(MainHash& table, uint64_t key, PackedMove move, int depth, int ply, int score, int beta) {
     HashItem item = table.load(key);
     const int d = storedDepth(depth);
+    const Bound bound = score < beta ? Exact : Lower;
+    if (table.paired && item.key != key) {
+        storeNewInPair(table, key, item, score, d, ply, bound, move);
+        return;
+    }
     if (d < int(item.depth)) return;
-    writeMain(item, key, score, d, ply, score < beta ? Exact : Lower, move);
+    writeMain(item, key, score, d, ply, bound, move);
+    item.age = table.age;
     table.store(key, item);
 }
 

@@ -50,7 +50,9 @@ struct HashItem {
     PackedMove refutedMove = NoPackedMove;
     PackedMove olderMoves[2] = {NoPackedMove, NoPackedMove};
 
-    uint32_t unused = 0;
+    // The search that wrote the item, counted only while the table keeps
+    // pairs (see HashTable::paired).
+    uint32_t age = 0;
 
     // The memory budget counts 32 bytes per item; the last word is padding.
     static constexpr int Words = 4;
@@ -93,6 +95,12 @@ void* allocateTableMemory(size_t bytes);
 // is the key XORed with the others: an item that another thread was writing
 // while it was read decodes to a key no position has, so it is a miss, never
 // a wrong answer.
+//
+// With more than one search thread the main table keeps pairs: a position's
+// item may lie in either slot of its cache line, and a new position takes
+// the place of the item worth less. Threads fill a table many times faster
+// than one, and a slot that only ever takes deeper items would soon refuse
+// nearly every item near the leaves, where the threads need them most.
 template <typename Item>
 struct HashTable {
     struct Slot {
@@ -101,14 +109,41 @@ struct HashTable {
     std::unique_ptr<Slot[], TableMemoryRelease> slots;
     int32_t log2Size = 0;
     int32_t mask = 0;
+    // Off, a key has one slot, as the rules have it; set while helper
+    // threads search with the table.
+    bool paired = false;
+    // Which search is writing, counted while paired.
+    uint32_t age = 0;
 
     // Every item back to its initial state, 2^exponent of them. Memory is
     // reused when the size does not change. False (table unchanged) when the
     // allocation fails.
     bool create(int exponent);
-    // The item in key's slot, of whatever position it holds.
+    // The item in key's slot, of whatever position it holds; when paired,
+    // the item of key's position in either slot of the pair.
     Item load(uint64_t key) const {
-        const Slot& slot = slotOf(key);
+        const Item first = loadSlot(slotOf(key));
+        if (!paired || first.key == key) return first;
+        const Item second = loadSlot(partnerOf(key));
+        return second.key == key ? second : first;
+    }
+    // Into the slot that holds the item's position: key's own one unless,
+    // paired, the other holds it.
+    void store(uint64_t key, const Item& item) {
+        Slot& own = slotOf(key);
+        if (paired && loadSlot(own).key != item.key && loadSlot(partnerOf(key)).key == item.key)
+            storeSlot(partnerOf(key), item);
+        else
+            storeSlot(own, item);
+    }
+    // The other slot of key's pair.
+    Item loadPartner(uint64_t key) const { return loadSlot(partnerOf(key)); }
+    void storePartner(uint64_t key, const Item& item) { storeSlot(partnerOf(key), item); }
+    const void* address(uint64_t key) const { return &slotOf(key); }
+    int64_t size() const { return int64_t(1) << log2Size; }
+
+  private:
+    static Item loadSlot(const Slot& slot) {
         uint64_t data[Item::DataWords];
         uint64_t check = slot.words[0].load(std::memory_order_relaxed);
         for (int i = 0; i < Item::DataWords; ++i) {
@@ -120,9 +155,7 @@ struct HashTable {
         item.decode(data);
         return item;
     }
-    // Into key's slot, with the item's own key.
-    void store(uint64_t key, const Item& item) {
-        Slot& slot = slotOf(key);
+    static void storeSlot(Slot& slot, const Item& item) {
         uint64_t data[Item::DataWords];
         item.encode(data);
         uint64_t check = item.key;
@@ -132,12 +165,10 @@ struct HashTable {
         }
         slot.words[0].store(check, std::memory_order_relaxed);
     }
-    const void* address(uint64_t key) const { return &slotOf(key); }
-    int64_t size() const { return int64_t(1) << log2Size; }
-
-  private:
     Slot& slotOf(uint64_t key) { return slots[key & uint64_t(uint32_t(mask))]; }
     const Slot& slotOf(uint64_t key) const { return slots[key & uint64_t(uint32_t(mask))]; }
+    Slot& partnerOf(uint64_t key) { return slots[(key & uint64_t(uint32_t(mask))) ^ 1]; }
+    const Slot& partnerOf(uint64_t key) const { return slots[(key & uint64_t(uint32_t(mask))) ^ 1]; }
 };
 
 extern template struct HashTable<HashItem>;

@@ -190,7 +190,15 @@ bool Player::searchRoot(SearchResult& result) {
     if (rootMoveCount == 0 && rootChoice.excluded.count > 0) return false;
 
     startWantedHelpers();
-    if (!singleThread) helpers.start(*this, std::min(limits.maxDepth, DeepestSearch));
+    const bool parallel = !singleThread && helpers.count() > 0;
+    // Pairs and ages only with helpers: one thread keeps the rules' table.
+    mainHash.paired = parallel;
+    splitsMoves = parallel;
+    if (parallel) {
+        ++mainHash.age;
+        busyMoves.clear();
+        helpers.start(*this, std::min(limits.maxDepth, DeepestSearch));
+    }
 
     iterationDepth = 1;
     while (!stopRequested && iterationDepth <= limits.maxDepth && iterationDepth <= SearchDepthCap) {

@@ -57,6 +57,8 @@ void SearchThreads::start(const SearchWorker& main, int deepest) {
         worker.rootChoice.positionKey = main.rootChoice.positionKey;
         worker.rootChoice.lineMoves.count = 0;
         worker.hashDisabled = main.hashDisabled;
+        worker.splitsMoves = true;
+        worker.threadNumber = helper->index;
     }
     {
         std::lock_guard<std::mutex> lock(mutex);

@@ -9,6 +9,7 @@ namespace morvane {
 SearchWorker::SearchWorker(SharedTables& tables)
     : mainHash(tables.main),
       quiesceHash(tables.quiesce),
+      busyMoves(tables.busy),
       history(std::make_unique<MoveHistory>()),
       pawns(std::make_unique<PawnTable>()) {}
 

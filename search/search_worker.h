@@ -13,6 +13,7 @@
 #include "board/types.h"
 #include "eval/evaluate.h"
 #include "movegen/move_history.h"
+#include "search/busy_moves.h"
 #include "search/hash_table.h"
 #include "search/root_moves.h"
 #include "search/search_limits.h"
@@ -56,7 +57,14 @@ struct PlyContext {
 struct SharedTables {
     MainHash main;
     QuiesceHash quiesce;
+    BusyMoves busy;
 };
+
+// Nodes this near the root and this deep put off the moves other threads
+// are searching, at most this many moves a node.
+constexpr int PutOffPlies = 16;
+constexpr int PutOffDepth = 4;
+constexpr int MaxPutOffMoves = 32;
 
 class SearchWorker {
   public:
@@ -167,6 +175,12 @@ class SearchWorker {
     PlyContext plies[PlyStackSize];
     MainHash& mainHash;
     QuiesceHash& quiesceHash;
+    BusyMoves& busyMoves;
+    // Set while other threads search the same position: moves they are on
+    // are put off (see BusyMoves). The number tells the threads' marks apart.
+    bool splitsMoves = false;
+    int threadNumber = 0;
+    Move putOff[PutOffPlies][MaxPutOffMoves];
     std::unique_ptr<MoveHistory> history;
     std::unique_ptr<PawnTable> pawns;
     // The node search neither probes the main table nor builds its hash

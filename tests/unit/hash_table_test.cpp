@@ -246,3 +246,39 @@ TEST_F(HashFixture, AnItemHalfWrittenByAnotherThreadIsAMiss) {
     EXPECT_EQ(probeQuiesceItem(quiesce, KeyA, 0, 3, 0, 40, false, move), ProbeNoCutoff);
     EXPECT_EQ(move, NoPackedMove);
 }
+
+TEST_F(HashFixture, PairedTableKeepsWhatTheFirstSlotRefusesInTheSecond) {
+    main.paired = true;
+    main.age = 7;
+    // KeyB shares KeyA's slot; KeyD lies in the other slot of its line.
+    constexpr uint64_t KeyD = KeyA ^ 1;
+    storeMain(main, KeyA, 10, 6, 1, Exact, packed(1, 2));
+    storeMainMove(main, KeyB, packed(3, 4), 2, 1, 20, 100);
+    EXPECT_EQ(main.load(KeyA).score, 10);
+    EXPECT_EQ(main.load(KeyB).bestMove, packed(3, 4));
+    EXPECT_EQ(probeMainItem(main, KeyB, 2, 1, 19, 20), ProbeFailHighCandidate);
+    // Stores of either position go back to the slot that holds it.
+    storeMain(main, KeyB, 25, 3, 1, Lower, packed(5, 6));
+    EXPECT_EQ(main.load(KeyB).depth, 3);
+    EXPECT_EQ(main.load(KeyB).olderMoves[0], packed(3, 4));
+    markThreat(main, KeyB);
+    EXPECT_EQ(main.load(KeyB).threatMark, 1);
+    EXPECT_EQ(main.load(KeyA).threatMark, 0);
+    // The second slot is the first of another key: its store takes it back.
+    storeMain(main, KeyD, 30, 1, 1, Exact, NoPackedMove);
+    EXPECT_EQ(main.load(KeyD).score, 30);
+    EXPECT_NE(main.load(KeyB).key, KeyB);
+    EXPECT_EQ(main.load(KeyA).score, 10);
+    // A deeper item of an earlier search gives way in its own slot.
+    ++main.age;
+    storeMain(main, KeyB, 40, 1, 1, Upper, NoPackedMove);
+    EXPECT_EQ(main.load(KeyB).score, 40);
+    EXPECT_NE(main.load(KeyA).key, KeyA);
+    EXPECT_EQ(main.load(KeyD).score, 30);
+    // Unpaired, a key has its own slot only, as before.
+    main.paired = false;
+    EXPECT_EQ(main.load(KeyB).score, 40);
+    storeMain(main, KeyA, 50, 6, 1, Exact, NoPackedMove);
+    EXPECT_EQ(main.load(KeyA).score, 50);
+    EXPECT_NE(main.load(KeyB).key, KeyB);
+}
