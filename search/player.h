@@ -118,6 +118,9 @@ class Player : private TableOwner, public SearchWorker {
     // The root's line of the iteration just searched, completed from the
     // main table.
     void takeRootLine(Move* pv);
+    // After the helpers stopped: a helper's deeper finished iteration with a
+    // better score replaces the result, and its line is shown.
+    void takeDeeperHelperLine(SearchResult& result);
     // line: which of several lines this is, 0 when there is one.
     void printThinking(const SearchResult& result, int line = 0);
     // With MultiPV above 1: the best lines among the root moves the lines

@@ -267,12 +267,32 @@ bool Player::searchRoot(SearchResult& result) {
     helpers.stop();
     result.nodes = nodes;
     result.helperNodes = helpers.nodes();
+    if (parallel) takeDeeperHelperLine(result);
     // The clock ran out before the first root move was searched (a
     // quiescence search can take long in a crowded position): the move
     // known best goes out in time instead of none.
     if (result.bestMove.isEmpty() && (stopCauses & StopByClock) && rootMoveCount > 0)
         result.bestMove = result.pv[0] = bestKnownMove();
     return !result.bestMove.isEmpty();
+}
+
+void Player::takeDeeperHelperLine(SearchResult& result) {
+    // A game's move only: an analysis shows the main thread's lines, and
+    // several lines are the main thread's to rank.
+    if (limits.analyzing || rootChoice.lines > 1 || result.bestMove.isEmpty() || (stopCauses & StopByRequest))
+        return;
+    const FinishedIteration* deeper = helpers.deeperAndBetter(result.depth, result.score);
+    if (!deeper) return;
+    result.depth = deeper->depth;
+    result.score = deeper->score;
+    int length = 0;
+    for (; length < MaxPly && !deeper->pv[length].isEmpty(); ++length) result.pv[length] = deeper->pv[length];
+    if (length < MaxPly) result.pv[length] = NullMove;
+    result.bestMove = result.pv[0];
+    result.elapsed = int32_t((clockMilliseconds() - startClock) / 10);
+    copyRootBoard();
+    lastIterationClock = clockMilliseconds();
+    printThinking(result, 0);
 }
 
 void Player::takeRootLine(Move* pv) {

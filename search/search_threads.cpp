@@ -86,6 +86,18 @@ int64_t SearchThreads::nodes() const {
     return sum;
 }
 
+const SearchWorker::FinishedIteration* SearchThreads::deeperAndBetter(int depth, int score) const {
+    const SearchWorker::FinishedIteration* best = nullptr;
+    for (const auto& helper : helpers) {
+        const auto& finished = helper->worker.finishedIteration();
+        if (finished.depth <= depth || finished.score <= score) continue;
+        if (!best || finished.depth > best->depth ||
+            (finished.depth == best->depth && finished.score > best->score))
+            best = &finished;
+    }
+    return best;
+}
+
 void SearchThreads::run(Helper& helper) {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {

@@ -38,6 +38,9 @@ class SearchThreads {
     void stop();
     // The nodes the helpers searched since start, as last shown.
     int64_t nodes() const;
+    // Once stopped: the deepest iteration a helper finished that is deeper
+    // than `depth` and scored above `score`, or null.
+    const SearchWorker::FinishedIteration* deeperAndBetter(int depth, int score) const;
     // The iteration the main thread is on, which the helpers keep ahead of.
     void mainIteration(int depth) { mainDepth.store(depth, std::memory_order_relaxed); }
 

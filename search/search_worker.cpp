@@ -26,6 +26,7 @@ void SearchWorker::helpSearch(int ahead, int deepest, const std::atomic<bool>& s
     previousBestMove = NullMove;
     plies[0].bestMove = NullMove;
     for (int i = 0; i < PlyStackSize; ++i) plies[0].pv[i] = NullMove;
+    finished.depth = 0;
 
     const int last = std::min(deepest, SearchDepthCap);
     for (iterationDepth = std::min(ahead, last);;) {
@@ -34,8 +35,15 @@ void SearchWorker::helpSearch(int ahead, int deepest, const std::atomic<bool>& s
         iterationNodes = 0;
         selDepth = 0;
         rootMovesSearched = 0;
-        alphaBeta(iterationDepth, 0, -InfiniteScore, InfiniteScore, false);
+        const int score = alphaBeta(iterationDepth, 0, -InfiniteScore, InfiniteScore, false);
         if (stopRequested || bestMove.isEmpty()) break;
+        finished.depth = iterationDepth;
+        finished.score = int16_t(score);
+        int length = 0;
+        for (; length < iterationDepth && length < MaxPly - 1 && !plies[0].pv[length].isEmpty(); ++length)
+            finished.pv[length] = plies[0].pv[length];
+        if (length == 0) finished.pv[length++] = bestMove;
+        finished.pv[length] = NullMove;
         // As the main thread: the root tries the last best move first, and
         // the one before it second when they differ.
         plies[0].bestMove =

@@ -80,6 +80,14 @@ class SearchWorker {
     void helpSearch(int ahead, int deepest, const std::atomic<bool>& stop, const std::atomic<int>& mainDepth);
     // The nodes searched so far, for the main thread's reports.
     int64_t nodesShown() const { return shownNodes.load(std::memory_order_relaxed); }
+    // A helper's last iteration searched to the end: depth 0 when none. The
+    // main thread reads it once the helper has stopped.
+    struct FinishedIteration {
+        int32_t depth = 0;
+        int16_t score = 0;
+        Move pv[MaxPly];
+    };
+    const FinishedIteration& finishedIteration() const { return finished; }
 
     // --- node search ---
     int16_t alphaBeta(int depth, int ply, int alpha, int beta, bool reductionFlag);
@@ -205,6 +213,7 @@ class SearchWorker {
     Player* driving = nullptr;
 
   private:
+    FinishedIteration finished;
     // A helper's stop signal while it searches.
     const std::atomic<bool>* stopSignal = nullptr;
     std::atomic<int64_t> shownNodes{0};

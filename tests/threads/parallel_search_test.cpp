@@ -35,6 +35,15 @@ bool isLegal(Board& board, const Move& wanted) {
     }
 }
 
+// The line from the move on, each move legal where it is played.
+bool lineIsLegal(Board board, const Move* line) {
+    for (int i = 0; i < MaxPly && !line[i].isEmpty(); ++i) {
+        if (!isLegal(board, line[i])) return false;
+        board.makeMove(line[i]);
+    }
+    return true;
+}
+
 Player* polled = nullptr;
 int pollsLeft = 0;
 void stopAfterSomePolls() {
@@ -66,6 +75,10 @@ TEST(ParallelSearch, StoppedAtRandomTimesPlaysLegalMoves) {
                 ASSERT_TRUE(found) << threads << " threads, " << (fen ? fen : "start");
                 Board board = player.board;
                 EXPECT_TRUE(isLegal(board, result.bestMove)) << coordinates(result.bestMove);
+                // The line may be a helper's: it starts with the move and holds.
+                EXPECT_TRUE(result.pv[0].isEmpty() || result.pv[0].sameAs(result.bestMove));
+                EXPECT_TRUE(lineIsLegal(board, result.pv))
+                    << threads << " threads, " << (fen ? fen : "start");
             }
         }
     }
