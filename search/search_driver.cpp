@@ -285,12 +285,16 @@ void Player::takeDeeperHelperLine(SearchResult& result) {
     if (!deeper) return;
     result.depth = deeper->depth;
     result.score = deeper->score;
+    result.selDepth = deeper->selDepth;
     int length = 0;
     for (; length < MaxPly && !deeper->pv[length].isEmpty(); ++length) result.pv[length] = deeper->pv[length];
+    // As the main thread's line: completed from the main table, so that a
+    // line cut short by a table hit still has a reply to ponder on.
+    copyRootBoard();
+    length = completeLine(rootBoard, mainHash, result.pv, length, std::min<int>(result.depth, MaxPly));
     if (length < MaxPly) result.pv[length] = NullMove;
     result.bestMove = result.pv[0];
     result.elapsed = int32_t((clockMilliseconds() - startClock) / 10);
-    copyRootBoard();
     lastIterationClock = clockMilliseconds();
     printThinking(result, 0);
 }

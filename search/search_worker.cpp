@@ -39,6 +39,7 @@ void SearchWorker::helpSearch(int ahead, int deepest, const std::atomic<bool>& s
         if (stopRequested || bestMove.isEmpty()) break;
         finished.depth = iterationDepth;
         finished.score = int16_t(score);
+        finished.selDepth = selDepth;
         int length = 0;
         for (; length < iterationDepth && length < MaxPly - 1 && !plies[0].pv[length].isEmpty(); ++length)
             finished.pv[length] = plies[0].pv[length];

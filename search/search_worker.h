@@ -84,6 +84,7 @@ class SearchWorker {
     // main thread reads it once the helper has stopped.
     struct FinishedIteration {
         int32_t depth = 0;
+        int32_t selDepth = 0;
         int16_t score = 0;
         Move pv[MaxPly];
     };

@@ -3,11 +3,13 @@
 // main thread's search as it was. Built with ThreadSanitizer in CI.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "movegen/moves_generator.h"
+#include "search/search_threads.h"
 #include "search_fixture.h"
 
 using namespace morvane;
@@ -83,6 +85,27 @@ TEST(ParallelSearch, StoppedAtRandomTimesPlaysLegalMoves) {
         }
     }
     player.setPollInput(nullptr);
+}
+
+TEST(ParallelSearch, HelpersFinishedLinesAreLegal) {
+    // Helpers left to reach their deepest iteration on their own: the line
+    // a game may take from them holds move after move.
+    auto tables = std::make_unique<SharedTables>();
+    ASSERT_TRUE(tables->main.create(16));
+    ASSERT_TRUE(tables->quiesce.create(16));
+    auto main = std::make_unique<SearchWorker>(*tables);
+    SearchThreads helpers(*tables);
+    ASSERT_EQ(helpers.resize(3), 3);
+    for (const char* fen : Positions) {
+        ASSERT_TRUE(main->board.setFromFen(fen ? fen : InitialFen));
+        helpers.start(*main, 6);
+        helpers.stop();  // waits until each is done
+        const auto* deepest = helpers.deeperAndBetter(0, -InfiniteScore);
+        ASSERT_NE(deepest, nullptr) << (fen ? fen : "start");
+        EXPECT_GE(deepest->depth, 1);
+        EXPECT_FALSE(deepest->pv[0].isEmpty());
+        EXPECT_TRUE(lineIsLegal(main->board, deepest->pv)) << (fen ? fen : "start");
+    }
 }
 
 TEST(ParallelSearch, HelpersLeaveTheOneThreadSearchAsItWas) {
