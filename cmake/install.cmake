@@ -43,7 +43,9 @@ else()
     endif()
   endforeach()
 
-  # The manual page, with the version filled in, compressed as Debian ships them.
+  # The manual page, with the version and the date of the build filled in
+  # (SOURCE_DATE_EPOCH, when set, gives the date), compressed as Debian ships them.
+  string(TIMESTAMP MORVANE_MANUAL_DATE "%Y-%m-%d" UTC)
   configure_file(${CMAKE_SOURCE_DIR}/packaging/morvane.6.in ${CMAKE_BINARY_DIR}/morvane.6 @ONLY)
   find_program(MORVANE_GZIP gzip)
   if(MORVANE_GZIP)
