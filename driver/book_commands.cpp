@@ -1,6 +1,5 @@
-// The opening book in the xboard front-end: a book move played at once,
-// the "bk" listing of the position's book moves, and the one report of a
-// book that cannot be used.
+// The opening book in the xboard front-end: the line of a book move played
+// and the "bk" listing of the position's book moves.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -11,61 +10,12 @@
 
 namespace morvane {
 
-namespace {
-
-// A weight as a whole percentage of the weights the book may play.
-int percentOf(uint32_t weight, uint32_t total) {
-    return total == 0 ? 0 : int((uint64_t(weight) * 100 + total / 2) / total);
-}
-
-}  // namespace
-
-void XboardDriver::configureBook() {
-    book.configure(options.number(OptionId::UseBook) != 0, options.text(OptionId::BookFile),
-                   int(options.number(OptionId::BookVariety)));
-}
-
-void XboardDriver::reportBookProblem() {
-    std::string problem;
-    if (book.takeProblem(problem)) writeLine(("telluser Book not used: " + problem).c_str());
-}
-
-bool XboardDriver::playBookMove(char* moveLine, int& state, bool& whiteMoved) {
-    configureBook();
-    if (!book.isEnabled()) return false;
-    Board& board = player.board;
-    BookMoves list;
-    int chosen = -1;
-    const bool found = book.chooseMove(board, list, chosen);
-    reportBookProblem();
-    if (!found) return false;
-    const BookMove& pick = list.moves[chosen];
+void XboardDriver::showBookMove(const BookPick& pick) {
     char san[SanBufferSize];
-    if (post && formatSan(board, pick.move, san)) {
-        char line[96];
-        std::snprintf(line, sizeof line, "0 0 0 0 %s (book move, weight %d%%)", san,
-                      percentOf(pick.weight, list.playableWeight));
-        writeLine(line);
-    }
-    whiteMoved = board.sideToMove == White;
-    if (!board.makeMove(pick.move)) {
-        // The book's moves were tried on this board: this does not happen.
-        board.unmakeMove();
-        return false;
-    }
-    board.updateGameEnd();
-    prediction = Prediction{};
-    state = board.state;
-    return formatCoordinateMove(pick.move, moveLine, true);
-}
-
-bool XboardDriver::bookAnswers() {
-    configureBook();
-    if (!book.isEnabled()) return false;
-    BookMoves list;
-    const bool usable = book.listMoves(player.board, list);
-    reportBookProblem();
-    return usable && list.playableWeight > 0;
+    if (!post || !formatSan(player.board, pick.move, san)) return;
+    char line[96];
+    std::snprintf(line, sizeof line, "0 0 0 0 %s (book move, weight %d%%)", san, pick.percent);
+    writeLine(line);
 }
 
 void XboardDriver::handleBook(const Command&) {
@@ -98,7 +48,8 @@ void XboardDriver::handleBook(const Command&) {
                               unsigned(moves[i].weight));
             else
                 std::snprintf(line, sizeof line, " %s %d%% (weight %u)", san,
-                              percentOf(moves[i].weight, list.playableWeight), unsigned(moves[i].weight));
+                              bookWeightPercent(moves[i].weight, list.playableWeight),
+                              unsigned(moves[i].weight));
             writeLine(line);
         }
     }

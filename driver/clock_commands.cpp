@@ -1,4 +1,4 @@
-// "time", "level", "st" and "sd", and the engine's extra-time callback.
+// "time", "level", "st" and "sd".
 #include <algorithm>
 #include <string>
 
@@ -18,10 +18,8 @@ void XboardDriver::handleTime(const Command& command) {
     const Board& board = player.board;
     if (clock.answersAtOnce() || (!pondering && board.historyCount < 1)) return;
     const uint64_t key = pondering ? ponder.engineMoveKey : board.history[board.historyCount - 1].hashBefore;
-    if (lag.clockReported(clock.remainingTime, key) && post)
-        writeLine(("# lag " + std::to_string(lag.lastSample()) + " ms, reserving " +
-                   std::to_string(lag.estimate()) + " ms a move")
-                      .c_str());
+    const std::string sample = clockReported(clock.remainingTime, key);
+    if (!sample.empty() && post) writeLine("# " + sample);
 }
 
 // "level MPS BASE INC": BASE in minutes or minutes:seconds, INC in seconds,
@@ -40,25 +38,6 @@ void XboardDriver::handleSetMoveTime(const Command& command) {
 
 void XboardDriver::handleSetDepth(const Command& command) {
     if (!thinking) clock.setDepth(intParameter(command), limits);
-}
-
-// Counted from the set-up: a position set up at move 40 starts a time
-// control of its own.
-int XboardDriver::movesPlayed() const {
-    return periodMovesPlayed(player.board.historyCount, player.board.sideToMove);
-}
-
-void XboardDriver::computeTimeLimit() {
-    if (thinking) return;
-    const int64_t reserve = lag.estimate() + options.number(OptionId::MoveOverhead);
-    clock.lagReserve = int32_t(std::min<int64_t>(reserve, INT32_MAX));
-    clock.computeTimeLimit(movesPlayed(), limits.timeLimit);
-}
-
-int XboardDriver::extraTimeCallback() {
-    XboardDriver* driver = driverInstance;
-    if (driver == nullptr) return 0;
-    return driver->clock.grantExtraTime(driver->movesPlayed(), driver->player.currentLimits().timeLimit);
 }
 
 }  // namespace morvane

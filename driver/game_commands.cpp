@@ -185,42 +185,31 @@ bool XboardDriver::thinkAndMove(char* moveLine, int& state, bool& whiteMoved) {
     state = board.state;
     if (isGameOver(board.state) || board.state == Unset) return false;
     keepRoomInHistory();
-
-    const int64_t start = clockMilliseconds();
-    const uint64_t searchedKey = board.hashKey;
+    MoveRequest request;
+    request.limits = limits;
+    request.output = post ? &thinkingOutput : nullptr;
     // Only a clock the GUI keeps running tells the lag.
-    const bool clockRunning = clock.fixedMoveTime <= 0 && clock.remainingTime > 0 && !clock.answersAtOnce();
-    const int32_t clockBefore = clock.remainingTime;
-
-    bool moved = playBookMove(moveLine, state, whiteMoved);
-    if (!moved) {
-        SearchResult result;
-        player.setExtraTime(&XboardDriver::extraTimeCallback);
-        thinking = true;
-        clock.timeExtended = 0;
-        LevelledSearch levelled(strength, options, player);
-        const bool found = clock.answersAtOnce() ? player.answerAtOnce(result)
-                                                 : player.think(result, post ? &thinkingOutput : nullptr,
-                                                                levelled.limit(limits));
-        thinking = false;
-        applyRulesAfterSearch();
-        player.setExtraTime(nullptr);
-        result.bestMove = levelled.choose(result.bestMove);
-        moved = playFound(found, result, moveLine, state, whiteMoved);
+    if (clock.fixedMoveTime <= 0 && clock.remainingTime > 0 && !clock.answersAtOnce()) {
+        request.clockBefore = clock.remainingTime;
+        request.increment = clock.increment;
     }
-    if (moved && clockRunning)
-        lag.moveSent(clockBefore, clock.increment, clockMilliseconds() - start, searchedKey);
+    const MoveAnswer answer = searchGameMove(request);
+    if (answer.fromBook)
+        showBookMove(answer.book);
+    else
+        applyRulesAfterSearch();
+    const bool moved = playFound(answer, moveLine, state, whiteMoved);
+    if (moved) moveSent(request, answer);
     return moved;
 }
 
-bool XboardDriver::playFound(bool found, const SearchResult& result, char* moveLine, int& state,
-                             bool& whiteMoved) {
+bool XboardDriver::playFound(const MoveAnswer& answer, char* moveLine, int& state, bool& whiteMoved) {
     Board& board = player.board;
-    Move move = result.bestMove;
+    Move move = answer.result.bestMove;
     // "force", "result" or a refused position during the search mean the
     // GUI wants no reply; a "new", "undo" or "setboard" ended the search
     // with none.
-    if (!found || !playsOn()) move = Move{};
+    if (!answer.found || !playsOn()) move = Move{};
     // Only a move of this position is made: a board never takes another.
     move.flags &= uint16_t(~MoveFlagLegal);
     if (!move.isEmpty() && !board.isPseudoLegal(move)) move = Move{};
@@ -233,7 +222,7 @@ bool XboardDriver::playFound(bool found, const SearchResult& result, char* moveL
         if (board.makeMove(move)) {
             board.updateGameEnd();
             // A level that chose another move than the line's has no prediction.
-            prediction = Prediction{move.sameAs(result.pv[0]) ? result.pv[1] : Move{}, board.hashKey};
+            prediction = Prediction{expectedReply(move, answer.result), board.hashKey};
         } else {
             board.unmakeMove();
             written = false;
@@ -437,7 +426,7 @@ Move XboardDriver::hintMove() {
     SearchResult result;
     const bool found = player.think(
         result, nullptr, {.timeLimit = HintMilliseconds, .maxDepth = HintDepth, .analyzing = false});
-    player.setPollInput(&XboardDriver::pollInputCallback);
+    player.setPollInput(&GameControl::pollInputCallback);
     player.rootChoice.lines = lines;
     return found ? result.bestMove : Move{};
 }

@@ -16,9 +16,4 @@ void XboardDriver::pollInput() {
     if (inputPending()) readAndHandleLine();
 }
 
-void XboardDriver::pollInputCallback() {
-    XboardDriver* driver = driverInstance;
-    if (driver != nullptr) driver->pollInput();
-}
-
 }  // namespace morvane

@@ -78,42 +78,33 @@ bool XboardDriver::ponderOnReply(char* moveLine, int& state, bool& whiteMoved) {
     ponder.phase = Ponder::Pondering;
     ponder.movesPlayed = movesPlayed();
     ponder.replyKey = board.hashKey;
+    ponder.restart = false;
     // A ponder search shows its first line only.
     const int32_t lines = player.rootChoice.lines;
     player.rootChoice.lines = 1;
-    thinking = true;
-    SearchResult result;
-    std::optional<LevelledSearch> levelled(std::in_place, strength, options, player);
+    MoveRequest request;
+    request.limits = limits;
+    request.output = post ? &thinkingOutput : nullptr;
+    request.fromBook = false;
+    request.untilStopped = true;
     // No clock until the hit.
-    SearchLimits pondering = levelled->limit(limits);
-    pondering.timeLimit = 0;
-    bool found = false;
-    for (;;) {
-        ponder.restart = false;
-        found = player.think(result, post ? &thinkingOutput : nullptr, pondering);
-        // A search that ended by itself (its depth, a mate) waits for the move.
-        // A status line asked for meanwhile is of the finished search.
-        while (ponder.phase == Ponder::Pondering && !player.stopRequested && readAndHandleLine())
-            player.printFinishedStatus(post ? &thinkingOutput : nullptr);
-        // A new count of threads starts the ponder search again.
-        if (!ponder.restart || ponder.phase != Ponder::Pondering) break;
-    }
+    request.limits.timeLimit = 0;
+    request.limits.pondering = true;
+    const MoveAnswer answer = searchGameMove(request);
     // No request of the ponder search outlives it.
     if (player.isPending(PlayerCommand::Status)) player.pendingCommand = 0;
-    thinking = false;
     applyRulesAfterSearch();
-    player.setExtraTime(nullptr);
-    result.bestMove = levelled->choose(result.bestMove);
-    levelled.reset();
     player.rootChoice.lines = lines;
     const bool hit = ponder.phase == Ponder::Hit;
     ponder.phase = Ponder::Off;
     if (hit) {
-        const bool moved = playFound(found, result, moveLine, state, whiteMoved);
+        const bool moved = playFound(answer, moveLine, state, whiteMoved);
         // The engine's clock ran from the hit.
-        if (moved && clock.fixedMoveTime <= 0 && clock.remainingTime > 0)
-            lag.moveSent(ponder.clockAtHit, clock.increment, clockMilliseconds() - ponder.hitAt,
-                         ponder.replyKey);
+        if (moved && clock.fixedMoveTime <= 0 && clock.remainingTime > 0) {
+            request.clockBefore = ponder.clockAtHit;
+            request.increment = clock.increment;
+            moveSent(request, answer);
+        }
         return moved;
     }
     board.unmakeMove();
@@ -139,24 +130,25 @@ bool XboardDriver::interceptWhilePondering(const Command& command, const std::st
     return true;
 }
 
+bool XboardDriver::waitAfterSearch() {
+    // A search that ended by itself (its depth, a mate) waits for the move.
+    // A status line asked for meanwhile is of the finished search.
+    while (ponder.phase == Ponder::Pondering && !player.stopRequested && readAndHandleLine())
+        player.printFinishedStatus(post ? &thinkingOutput : nullptr);
+    // A new count of threads starts the ponder search again.
+    const bool again = ponder.restart && ponder.phase == Ponder::Pondering;
+    ponder.restart = false;
+    return again;
+}
+
 void XboardDriver::ponderHit() {
-    ponder.phase = Ponder::Hit;
-    ponder.hitAt = clockMilliseconds();
     ponder.clockAtHit = clock.remainingTime;
-    // The engine's clock runs from now: the search gets the share the clock
-    // gives this move on top of the time it has already had, and answers
-    // at once when it has had more than that share already.
+    // The engine's clock runs from now, with the share the clock gives
+    // this move.
     int32_t share = limits.timeLimit;
     clock.computeTimeLimit(ponder.movesPlayed, share);
-    if (share > 0) {
-        const int64_t spent = ponder.hitAt - player.startClock;
-        share = spent >= share ? 1 : int32_t(std::min<int64_t>(spent + share, INT32_MAX));
-    }
-    player.setTimeLimit(share);
     // Clock settings that say nothing leave it to the game's next search too.
-    limits.timeLimit = share;
-    clock.timeExtended = 0;
-    player.setExtraTime(&XboardDriver::extraTimeCallback);
+    limits.timeLimit = startClockAtHit(share);
 }
 
 }  // namespace morvane

@@ -16,8 +16,6 @@ namespace morvane {
 
 namespace {
 
-UciDriver* uciInstance = nullptr;
-
 constexpr int FenBufferSize = 128;
 // The positions tried here make at most one move.
 constexpr int ScratchHistorySize = 16;
@@ -157,23 +155,11 @@ GoLimits parseGoLimits(WordCursor& words) {
 }
 
 UciDriver::UciDriver(InputHandle input, bool isPipe, LineReader& lineReader)
-    : inputHandle(input), inputIsPipe(isPipe), reader(lineReader) {
-    uciInstance = this;
-    // A GUI may say "go" before any "position".
-    player.setPosition(nullptr);
-    player.setPollInput(&UciDriver::pollInputCallback);
+    : GameControl(OfferedToUci), inputHandle(input), inputIsPipe(isPipe), reader(lineReader) {
+    periodFromNow = true;
 }
 
-UciDriver::~UciDriver() {
-    player.setPollInput(nullptr);
-    uciInstance = nullptr;
-}
-
-void UciDriver::run(char* firstLine) {
-    if (firstLine != nullptr) handleLine(firstLine);
-    while (!quitRequested && readAndHandleLine()) {
-    }
-}
+UciDriver::~UciDriver() = default;
 
 bool UciDriver::readAndHandleLine() {
     char* line = loopLine.get();
@@ -187,8 +173,7 @@ bool UciDriver::readAndHandleLine() {
         quitRequested = true;
         return false;
     }
-    handleLine(line);
-    return !quitRequested;
+    return handleLine(line);
 }
 
 bool UciDriver::readLine(char* buffer) {
@@ -206,17 +191,12 @@ bool UciDriver::readLine(char* buffer) {
     return true;
 }
 
-void UciDriver::writeLine(const char* text) {
-    std::string line(text);
-    line += '\n';
-    // One write per line, so a line never arrives in pieces.
-    out << line << std::flush;
-}
+void UciDriver::tellUser(const std::string& text) { writeLine("info string " + text); }
 
-void UciDriver::handleLine(char* line) {
+bool UciDriver::handleLine(char* line) {
     WordCursor words(line);
     const char* word = words.next();
-    if (word == nullptr) return;
+    if (word == nullptr) return !quitRequested;
     const std::string_view command(word);
     if (command == "uci") {
         handleUci();
@@ -240,14 +220,17 @@ void UciDriver::handleLine(char* line) {
     }
     // "stop" and "ponderhit" without a search, "debug", "register" and
     // unknown commands: nothing.
+    return !quitRequested;
 }
 
 void UciDriver::handleLineWhileThinking(const char* line) {
     const std::string_view command = firstWord(line);
     if (command == "isready") {
         writeLine("readyok");
-    } else if (command == "ponderhit" && ponder.active) {
-        ponderHit();
+    } else if (command == "ponderhit" && ponder.phase == Ponder::Pondering) {
+        // The clock of the "go ponder" starts now.
+        untilStopped = false;
+        startClockAtHit(ponder.timeLimit);
     } else if (command == "stop" || (command == "ponderhit" && untilStopped)) {
         stopReceived = true;
         player.stopRequested = true;
@@ -285,7 +268,7 @@ void UciDriver::handleSetOption(WordCursor& words) {
         *part += word;
     }
     std::string notice;
-    const std::string refusal = options.set(name, value, OfferedToUci, player, notice);
+    const std::string refusal = setOption(name, value, notice);
     if (!refusal.empty()) writeLine(("info string option " + name + " " + refusal + ", not set").c_str());
     if (!notice.empty()) writeLine(("info string " + notice).c_str());
 }
@@ -376,15 +359,13 @@ bool UciDriver::playPastRuleDraw(char* text) {
     return false;
 }
 
-SearchLimits UciDriver::applyGoLimits(const GoLimits& go) {
+void UciDriver::applyGoLimits(const GoLimits& go) {
     // Each "go" brings all its limits: nothing of the last one holds but
     // the lag measured over the game.
-    const int32_t lagReserve = clock.lagReserve;
     clock = ClockSettings{};
-    clock.lagReserve = lagReserve;
-    SearchLimits limits{.timeLimit = 0, .maxDepth = DeepestSearch, .analyzing = go.infinite};
+    limits = SearchLimits{.timeLimit = 0, .maxDepth = DeepestSearch, .analyzing = go.infinite};
     nodeLimit = std::max<int64_t>(go.nodes, 0);
-    if (go.infinite) return limits;
+    if (go.infinite) return;
     // "depth" is "sd", "movetime" is "st", and the side to move's clock is
     // "time" with "movestogo" as the moves of the period.
     if (go.depth > 0) clock.setDepth(clampToInt(go.depth), limits);
@@ -397,14 +378,7 @@ SearchLimits UciDriver::applyGoLimits(const GoLimits& go) {
         clock.setLevel(clampToInt(std::max<int64_t>(go.movesToGo, 0)), 0, go.increment[side], limits);
         clock.setClock(*go.time[side], limits);
     }
-    clock.computeTimeLimit(movesPlayed(), limits.timeLimit);
-    return limits;
-}
-
-int UciDriver::movesPlayed() const {
-    // "movestogo" counts the moves left from now: none of the period is
-    // played. In sudden death the game's moves tell how long it may last.
-    return clock.movesPerPeriod > 0 ? 0 : player.board.historyCount / 2;
+    computeTimeLimit();
 }
 
 void UciDriver::chooseRootMoves(const GoLimits& go) {
@@ -431,26 +405,28 @@ void UciDriver::chooseRootMoves(const GoLimits& go) {
         if (!chosen.holds(*move)) choice.excluded.add(*move);
 }
 
-int UciDriver::extraTimeCallback() {
-    UciDriver* driver = uciInstance;
-    if (driver == nullptr) return 0;
-    return driver->clock.grantExtraTime(driver->movesPlayed(), driver->player.currentLimits().timeLimit);
-}
-
 void UciDriver::measureLag(const GoLimits& go) {
     const Board& board = player.board;
     const std::optional<int64_t>& time = go.time[board.sideToMove];
     // The engine's last move was made two plies before this position.
-    if (time && board.historyCount >= 2 &&
-        lag.clockReported(*time, board.history[board.historyCount - 2].hashBefore))
-        writeLine(("info string lag " + std::to_string(lag.lastSample()) + " ms, reserving " +
-                   std::to_string(lag.estimate()) + " ms a move")
-                      .c_str());
-    clock.lagReserve = clampToInt(lag.estimate() + options.number(OptionId::MoveOverhead));
+    if (!time || board.historyCount < 2) return;
+    const std::string sample = clockReported(*time, board.history[board.historyCount - 2].hashBefore);
+    if (!sample.empty()) tellUser(sample);
+}
+
+bool UciDriver::waitAfterSearch() {
+    while (untilStopped && !stopReceived && !quitRequested) {
+        char* line = searchLine.get();
+        if (!readLine(line)) {
+            quitRequested = true;
+            break;
+        }
+        handleLineWhileThinking(line);
+    }
+    return false;
 }
 
 void UciDriver::handleGo(WordCursor& words) {
-    const int64_t start = clockMilliseconds();
     const GoLimits go = parseGoLimits(words);
     if (!go.withoutValue.empty())
         writeLine(("info string go: no value for " + go.withoutValue + ", ignored").c_str());
@@ -461,68 +437,45 @@ void UciDriver::handleGo(WordCursor& words) {
         return;
     }
     measureLag(go);
-    SearchLimits limits = applyGoLimits(go);
-    // An analysis ("infinite") or a ponder search is not answered from the book.
-    if (!go.infinite && !go.ponder && answerFromBook(go, start)) return;
+    applyGoLimits(go);
     chooseRootMoves(go);
-    // Either answers only once told to, even when the search has gone as
-    // deep as it can. A ponder search is the search of this "go" with its
-    // clock held back until "ponderhit".
-    untilStopped = go.infinite || go.ponder;
-    ponder.active = go.ponder;
+    const int side = player.board.sideToMove;
+    // Either of "infinite" and "ponder" answers only once told to, even
+    // when the search has gone as deep as it can; neither is answered from
+    // the book, and an analysis is at full strength. A ponder search is the
+    // search of this "go" with its clock held back until "ponderhit".
+    MoveRequest request;
+    request.limits = limits;
+    request.output = &infoOutput;
+    request.fromBook = !go.infinite && !go.ponder && go.searchMoves.empty();
+    request.levelled = !go.infinite;
+    request.untilStopped = go.infinite || go.ponder;
+    if (go.time[side] && !go.infinite) {
+        request.clockBefore = *go.time[side];
+        request.increment = go.increment[side];
+    }
+    untilStopped = request.untilStopped;
+    ponder.phase = go.ponder ? Ponder::Pondering : Ponder::Off;
     ponder.hitAt = -1;
-    if (ponder.active) {
-        ponder.timeLimit = limits.timeLimit;
-        limits.timeLimit = 0;
+    if (go.ponder) {
+        ponder.timeLimit = request.limits.timeLimit;
+        request.limits.timeLimit = 0;
+        request.limits.pondering = true;
     }
-    player.setExtraTime(untilStopped ? nullptr : &UciDriver::extraTimeCallback);
     stopReceived = false;
-    SearchResult result;
-    // A game's move at the level asked for; an analysis at full strength.
-    std::optional<LevelledSearch> levelled;
-    if (!go.infinite) {
-        levelled.emplace(strength, options, player);
-        limits = levelled->limit(limits);
-    }
-    const bool found = clock.answersAtOnce() && !untilStopped ? player.answerAtOnce(result)
-                                                              : player.think(result, &infoOutput, limits);
-    while (untilStopped && !stopReceived && !quitRequested) {
-        char* line = searchLine.get();
-        if (!readLine(line)) {
-            quitRequested = true;
-            break;
-        }
-        handleLineWhileThinking(line);
-    }
+    const MoveAnswer answer = searchGameMove(request);
     nodeLimit = 0;
     untilStopped = false;
-    ponder.active = false;
-    player.setExtraTime(nullptr);
-    if (levelled) result.bestMove = levelled->choose(result.bestMove);
-    levelled.reset();
-    const Move sent = writeBestMove(result, found);
-    const std::optional<int64_t>& time = go.time[player.board.sideToMove];
-    // After a ponder hit the engine's clock ran from the hit; a ponder
-    // search stopped without one was not the engine's move.
-    const int64_t thoughtFrom = go.ponder ? ponder.hitAt : start;
-    if (!sent.isEmpty() && time && !go.infinite && thoughtFrom >= 0)
-        lag.moveSent(*time, go.increment[player.board.sideToMove], clockMilliseconds() - thoughtFrom,
-                     player.board.hashKey);
-}
-
-void UciDriver::ponderHit() {
-    ponder.active = false;
-    untilStopped = false;
-    ponder.hitAt = clockMilliseconds();
-    // The search gets the clock's share on top of the time it has had, and
-    // answers at once when it has had more.
-    int32_t share = ponder.timeLimit;
-    if (share > 0) {
-        const int64_t spent = ponder.hitAt - player.startClock;
-        share = spent >= share ? 1 : int32_t(std::min<int64_t>(spent + share, INT32_MAX));
+    ponder.phase = Ponder::Off;
+    char text[CoordinateBufferSize];
+    if (answer.fromBook && formatCoordinateMove(answer.book.move, text, false)) {
+        writeLine(std::string("info string book move ") + text + ", weight " +
+                  std::to_string(answer.book.percent) + "%");
+        writeLine(std::string("bestmove ") + text);
+        moveSent(request, answer);
+        return;
     }
-    player.setTimeLimit(share);
-    player.setExtraTime(&UciDriver::extraTimeCallback);
+    if (!writeBestMove(answer.result, answer.found).isEmpty()) moveSent(request, answer);
 }
 
 Move UciDriver::writeBestMove(const SearchResult& result, bool found) {
@@ -540,54 +493,17 @@ Move UciDriver::writeBestMove(const SearchResult& result, bool found) {
     }
     std::string line = std::string("bestmove ") + text;
     // The reply the line expects, for the GUI's "go ponder".
-    if (move.sameAs(result.pv[0])) {
+    if (const Move reply = expectedReply(move, result); !reply.isEmpty()) {
         Move played = move;
         played.flags &= uint16_t(~MoveFlagLegal);
-        char reply[CoordinateBufferSize];
-        if (board.makeMove(played) && isLegalHere(board, result.pv[1]) &&
-            formatCoordinateMove(result.pv[1], reply, false))
-            line += std::string(" ponder ") + reply;
+        char replyText[CoordinateBufferSize];
+        if (board.makeMove(played) && isLegalHere(board, reply) &&
+            formatCoordinateMove(reply, replyText, false))
+            line += std::string(" ponder ") + replyText;
         board.unmakeMove();
     }
     writeLine(line.c_str());
     return move;
-}
-
-void UciDriver::configureBook() {
-    book.configure(options.number(OptionId::OwnBook) != 0, options.text(OptionId::BookFile),
-                   int(options.number(OptionId::BookVariety)));
-}
-
-void UciDriver::reportBookProblem() {
-    std::string problem;
-    if (book.takeProblem(problem)) writeLine(("info string Book not used: " + problem).c_str());
-}
-
-bool UciDriver::answerFromBook(const GoLimits& go, int64_t start) {
-    configureBook();
-    if (!book.isEnabled()) return false;
-    BookMoves list;
-    int chosen = -1;
-    const bool found = book.chooseMove(player.board, list, chosen);
-    reportBookProblem();
-    char text[CoordinateBufferSize];
-    if (!found || !formatCoordinateMove(list.moves[chosen].move, text, false)) return false;
-    const uint32_t total = list.playableWeight;
-    const int percent = int((uint64_t(list.moves[chosen].weight) * 100 + total / 2) / total);
-    writeLine(
-        (std::string("info string book move ") + text + ", weight " + std::to_string(percent) + "%").c_str());
-    writeLine((std::string("bestmove ") + text).c_str());
-    nodeLimit = 0;
-    const std::optional<int64_t>& time = go.time[player.board.sideToMove];
-    if (time)
-        lag.moveSent(*time, go.increment[player.board.sideToMove], clockMilliseconds() - start,
-                     player.board.hashKey);
-    return true;
-}
-
-bool UciDriver::inputPending() const {
-    // Lines already in the reader's buffer are invisible to the platform test.
-    return reader.hasCompleteLine() || isInputWaiting(inputHandle, inputIsPipe);
 }
 
 void UciDriver::pollInput() {
@@ -599,7 +515,8 @@ void UciDriver::pollInput() {
     if (!inputHandle.present) return;
     // After a stop the lines that follow wait for the search to end, so
     // that "bestmove" comes first.
-    while (!player.stopRequested && inputPending()) {
+    // Lines already in the reader's buffer are invisible to the platform test.
+    while (!player.stopRequested && (reader.hasCompleteLine() || isInputWaiting(inputHandle, inputIsPipe))) {
         char* line = searchLine.get();
         if (!readLine(line)) {
             quitRequested = true;
@@ -608,11 +525,6 @@ void UciDriver::pollInput() {
         }
         handleLineWhileThinking(line);
     }
-}
-
-void UciDriver::pollInputCallback() {
-    UciDriver* driver = uciInstance;
-    if (driver != nullptr) driver->pollInput();
 }
 
 }  // namespace morvane

@@ -1,5 +1,5 @@
-// The UCI front-end: the engine of the xboard driver, its board, search and
-// clock code, spoken to in UCI. The GUI chooses it with "uci" as its first
+// The UCI front-end: a translator between UCI's lines and the game layer
+// the xboard driver stands on too. The GUI chooses it with "uci" as its first
 // command.
 #pragma once
 
@@ -12,15 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "book/opening_book.h"
-#include "driver/clock_settings.h"
 #include "driver/console.h"
-#include "driver/engine_options.h"
-#include "driver/lag_meter.h"
-#include "driver/levelled_search.h"
+#include "driver/game_control.h"
 #include "driver/line_reader.h"
 #include "driver/uci_output.h"
-#include "search/player.h"
 
 namespace morvane {
 
@@ -63,7 +58,7 @@ GoLimits parseGoLimits(WordCursor& words);
 // sessions and see the position it answers for.
 struct UciTestAccess;
 
-class UciDriver {
+class UciDriver final : private GameControl {
     friend struct UciTestAccess;
 
   public:
@@ -78,24 +73,21 @@ class UciDriver {
 
     // Answers the line that chose UCI, then every other until "quit" or
     // the end of input.
-    void run(char* firstLine);
+    using GameControl::run;
 
   private:
-    // The engine's callbacks reach the one driver through a static pointer.
-    static void pollInputCallback();
-    static int extraTimeCallback();
-
-    bool readAndHandleLine();
+    bool readAndHandleLine() override;
     // Reads a line into buffer; a line cut at the buffer's end is refused
     // here, with a message, as an empty line.
     bool readLine(char* buffer);
-    void handleLine(char* line);
+    bool handleLine(char* line) override;
     // During "go": answers "isready" at once, stops on "stop", "ponderhit"
     // and "quit", and keeps every other line for after the search.
     void handleLineWhileThinking(const char* line);
-    void writeLine(const char* text);
-    // "ponderhit": the clock of the "go ponder" starts now.
-    void ponderHit();
+    void tellUser(const std::string& text) override;
+    // A "go infinite" or "go ponder" that has gone as deep as it can waits
+    // for its "stop" or "ponderhit".
+    bool waitAfterSearch() override;
 
     void handleUci();
     void handleSetOption(WordCursor& words);
@@ -106,34 +98,16 @@ class UciDriver {
     void handleGo(WordCursor& words);
     // The one place where "go" meets the clock settings: the limits of
     // its search.
-    SearchLimits applyGoLimits(const GoLimits& go);
-    // The side to move's moves as the clock settings count them.
-    int movesPlayed() const;
+    void applyGoLimits(const GoLimits& go);
     // "searchmoves": every other root move is left out of this search.
     void chooseRootMoves(const GoLimits& go);
     // The move sent, empty when there is none.
     Move writeBestMove(const SearchResult& result, bool found);
-    // The opening book: its options handed over before each use, a book
-    // move answered at once, and the one report of an unusable book.
-    void configureBook();
-    // Sends a move from the book, for a "go" that began at `start`; false
-    // when the book has none to play.
-    bool answerFromBook(const GoLimits& go, int64_t start);
-    void reportBookProblem();
-    // Pairs the clock of this "go" with the last move, and sets the lag
-    // the clock plan reserves.
+    // Pairs the clock of this "go" with the last move.
     void measureLag(const GoLimits& go);
 
-    bool inputPending() const;
-    void pollInput();
+    void pollInput() override;
 
-    Player player;
-    ClockSettings clock;
-    EngineOptions options;
-    Strength strength;
-    LagMeter lag;
-    OpeningBook book{seedFromClock()};
-    std::ostream& out = std::cout;
     UciOutput infoOutput{out};
     InputHandle inputHandle;
     bool inputIsPipe = false;
@@ -144,13 +118,6 @@ class UciDriver {
     bool untilStopped = false;  // this "go" is "infinite", or "ponder" until its "ponderhit"
     bool stopReceived = false;  // "stop", or "ponderhit" to a "go infinite"
     int64_t nodeLimit = 0;      // 0: none
-    // A "go ponder" searches without its clock until "ponderhit"; the limit
-    // that clock gives is kept for then.
-    struct {
-        bool active = false;
-        int32_t timeLimit = 0;
-        int64_t hitAt = -1;  // when "ponderhit" came; -1 before
-    } ponder;
     std::deque<std::string> deferred;
     // One line of the command loop and one read during a search: too big
     // for the stack of a search, and allocated once.

@@ -8,16 +8,9 @@
 namespace morvane {
 
 XboardDriver::XboardDriver(InputHandle input, bool isPipe, LineReader& lineReader)
-    : GameControl(this), inputHandle(input), inputIsPipe(isPipe), reader(lineReader) {
-    player.setPollInput(&XboardDriver::pollInputCallback);
-    // GUIs that never say "new" play from the initial position.
-    player.setPosition(nullptr);
-}
+    : GameControl(OfferedToXboard), inputHandle(input), inputIsPipe(isPipe), reader(lineReader) {}
 
-XboardDriver::~XboardDriver() {
-    player.setPollInput(nullptr);
-    driverInstance = nullptr;
-}
+XboardDriver::~XboardDriver() = default;
 
 const std::array<XboardDriver::Handler, CommandTypeCount> XboardDriver::dispatchTable = [] {
     std::array<Handler, CommandTypeCount> table{};
@@ -61,12 +54,6 @@ const std::array<XboardDriver::Handler, CommandTypeCount> XboardDriver::dispatch
     return table;
 }();
 
-void XboardDriver::run(char* firstLine) {
-    if (firstLine != nullptr && !handleLine(firstLine)) return;
-    while (readAndHandleLine()) {
-    }
-}
-
 bool XboardDriver::readAndHandleLine() {
     char line[LineBufferSize];
     // A line that stopped pondering comes first.
@@ -104,12 +91,7 @@ void XboardDriver::dispatch(const Command& command) {
     if (handler != nullptr) (this->*handler)(command);
 }
 
-void XboardDriver::writeLine(const char* text) {
-    std::string line(text);
-    line += '\n';
-    // One write per line, so a line never arrives in pieces.
-    out << line << std::flush;
-}
+void XboardDriver::tellUser(const std::string& text) { writeLine("telluser " + text); }
 
 void XboardDriver::handleProtover(const Command& command) {
     protocolVersion = intParameter(command);
@@ -137,8 +119,8 @@ void XboardDriver::handleOption(const Command& command) {
     const std::string value = equals == std::string::npos ? std::string() : words.substr(equals + 1);
     // The hash is not resized under a running search.
     std::string notice;
-    const std::string refusal = thinking ? std::string("cannot be set during a search")
-                                         : options.set(name, value, OfferedToXboard, player, notice);
+    const std::string refusal =
+        thinking ? std::string("cannot be set during a search") : setOption(name, value, notice);
     if (!refusal.empty()) writeLine(("Error (option " + name + " " + refusal + "): option " + words).c_str());
     if (!notice.empty()) writeLine(("telluser " + notice).c_str());
 }

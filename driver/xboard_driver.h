@@ -21,32 +21,7 @@ namespace morvane {
 // sessions and keep its searches shallow.
 struct DriverTestAccess;
 
-// The reply a finished search expects from the opponent, and the position
-// (its key) it answers.
-struct Prediction {
-    Move reply;
-    uint64_t positionKey = 0;
-};
-
-// Thinking on the opponent's time: the expected reply is made on the game
-// and searched until the opponent's move comes. A line that the ponder
-// search cannot serve stops it and waits, as `deferredLine`, until the
-// reply is taken back.
-struct Ponder {
-    enum Phase { Off, Pondering, Hit };
-    bool enabled = false;  // "hard"; "easy" turns it off
-    Phase phase = Off;
-    char replyText[8] = {};
-    int movesPlayed = 0;         // the engine's count for the clock once the reply is played
-    uint64_t engineMoveKey = 0;  // the position the engine's last move was made in
-    uint64_t replyKey = 0;       // the position after the reply, which a hit searches
-    int64_t hitAt = 0;           // when the expected move came, and the clock then
-    int32_t clockAtHit = 0;
-    std::string deferredLine;
-    bool restart = false;  // the ponder search is to start again ("cores")
-};
-
-class XboardDriver : private GameControl {
+class XboardDriver final : private GameControl {
     friend struct DriverTestAccess;
 
   public:
@@ -59,12 +34,12 @@ class XboardDriver : private GameControl {
 
     // Handles the first line, if there is one, then runs the command loop
     // until "quit" or the end of input.
-    void run(char* firstLine);
+    using GameControl::run;
 
     // Reads, parses and dispatches one line; false once the loop is to end.
     // Re-entered from inside a search, so the line lives on this call's stack.
-    bool readAndHandleLine();
-    bool handleLine(char* line);
+    bool readAndHandleLine() override;
+    bool handleLine(char* line) override;
 
     void dispatch(const Command& command);
 
@@ -72,11 +47,9 @@ class XboardDriver : private GameControl {
     using Handler = void (XboardDriver::*)(const Command&);
     static const std::array<Handler, CommandTypeCount> dispatchTable;
 
-    // The engine's callbacks: they reach the driver through driverInstance.
-    static void pollInputCallback();
-    static int extraTimeCallback();
-
-    void writeLine(const char* text);
+    void tellUser(const std::string& text) override;
+    // The wait of a ponder search that has gone as deep as it can.
+    bool waitAfterSearch() override;
 
     // protocol
     void handleProtover(const Command& command);
@@ -119,7 +92,7 @@ class XboardDriver : private GameControl {
     bool thinkAndMove(char* moveLine, int& state, bool& whiteMoved);
     // Plays the move a search found, if the game still wants one; the
     // move's text (empty when none) goes to moveLine.
-    bool playFound(bool found, const SearchResult& result, char* moveLine, int& state, bool& whiteMoved);
+    bool playFound(const MoveAnswer& answer, char* moveLine, int& state, bool& whiteMoved);
     // Searches, writes the engine's move and its result, then ponders for
     // as long as the opponent plays the expected replies.
     void moveAndPonder();
@@ -136,14 +109,8 @@ class XboardDriver : private GameControl {
     void ponderHit();
 
     // opening book
-    // Hands the book options to the book; called before each use.
-    void configureBook();
-    // Plays a book move at once, with a thinking line that says so; false
-    // when the book is off, unusable or has no move it may play here.
-    bool playBookMove(char* moveLine, int& state, bool& whiteMoved);
-    // Whether the book holds a move it would play in the game's position.
-    bool bookAnswers();
-    void reportBookProblem();
+    // The thinking line of a book move played.
+    void showBookMove(const BookPick& pick);
     // True when the engine is to answer the position with a move now.
     bool playsOn() const { return !forceMode && !gameFinished && positionValid; }
     // The opponent's expected reply for "hint": from the game's last search
@@ -160,16 +127,12 @@ class XboardDriver : private GameControl {
     void handleLevel(const Command& command);
     void handleSetMoveTime(const Command& command);
     void handleSetDepth(const Command& command);
-    void computeTimeLimit();
-    int movesPlayed() const;
 
     // input while thinking
     bool inputPending() const;
-    void pollInput();
+    void pollInput() override;
 
     CommandParser parser;
-    EngineOptions options;
-    Strength strength;
     int protocolVersion = 0;
     bool quitRequested = false;
     bool forceMode = false;
@@ -178,12 +141,9 @@ class XboardDriver : private GameControl {
     // search: the search's board keeps its rules until the search has ended.
     // -1 none, 0 normal chess, 1 Fischer random.
     int8_t rulesAfterSearch = -1;
-    bool gameFinished = false;  // "result" came: nothing is searched until a new game or position
-    Prediction prediction;
-    Ponder ponder;
+    bool gameFinished = false;     // "result" came: nothing is searched until a new game or position
     bool leavingAnalysis = false;  // "exit" during an analysis
     std::string analysisMove;      // a move received during an analysis, not yet played
-    std::ostream& out = std::cout;
     XboardOutput thinkingOutput{out};
     InputHandle inputHandle;
     bool inputIsPipe = false;

@@ -25,6 +25,7 @@ struct SearchLimits {
     int32_t timeLimit = 0;   // milliseconds; 0 or less: none
     int32_t maxDepth = 2;    // the deepest iteration
     bool analyzing = false;  // an analysis: no single-move stop, no end at a mate
+    bool pondering = false;  // on the opponent's time: the clock starts at the hit
 
     // Depths from 1 to DeepestSearch are taken; any other leaves the depth.
     void limitDepth(int64_t depth) {
