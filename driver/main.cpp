@@ -1,5 +1,6 @@
 #include <cstring>
 #include <iostream>
+#include <optional>
 
 #include "driver/command_line.h"
 #include "driver/console.h"
@@ -48,7 +49,7 @@ void runUci(InputHandle input, bool isPipe, LineReader& reader, char* firstLine)
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (answerCommandLine(argc, argv, std::cout, std::cerr)) return 0;
+    if (const std::optional<int> code = answerCommandLine(argc, argv, std::cout, std::cerr)) return *code;
     try {
         // Never destroyed: the stream library flushes std::cout after every
         // static object of the program is gone.

@@ -4,10 +4,12 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string_view>
 
 #include "driver/coordinate_move.h"
 #include "driver/hash_notice.h"
+#include "driver/tester_commands.h"
 #include "driver/version.h"
 #include "movegen/moves_generator.h"
 #include "search/clock.h"
@@ -217,6 +219,8 @@ bool UciDriver::handleLine(char* line) {
         handleGo(words);
     } else if (command == "quit") {
         quitRequested = true;
+    } else if (command == "bench") {
+        handleBench(words);
     }
     // "stop" and "ponderhit" without a search, "debug", "register" and
     // unknown commands: nothing.
@@ -244,6 +248,15 @@ void UciDriver::handleLineWhileThinking(const char* line) {
         writeLine(
             ("info string too many commands during the search, dropped: " + std::string(command)).c_str());
     }
+}
+
+void UciDriver::handleBench(WordCursor& words) {
+    std::vector<std::string> arguments;
+    for (const char* word = words.next(); word != nullptr; word = words.next()) arguments.emplace_back(word);
+    std::ostringstream refusal;
+    runBenchCommand(arguments, out, refusal);
+    std::istringstream lines(refusal.str());
+    for (std::string line; std::getline(lines, line);) writeLine(("info string " + line).c_str());
 }
 
 void UciDriver::handleUci() {

@@ -90,6 +90,8 @@ class UciDriver final : private GameControl {
     bool waitAfterSearch() override;
 
     void handleUci();
+    // "bench [depth] [threads] [hash]", as on the command line.
+    void handleBench(WordCursor& words);
     void handleSetOption(WordCursor& words);
     void handlePosition(WordCursor& words);
     bool setUpPosition(WordCursor& words);

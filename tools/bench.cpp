@@ -3,17 +3,17 @@
 // changes only when the search changes. The last line is "nodes N nps M".
 // With --threads above 1 the helpers' nodes count too and the total is no
 // signature: the threads' timing decides it.
+#include "search/bench.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
-#include "search/clock.h"
 #include "search/player.h"
-#include "tools/bench_positions.h"
+#include "search/search_threads.h"
 
 namespace {
-
-constexpr int DefaultDepth = 9;
 
 int numberAfter(int argc, char** argv, int& i) {
     if (i + 1 >= argc) return -1;
@@ -24,16 +24,14 @@ int numberAfter(int argc, char** argv, int& i) {
 
 int main(int argc, char** argv) {
     using namespace morvane;
-    int depth = DefaultDepth;
-    int hashMegabytes = 0;
-    int threads = 1;
+    BenchSettings settings;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--depth") == 0) {
-            depth = numberAfter(argc, argv, i);
+            settings.depth = numberAfter(argc, argv, i);
         } else if (std::strcmp(argv[i], "--hash") == 0) {
-            hashMegabytes = numberAfter(argc, argv, i);
+            settings.hashMegabytes = numberAfter(argc, argv, i);
         } else if (std::strcmp(argv[i], "--threads") == 0) {
-            threads = numberAfter(argc, argv, i);
+            settings.threads = numberAfter(argc, argv, i);
         } else {
             std::fprintf(stderr,
                          "usage: morvane-bench [--depth 1..%d] [--hash megabytes] [--threads 1..%d]\n",
@@ -41,38 +39,29 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (threads < 1 || threads > MaxSearchThreads) {
+    if (settings.threads < 1 || settings.threads > MaxSearchThreads) {
         std::fprintf(stderr, "threads must be 1 to %d\n", MaxSearchThreads);
         return 2;
     }
-    if (depth < 1 || depth > DeepestSearch) {
+    if (settings.depth < 1 || settings.depth > DeepestSearch) {
         std::fprintf(stderr, "depth must be 1 to %d\n", DeepestSearch);
         return 2;
     }
+    if (settings.hashMegabytes < 0) settings.hashMegabytes = 0;
 
     static Player player;
-    if (hashMegabytes > 0) player.setHashSize(hashMegabytes);
-    player.setThreads(threads);
-    const SearchLimits limits{.timeLimit = 0, .maxDepth = depth, .analyzing = false};
-
-    int64_t totalNodes = 0;
-    const int64_t start = clockMilliseconds();
-    int index = 0;
-    for (const char* fen : BenchPositions) {
-        ++index;
-        if (!player.setPosition(fen)) {
-            std::fprintf(stderr, "position %d refused: %s\n", index, fen);
-            return 1;
-        }
-        SearchResult result;
-        player.think(result, nullptr, limits);
-        totalNodes += result.nodes + result.helperNodes;
-        std::printf("position %2d depth %2d score %6d nodes %10lld\n", index, result.depth, int(result.score),
-                    static_cast<long long>(result.nodes + result.helperNodes));
+    BenchTotals totals;
+    std::string refusal;
+    const bool done = runBench(player, settings, totals, refusal, [](const BenchPosition& position) {
+        std::printf("position %2d depth %2d score %6d nodes %10lld\n", position.index, position.depth,
+                    position.score, static_cast<long long>(position.nodes));
+    });
+    if (!done) {
+        std::fprintf(stderr, "%s\n", refusal.c_str());
+        return 1;
     }
-    const int64_t elapsed = clockMilliseconds() - start;
-    std::printf("time %lld ms\n", static_cast<long long>(elapsed));
-    std::printf("nodes %lld nps %lld\n", static_cast<long long>(totalNodes),
-                static_cast<long long>(totalNodes * 1000 / (elapsed > 0 ? elapsed : 1)));
+    std::printf("time %lld ms\n", static_cast<long long>(totals.milliseconds));
+    std::printf("nodes %lld nps %lld\n", static_cast<long long>(totals.nodes),
+                static_cast<long long>(totals.nodesPerSecond()));
     return 0;
 }
