@@ -39,8 +39,10 @@ int runBenchCommand(const std::vector<std::string>& arguments, std::ostream& out
         err << refusal << '\n' << std::flush;
         return 1;
     }
-    out << "time " << totals.milliseconds << " ms\n"
-        << "nodes " << totals.nodes << '\n'
+    // The time between the two: a reader that joins the lines must not
+    // pair the total with "nps".
+    out << "nodes " << totals.nodes << '\n'
+        << "time " << totals.milliseconds << " ms\n"
         << "nps " << totals.nodesPerSecond() << '\n'
         << std::flush;
     return 0;

@@ -10,8 +10,8 @@
 namespace morvane {
 
 // "bench [depth] [threads] [hash]": the bench on a Player of its own, each
-// position's line, then "nodes N" and "nps N" on lines of their own (the
-// forms distributed testing reads). Returns the exit code: 0 done, 2 for
+// position's line, then "nodes N", the time and "nps N" on lines of their
+// own (the forms distributed testing reads). Returns the exit code: 0 done, 2 for
 // arguments it refuses (said on err), 1 when the bench cannot run.
 int runBenchCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 
