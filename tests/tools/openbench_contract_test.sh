@@ -73,7 +73,7 @@ build_and_bench() {  # NAME [CXX=...]
 build_and_bench x
 if command -v clang++ >/dev/null 2>&1; then
     build_and_bench xc CXX=clang++
-    (cd "$work/clone" && make clean >/dev/null && [ ! -e xc ] && [ ! -d build-make ]) || fail "make clean left its build"
+    (cd "$work/clone" && make clean EXE=xc >/dev/null && [ ! -e xc ] && [ ! -d build-make ]) || fail "make clean left its build"
 else
     [ $status = 0 ] && { echo "SKIP: no clang++, its build not tried"; exit 77; }
 fi
