@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -64,3 +65,29 @@ TEST(CommandLine, AStrayArgumentIsWarnedAboutAndTheEngineRunsAsWithout) {
 }
 
 }  // namespace
+
+TEST(CommandLine, BenchRefusesArgumentsItCannotUse) {
+    for (const char* arguments : {"bench 0", "bench 33", "bench x", "bench 9x", "bench 1 0", "bench 1 1 0",
+                                  "bench 1 1 16 4", "bench -1"}) {
+        const ProcessRun run = runWithArguments(arguments, "quit\\n");
+        EXPECT_EQ(run.exitCode, 2) << arguments;
+        EXPECT_EQ(run.output.rfind("stderr:\nbench ", 0), 0u) << arguments << ": " << run.output;
+        EXPECT_NE(run.output.find("usage: bench [depth] [threads] [hash]\n"), std::string::npos) << arguments;
+    }
+}
+
+TEST(CommandLine, BenchAtDepthOnePrintsItsTotalTimeAndSpeedLast) {
+    const ProcessRun run = runWithArguments("bench 1 1 1", "ping 1\\n");
+    EXPECT_EQ(run.exitCode, 0);
+    const std::string out = run.output.substr(0, run.output.find("stderr:\n"));
+    EXPECT_EQ(out.rfind("position  1 of ", 0), 0u) << out;
+    EXPECT_EQ(out.find("pong"), std::string::npos) << "bench read its input";
+    // No position line names nodes: the first number next to "nodes" is the total.
+    const std::size_t nodes = out.find("nodes");
+    ASSERT_NE(nodes, std::string::npos) << out;
+    EXPECT_EQ(out.rfind('\n', nodes) + 1, nodes) << out;
+    const std::string tail = out.substr(nodes);
+    EXPECT_TRUE(tail.find("\ntime ") != std::string::npos && tail.find(" ms\nnps ") != std::string::npos)
+        << tail;
+    EXPECT_EQ(std::count(tail.begin(), tail.end(), '\n'), 3) << tail;
+}
