@@ -34,6 +34,15 @@ constexpr bool AddressSanitizer = false;
 constexpr bool AddressSanitizer = false;
 #endif
 
+// Under an emulator (qemu-user) the limit a test sets on the engine does not
+// hold: the emulator ignores the limits its guest sets, and a 32-bit one
+// cannot start under a small limit of its own.
+#ifdef MORVANE_TEST_EMULATED
+constexpr bool LimitsHold = false;
+#else
+constexpr bool LimitsHold = true;
+#endif
+
 EngineResult runLimited(const std::string& input, std::size_t addressSpaceBytes,
                         const std::string& directory = "") {
     EngineSession engine(directory, false, addressSpaceBytes);
@@ -66,6 +75,7 @@ struct ScratchDirectory {
 // asked for outright is granted in silence, and the search has its tables.
 TEST(ResourceFailure, HashThatCannotBeHadIsSaid) {
     if (AddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory needs more address space";
+    if (!LimitsHold) GTEST_SKIP() << "an emulator does not hold the engine to a memory limit";
     constexpr std::size_t Limit = std::size_t(400) << 20;
     const EngineResult first = runLimited("xboard\nprotover 2\nmemory 2047\nquit\n", Limit);
     ASSERT_EQ(first.exitCode, 0) << first.output;
@@ -148,6 +158,7 @@ TEST(ResourceFailure, SaveReplacesTheFileWhole) {
 // told how many run, and they search.
 TEST(ResourceFailure, ThreadsThatCannotStartAreSaid) {
     if (AddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory needs more address space";
+    if (!LimitsHold) GTEST_SKIP() << "an emulator does not hold the engine to a memory limit";
     constexpr std::size_t Limit = std::size_t(400) << 20;
     const EngineResult uci = runLimited(
         "uci\nsetoption name Threads value 256\nisready\nposition startpos\ngo depth 6\nisready\nquit\n",
