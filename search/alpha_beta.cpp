@@ -46,6 +46,7 @@ void SearchWorker::initPly(int ply) {
     context.expectedRecapture = NullMove;
 }
 
+template <bool Shared>
 int16_t SearchWorker::alphaBeta(int depth, int ply, int alpha, int beta, bool reductionFlag) {
     selDepth = std::max(selDepth, ply);
     if (ply >= MaxPly) {
@@ -65,11 +66,11 @@ int16_t SearchWorker::alphaBeta(int depth, int ply, int alpha, int beta, bool re
     // its reduced move beat alpha and searches it again at full depth, as
     // the threat re-search in searchMove would have made it do.
     if (!hashDisabled) {
-        const int probe = probeMain(depth, ply, alpha, beta);
+        const int probe = probeMain<Shared>(depth, ply, alpha, beta);
         if (probe == ProbeFailLow) return int16_t(alpha);
         if (probe == ProbeFailHigh) {
             const UndoInfo* last = lastEntry(board);
-            if (mainHash.load(board.hashKey).threatMark && last && last->searchReduced == 1) {
+            if (mainHash.load<Shared>(board.hashKey).threatMark && last && last->searchReduced == 1) {
                 countRule(SearchRule::HashThreatReturn);
                 return int16_t(beta - 1);
             }
@@ -96,7 +97,7 @@ int16_t SearchWorker::alphaBeta(int depth, int ply, int alpha, int beta, bool re
     // otherwise to half the depth, at least four plies off. The flag keeps
     // the reduced subtree from reducing (or deepening) again.
     if (!reductionFlag && beta == alpha + 1) {
-        const int value = nullMoveTest(depth, ply, alpha, beta);
+        const int value = nullMoveTest<Shared>(depth, ply, alpha, beta);
         if (value >= beta) {
             countRule(SearchRule::NullMoveSuccess);
             const int material = board.sides[board.sideToMove].material;
@@ -122,14 +123,14 @@ int16_t SearchWorker::alphaBeta(int depth, int ply, int alpha, int beta, bool re
         const int margin = alpha - evaluate(board, *pawns) - RazorMargin;
         if (margin > 0) {
             countRule(SearchRule::Razoring);
-            return quiesce(1, ply, alpha, beta, margin);
+            return quiesce<Shared>(1, ply, alpha, beta, margin);
         }
     }
 
     Move list[HashListSize];
     int listCount = 0;
     if (!hashDisabled) {
-        listCount = hashMoveList(depth, ply, reductionFlag, alpha, list);
+        listCount = hashMoveList<Shared>(depth, ply, reductionFlag, alpha, list);
     } else if (!pvMove.isEmpty()) {
         list[0] = pvMove;
         list[1] = NullMove;
@@ -151,13 +152,13 @@ int16_t SearchWorker::alphaBeta(int depth, int ply, int alpha, int beta, bool re
             if (ply == 0 && !isRootMoveToSearch(move, movesSearched)) continue;
             pollSearch();
             if (stopRequested) break;
-            searchMove(depth, ply, alpha, beta, move, movesSearched, reductionFlag);
+            searchMove<Shared>(depth, ply, alpha, beta, move, movesSearched, reductionFlag);
             if (ply == 0) rootMovesSearched = movesSearched;
         }
     } else {
         for (int i = 0; i < listCount && !stopRequested && alpha < beta && !list[i].isEmpty(); ++i) {
             if (ply == 0 && !isRootMoveToSearch(list[i], movesSearched)) continue;
-            if (searchMove(depth, ply, alpha, beta, list[i], movesSearched, reductionFlag))
+            if (searchMove<Shared>(depth, ply, alpha, beta, list[i], movesSearched, reductionFlag))
                 return int16_t(beta - 1);
             if (ply == 0) rootMovesSearched = movesSearched;
             pollSearch();
@@ -167,7 +168,7 @@ int16_t SearchWorker::alphaBeta(int depth, int ply, int alpha, int beta, bool re
             // With other threads on the position, a move one of them is
             // searching waits until the node's other moves are done; the
             // first move of a node never waits.
-            const bool splits = splitsMoves && ply > 0 && ply < PutOffPlies && depth >= PutOffDepth;
+            const bool splits = Shared && splitsMoves && ply > 0 && ply < PutOffPlies && depth >= PutOffDepth;
             const uint64_t key = board.hashKey;
             int putOffCount = 0;
             while (!stopRequested && alpha < beta) {
@@ -185,7 +186,7 @@ int16_t SearchWorker::alphaBeta(int depth, int ply, int alpha, int beta, bool re
                 BusyMoves::Mark mark;
                 if (splits) mark = busyMoves.enter(key, move, threadNumber);
                 const bool threatReturn =
-                    searchMove(depth, ply, alpha, beta, move, movesSearched, reductionFlag);
+                    searchMove<Shared>(depth, ply, alpha, beta, move, movesSearched, reductionFlag);
                 BusyMoves::leave(mark);
                 if (threatReturn) return int16_t(beta - 1);
                 if (ply == 0) rootMovesSearched = movesSearched;
@@ -193,7 +194,7 @@ int16_t SearchWorker::alphaBeta(int depth, int ply, int alpha, int beta, bool re
             for (int i = 0; i < putOffCount && !stopRequested && alpha < beta; ++i) {
                 pollSearch();
                 if (stopRequested) break;
-                if (searchMove(depth, ply, alpha, beta, putOff[ply][i], movesSearched, reductionFlag))
+                if (searchMove<Shared>(depth, ply, alpha, beta, putOff[ply][i], movesSearched, reductionFlag))
                     return int16_t(beta - 1);
             }
         }
@@ -206,7 +207,7 @@ int16_t SearchWorker::alphaBeta(int depth, int ply, int alpha, int beta, bool re
         int score = evaluate(board, *pawns);
         if (board.state == Checkmate) score += ply;
         const Bound bound = score <= alpha0 ? Upper : (score >= beta ? Lower : Exact);
-        storeMain(score, depth, ply, bound, NullMove);
+        storeMain<Shared>(score, depth, ply, bound, NullMove);
         return int16_t(score);
     }
 
@@ -217,10 +218,11 @@ int16_t SearchWorker::alphaBeta(int depth, int ply, int alpha, int beta, bool re
         stopCauses |= StopBySingleMove;
     }
 
-    if (alpha == alpha0 && !stopRequested) storeMain(alpha, depth, ply, Upper, NullMove);
+    if (alpha == alpha0 && !stopRequested) storeMain<Shared>(alpha, depth, ply, Upper, NullMove);
     return int16_t(alpha);
 }
 
+template <bool Shared>
 bool SearchWorker::searchMove(int depth, int ply, int& alpha, int beta, Move& move, int& movesSearched,
                               bool reductionFlag) {
     countNode();
@@ -261,10 +263,10 @@ bool SearchWorker::searchMove(int depth, int ply, int& alpha, int beta, Move& mo
         // A quiet futile move keeps its static score and is not searched.
         if (givesCheck || score > alpha) {
             const int floor = (score >= beta || givesCheck) ? beta : score;
-            score = -quiesce(d - 1, ply + 1, -floor, -alpha, margin);
+            score = -quiesce<Shared>(d - 1, ply + 1, -floor, -alpha, margin);
         }
     } else if (k == 1) {
-        score = -alphaBeta(d - 1, ply + 1, -beta, -alpha, reductionFlag);
+        score = -alphaBeta<Shared>(d - 1, ply + 1, -beta, -alpha, reductionFlag);
     } else {
         // Late-move reduction: from the fourth move on, once the iterations
         // are deep enough for the history to mean something, a quiet move
@@ -284,23 +286,24 @@ bool SearchWorker::searchMove(int depth, int ply, int& alpha, int beta, Move& mo
             countRule(SearchRule::LateMoveReduction);
             undo.searchReduced = 1;
         }
-        score = -alphaBeta(d - reduction, ply + 1, -alpha - 1, -alpha, reductionFlag);
+        score = -alphaBeta<Shared>(d - reduction, ply + 1, -alpha - 1, -alpha, reductionFlag);
         undo.searchReduced = 0;
         // A reduced move that beats alpha may have had its refutation cut
         // off by the reduction: search it again at full depth first.
         if (!stopRequested && score > alpha && reduction == 2) {
             countRule(SearchRule::ReductionReSearch);
-            score = -alphaBeta(d - 1, ply + 1, -alpha - 1, -alpha, reductionFlag);
+            score = -alphaBeta<Shared>(d - 1, ply + 1, -alpha - 1, -alpha, reductionFlag);
         }
         // The re-search takes the null-window score as its lower bound.
-        if (score > alpha && score < beta) score = -alphaBeta(d - 1, ply + 1, -beta, -score, reductionFlag);
+        if (score > alpha && score < beta)
+            score = -alphaBeta<Shared>(d - 1, ply + 1, -beta, -score, reductionFlag);
     }
 
     if (!stopRequested) {
         if (score > alpha) {
             alpha = score;
             updatePv(move, givesCheck, ply);
-            storeMainMove(move, depth, ply, score, beta, key0);
+            storeMainMove<Shared>(move, depth, ply, score, beta, key0);
             if (isQuiet(move)) history->countAlphaRaise(move.from, move.to);
             if (ply == 0) {
                 bestMove = move;
@@ -309,7 +312,7 @@ bool SearchWorker::searchMove(int depth, int ply, int& alpha, int beta, Move& mo
             context.bestMove = move;
         } else if (context.flags & ThreatAnswered) {
             countRule(SearchRule::RefutedMoveStored);
-            storeRefutedMove(key0, move);
+            storeRefutedMove<Shared>(key0, move);
         }
         if (isQuiet(move)) countCutoff(*history, move, alpha >= beta);
     }
@@ -331,7 +334,7 @@ bool SearchWorker::searchMove(int depth, int ply, int& alpha, int beta, Move& mo
             return true;
         }
         countRule(SearchRule::ThreatMark);
-        markThreat();
+        markThreat<Shared>();
     }
     return false;
 }
@@ -340,6 +343,7 @@ bool SearchWorker::searchMove(int depth, int ply, int& alpha, int beta, Move& mo
 // (zugzwang), where a side cannot mate, at the root or near the ply limit,
 // at depth 1, in the first iterations (which must lay down the move order)
 // or with a bound beyond every score.
+template <bool Shared>
 int16_t SearchWorker::nullMoveTest(int depth, int ply, int alpha, int beta) {
     const int side = board.sideToMove;
     const SideInfo& own = board.sides[side];
@@ -356,7 +360,7 @@ int16_t SearchWorker::nullMoveTest(int depth, int ply, int alpha, int beta) {
     board.makeNullMove(undo);
     prefetchItems(board.hashKey);
     const int d = std::max(1, std::min(depth / 2, depth - 4));
-    const int value = -alphaBeta(d, ply + 1, -beta, -beta + 1, true);
+    const int value = -alphaBeta<Shared>(d, ply + 1, -beta, -beta + 1, true);
     board.unmakeNullMove(undo);
 
     if (value > alpha) return int16_t(value);
@@ -366,18 +370,19 @@ int16_t SearchWorker::nullMoveTest(int depth, int ply, int alpha, int beta) {
     return int16_t(value);
 }
 
+template <bool Shared>
 int SearchWorker::hashMoveList(int depth, int ply, bool reductionFlag, int alpha, Move* list) {
     list[0] = NullMove;
     if (ply >= MaxPly) return 0;
 
     auto tableMove = [this] {
         Move move = NullMove;
-        const HashItem item = mainHash.load(board.hashKey);
+        const HashItem item = mainHash.load<Shared>(board.hashKey);
         if (item.key == board.hashKey && isPackedMove(item.bestMove)) {
             board.decodePackedMove(move, item.bestMove);
             return move;
         }
-        const QuiesceItem quiet = quiesceHash.load(board.hashKey);
+        const QuiesceItem quiet = quiesceHash.load<Shared>(board.hashKey);
         if (quiet.key == board.hashKey && isPackedMove(quiet.move)) board.decodePackedMove(move, quiet.move);
         return move;
     };
@@ -385,16 +390,16 @@ int SearchWorker::hashMoveList(int depth, int ply, bool reductionFlag, int alpha
     Move candidate = tableMove();
     // Internal iterative deepening finds a first move where the tables have none.
     if (ply > 0 && depth > 1 && !reductionFlag && candidate.isEmpty() &&
-        mainHash.load(board.hashKey).bound != Upper && alpha > -MateThreshold) {
+        mainHash.load<Shared>(board.hashKey).bound != Upper && alpha > -MateThreshold) {
         countRule(SearchRule::InternalDeepening);
-        alphaBeta(std::max(1, depth - 3), ply + 1, alpha, alpha + 1, false);
+        alphaBeta<Shared>(std::max(1, depth - 3), ply + 1, alpha, alpha + 1, false);
         candidate = tableMove();
     }
 
     int count = 0;
     if (!candidate.isEmpty()) list[count++] = candidate;
 
-    const HashItem item = mainHash.load(board.hashKey);
+    const HashItem item = mainHash.load<Shared>(board.hashKey);
     if (!isInCheck(board) && item.key == board.hashKey) {
         for (PackedMove older : item.olderMoves) {
             if (!isPackedMove(older)) continue;
@@ -415,5 +420,12 @@ int SearchWorker::hashMoveList(int depth, int ply, bool reductionFlag, int alpha
     list[count] = NullMove;
     return count;
 }
+
+// One search thread, and several sharing the tables.
+template int16_t SearchWorker::alphaBeta<false>(int, int, int, int, bool);
+template int16_t SearchWorker::alphaBeta<true>(int, int, int, int, bool);
+template bool SearchWorker::searchMove<false>(int, int, int&, int, Move&, int&, bool);
+template int16_t SearchWorker::nullMoveTest<false>(int, int, int, int);
+template int SearchWorker::hashMoveList<false>(int, int, bool, int, Move*);
 
 }  // namespace morvane

@@ -5,12 +5,13 @@
 
 namespace morvane {
 
+template <bool Shared>
 int SearchWorker::probeMain(int depth, int ply, int alpha, int beta) {
-    const int probe = probeMainItem(mainHash, board.hashKey, depth, ply, alpha, beta);
+    const int probe = probeMainItem<Shared>(mainHash, board.hashKey, depth, ply, alpha, beta);
     if (probe != ProbeFailHighCandidate) return probe;
 
     // Read once: another thread may write the item meanwhile.
-    const HashItem item = mainHash.load(board.hashKey);
+    const HashItem item = mainHash.load<Shared>(board.hashKey);
     if (item.key != board.hashKey) return ProbeNoCutoff;
     const PackedMove packed = item.bestMove;
     if (!isPackedMove(packed)) return ProbeNoCutoff;
@@ -33,29 +34,17 @@ int SearchWorker::probeMain(int depth, int ply, int alpha, int beta) {
     return ProbeFailHigh;
 }
 
-void SearchWorker::storeMain(int score, int depth, int ply, Bound bound, const Move& move) {
-    morvane::storeMain(mainHash, board.hashKey, score, depth, ply, bound, packMove(move));
-}
-
-void SearchWorker::storeMainMove(const Move& move, int depth, int ply, int score, int beta, uint64_t key) {
-    morvane::storeMainMove(mainHash, key, packMove(move), depth, ply, score, beta);
-}
-
-void SearchWorker::storeRefutedMove(uint64_t key, const Move& move) {
-    morvane::storeRefutedMove(mainHash, key, packMove(move));
-}
-
-void SearchWorker::markThreat() { morvane::markThreat(mainHash, board.hashKey); }
-
+template <bool Shared>
 int SearchWorker::probeQuiesce(int depth, int ply, int alpha, int beta, int minVictimType, Move& hashMove) {
     const bool inCheck = isInCheck(board);
     PackedMove packed = NoPackedMove;
-    const int probe = probeQuiesceItem(quiesceHash, board.hashKey, depth, ply, alpha, beta, inCheck, packed);
+    const int probe =
+        probeQuiesceItem<Shared>(quiesceHash, board.hashKey, depth, ply, alpha, beta, inCheck, packed);
     hashMove = NullMove;
     if (isPackedMove(packed)) board.decodePackedMove(hashMove, packed);
     if (probe != ProbeNoCutoff) return probe;
 
-    const HashItem item = mainHash.load(board.hashKey);
+    const HashItem item = mainHash.load<Shared>(board.hashKey);
     if (hashMove.isEmpty() && item.key == board.hashKey && isPackedMove(item.bestMove)) {
         board.decodePackedMove(hashMove, item.bestMove);
         if (!inCheck && !hashMove.isEmpty()) {
@@ -69,8 +58,9 @@ int SearchWorker::probeQuiesce(int depth, int ply, int alpha, int beta, int minV
     return ProbeNoCutoff;
 }
 
-void SearchWorker::storeQuiesce(int score, int depth, int ply, Bound bound, const Move& move, uint64_t key) {
-    morvane::storeQuiesce(quiesceHash, key, score, depth, ply, bound, packMove(move));
-}
+template int SearchWorker::probeMain<false>(int, int, int, int);
+template int SearchWorker::probeMain<true>(int, int, int, int);
+template int SearchWorker::probeQuiesce<false>(int, int, int, int, int, Move&);
+template int SearchWorker::probeQuiesce<true>(int, int, int, int, int, Move&);
 
 }  // namespace morvane

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <type_traits>
 
 #if defined(__linux__)
@@ -50,7 +49,8 @@ void TableMemoryRelease::operator()(void* memory) const {
 
 static_assert(sizeof(HashTable<HashItem>::Slot) == 32, "a main item is 32 bytes");
 static_assert(sizeof(HashTable<QuiesceItem>::Slot) == 16, "a quiescence item is 16 bytes");
-static_assert(std::atomic<uint64_t>::is_always_lock_free, "table words are plain loads and stores");
+static_assert(std::atomic_ref<uint64_t>::is_always_lock_free,
+              "shared table words are plain loads and stores");
 
 template <typename Item>
 bool HashTable<Item>::create(int exponent) {
@@ -63,24 +63,24 @@ bool HashTable<Item>::create(int exponent) {
             mask = 0;
             return false;
         }
-        Slot* fresh = static_cast<Slot*>(memory);
-        for (int64_t i = 0; i < count; ++i) new (&fresh[i]) Slot{};
-        slots.reset(fresh);
+        slots.reset(static_cast<Slot*>(memory));
     }
     log2Size = exponent;
     mask = int32_t(count - 1);
-    // The blank item's words once, then copies of them.
-    const Item blank{};
-    uint64_t data[Item::DataWords];
-    blank.encode(data);
-    uint64_t words[Item::Words] = {blank.key};
-    for (int i = 0; i < Item::DataWords; ++i) {
-        words[i + 1] = data[i];
-        words[0] ^= data[i];
-    }
+    // A blank item is all zero in either mode. Cleared a block at a time:
+    // as fast as one call, and an instruction count (the CI guard) sees the
+    // stores, not one count a byte as for a single long string instruction.
+    static_assert(std::is_trivially_copyable_v<Slot>);
+    constexpr size_t Block = 2048;
+    static_assert(Block % sizeof(Slot) == 0);
+    constexpr int64_t SlotsPerBlock = int64_t(Block / sizeof(Slot));
     Slot* first = slots.get();
-    for (int64_t n = 0; n < count; ++n)
-        for (int i = 0; i < Item::Words; ++i) first[n].words[i].store(words[i], std::memory_order_relaxed);
+    for (int64_t done = 0; done < count; done += SlotsPerBlock) {
+        if (count - done >= SlotsPerBlock)
+            std::memset(static_cast<void*>(first + done), 0, Block);
+        else
+            std::memset(static_cast<void*>(first + done), 0, size_t(count - done) * sizeof(Slot));
+    }
     return true;
 }
 
@@ -117,8 +117,8 @@ void writeMain(HashItem& item, uint64_t key, int score, int depth, int ply, Boun
     item.bestMove = move;
 }
 
-// A paired table's store of a position neither slot holds replaces the item
-// worth less: one of an earlier search, else the shallower.
+// A shared table's store of a position neither slot of its pair holds
+// replaces the item worth less: one of an earlier search, else the shallower.
 void storeNewInPair(MainHash& table, uint64_t key, const HashItem& first, int score, int depth, int ply,
                     Bound bound, PackedMove move) {
     const HashItem second = table.loadPartner(key);
@@ -128,17 +128,18 @@ void storeNewInPair(MainHash& table, uint64_t key, const HashItem& first, int sc
     writeMain(item, key, score, depth, ply, bound, move);
     item.age = table.age;
     if (takesFirst)
-        table.store(key, item);
+        table.store<true>(key, item);
     else
         table.storePartner(key, item);
 }
 
 }  // namespace
 
+template <bool Shared>
 int probeMainItem(const MainHash& table, uint64_t key, int depth, int ply, int alpha, int beta) {
     // Only null-window nodes may be settled by the table.
     if (beta > alpha + 1) return ProbeNoCutoff;
-    const HashItem item = table.load(key);
+    const HashItem item = table.load<Shared>(key);
     if (item.key != key) return ProbeMiss;
     const int score = rebaseScore(item.score, item.ply, ply);
     if (int(item.depth) < depth || ply == 0) return ProbeNoCutoff;
@@ -147,10 +148,11 @@ int probeMainItem(const MainHash& table, uint64_t key, int depth, int ply, int a
     return ProbeNoCutoff;
 }
 
+template <bool Shared>
 void storeMain(MainHash& table, uint64_t key, int score, int depth, int ply, Bound bound, PackedMove move) {
-    HashItem item = table.load(key);
+    HashItem item = table.load<Shared>(key);
     const int d = storedDepth(depth);
-    if (table.paired && item.key != key) {
+    if (Shared && item.key != key) {
         storeNewInPair(table, key, item, score, d, ply, bound, move);
         return;
     }
@@ -161,40 +163,44 @@ void storeMain(MainHash& table, uint64_t key, int score, int depth, int ply, Bou
     }
     writeMain(item, key, score, d, ply, bound, move);
     item.age = table.age;
-    table.store(key, item);
+    table.store<Shared>(key, item);
 }
 
+template <bool Shared>
 void storeMainMove(MainHash& table, uint64_t key, PackedMove move, int depth, int ply, int score, int beta) {
-    HashItem item = table.load(key);
+    HashItem item = table.load<Shared>(key);
     const int d = storedDepth(depth);
     const Bound bound = score < beta ? Exact : Lower;
-    if (table.paired && item.key != key) {
+    if (Shared && item.key != key) {
         storeNewInPair(table, key, item, score, d, ply, bound, move);
         return;
     }
     if (d < int(item.depth)) return;
     writeMain(item, key, score, d, ply, bound, move);
     item.age = table.age;
-    table.store(key, item);
+    table.store<Shared>(key, item);
 }
 
+template <bool Shared>
 void storeRefutedMove(MainHash& table, uint64_t key, PackedMove move) {
-    HashItem item = table.load(key);
+    HashItem item = table.load<Shared>(key);
     item.refutedMove = move;
-    table.store(key, item);
+    table.store<Shared>(key, item);
 }
 
+template <bool Shared>
 void markThreat(MainHash& table, uint64_t key) {
-    HashItem item = table.load(key);
+    HashItem item = table.load<Shared>(key);
     if (item.key != key) return;
     item.threatMark = 1;
-    table.store(key, item);
+    table.store<Shared>(key, item);
 }
 
+template <bool Shared>
 int probeQuiesceItem(const QuiesceHash& table, uint64_t key, int depth, int ply, int alpha, int beta,
                      bool inCheck, PackedMove& move) {
     move = NoPackedMove;
-    const QuiesceItem item = table.load(key);
+    const QuiesceItem item = table.load<Shared>(key);
     if (item.key != key) return ProbeNoCutoff;
     move = item.move;
     // An item stored below the first quiescence ply does not settle a node
@@ -206,18 +212,32 @@ int probeQuiesceItem(const QuiesceHash& table, uint64_t key, int depth, int ply,
     return ProbeNoCutoff;
 }
 
+template <bool Shared>
 void storeQuiesce(QuiesceHash& table, uint64_t key, int score, int depth, int ply, Bound bound,
                   PackedMove move) {
-    QuiesceItem item = table.load(key);
+    QuiesceItem item = table.load<Shared>(key);
     if (bound == Upper && holdsScore(item.bound)) return;
-    if (item.key != key) item.staticScore = -InfiniteScore;
+    if (item.key != key) item.setStaticScore(-InfiniteScore);
     item.key = key;
     item.score = int16_t(score);
     item.bound = bound;
     item.ply = uint16_t(ply & 127);
     item.depth = uint16_t(depth & 63);
     if (bound != Upper) item.move = move;
-    table.store(key, item);
+    table.store<Shared>(key, item);
 }
+
+#define MORVANE_TABLE_RULES(Shared)                                                               \
+    template int probeMainItem<Shared>(const MainHash&, uint64_t, int, int, int, int);            \
+    template void storeMain<Shared>(MainHash&, uint64_t, int, int, int, Bound, PackedMove);       \
+    template void storeMainMove<Shared>(MainHash&, uint64_t, PackedMove, int, int, int, int);     \
+    template void storeRefutedMove<Shared>(MainHash&, uint64_t, PackedMove);                      \
+    template void markThreat<Shared>(MainHash&, uint64_t);                                        \
+    template int probeQuiesceItem<Shared>(const QuiesceHash&, uint64_t, int, int, int, int, bool, \
+                                          PackedMove&);                                           \
+    template void storeQuiesce<Shared>(QuiesceHash&, uint64_t, int, int, int, Bound, PackedMove);
+MORVANE_TABLE_RULES(false)
+MORVANE_TABLE_RULES(true)
+#undef MORVANE_TABLE_RULES
 
 }  // namespace morvane

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 #include "board/prefetch.h"
 #include "board/types.h"
@@ -27,16 +28,6 @@ constexpr bool isPackedMove(PackedMove packed) { return (packed & 0x0FFF) != 0; 
 
 enum Bound : uint8_t { Empty = 0, Exact = 1, Upper = 2, Lower = 3 };
 
-// The bytes of an item's fields after its key.
-template <typename Item>
-unsigned char* bytesAfterKey(Item* item) {
-    return reinterpret_cast<unsigned char*>(item) + sizeof(uint64_t);
-}
-template <typename Item>
-const unsigned char* bytesAfterKey(const Item* item) {
-    return reinterpret_cast<const unsigned char*>(item) + sizeof(uint64_t);
-}
-
 // The items as the rules read and write them. A table keeps each in words
 // of its own (see HashTable).
 struct HashItem {
@@ -50,17 +41,19 @@ struct HashItem {
     PackedMove refutedMove = NoPackedMove;
     PackedMove olderMoves[2] = {NoPackedMove, NoPackedMove};
 
-    // The search that wrote the item, counted only while the table keeps
-    // pairs (see HashTable::paired).
+    // The search that wrote the item, counted only while threads share the
+    // table (see HashTable::shared).
     uint32_t age = 0;
 
     // The memory budget counts 32 bytes per item; the last word is padding.
-    static constexpr int Words = 4;
-    static constexpr int DataWords = 2;
-    // The fields after the key as the table keeps them: their bytes as they
-    // lie in memory, so that writing and reading an item is a copy.
-    void encode(uint64_t (&data)[DataWords]) const { std::memcpy(data, bytesAfterKey(this), sizeof data); }
-    void decode(const uint64_t (&data)[DataWords]) { std::memcpy(bytesAfterKey(this), data, sizeof data); }
+    static constexpr int SlotWords = 4;
+    static constexpr int Words = 3;
+    // With threads, a position's item may lie in either slot of a pair.
+    static constexpr bool Pairs = true;
+    // The item's bytes as they lie in memory, so that writing and reading
+    // an item is a copy; a blank item is all zero (as a quiescence item).
+    void encode(uint64_t (&words)[Words]) const { std::memcpy(words, this, sizeof words); }
+    void decode(const uint64_t (&words)[Words]) { std::memcpy(this, words, sizeof words); }
 };
 
 struct QuiesceItem {
@@ -69,18 +62,26 @@ struct QuiesceItem {
     uint16_t bound : 2 = Empty;
     uint16_t ply : 7 = 0;
     uint16_t depth : 6 = 0;  // low six bits, two's complement; only the sign is read
-    int16_t staticScore = -InfiniteScore;
     PackedMove move = NoPackedMove;
 
     bool depthNegative() const { return (depth & 0x20) != 0; }
+    // -32767 in a blank item and in one taken over by another position.
+    int16_t staticScore() const { return int16_t(staticScoreKept ^ BlankStaticScore); }
+    void setStaticScore(int16_t value) { staticScoreKept = uint16_t(value ^ BlankStaticScore); }
 
+    static constexpr int SlotWords = 2;
     static constexpr int Words = 2;
-    static constexpr int DataWords = 1;
-    void encode(uint64_t (&data)[DataWords]) const { std::memcpy(data, bytesAfterKey(this), sizeof data); }
-    void decode(const uint64_t (&data)[DataWords]) { std::memcpy(bytesAfterKey(this), data, sizeof data); }
+    static constexpr bool Pairs = false;
+    void encode(uint64_t (&words)[Words]) const { std::memcpy(words, this, sizeof words); }
+    void decode(const uint64_t (&words)[Words]) { std::memcpy(this, words, sizeof words); }
+
+  private:
+    static constexpr uint16_t BlankStaticScore = uint16_t(-InfiniteScore);
+    // Kept relative to its blank value, so that a blank item is all zero.
+    uint16_t staticScoreKept = 0;
 };
-static_assert(offsetof(HashItem, score) == 8 && sizeof(HashItem) == 8 + 8 * HashItem::DataWords);
-static_assert(offsetof(QuiesceItem, score) == 8 && sizeof(QuiesceItem) == 8 + 8 * QuiesceItem::DataWords);
+static_assert(sizeof(HashItem) == 8 * HashItem::Words && std::is_trivially_copyable_v<HashItem>);
+static_assert(sizeof(QuiesceItem) == 8 * QuiesceItem::Words && std::is_trivially_copyable_v<QuiesceItem>);
 
 // Releases table memory taken by allocateTableMemory.
 struct TableMemoryRelease {
@@ -90,80 +91,111 @@ struct TableMemoryRelease {
 // when the allocation fails.
 void* allocateTableMemory(size_t bytes);
 
-// A direct-mapped table that search threads share without a lock. An item's
-// words are atomic, read and written with relaxed order, and its first word
-// is the key XORed with the others: an item that another thread was writing
-// while it was read decodes to a key no position has, so it is a miss, never
-// a wrong answer.
+// A direct-mapped table. One search thread reads and writes its items as
+// plain memory. While helper threads search with it (`shared`), they share
+// it without a lock: an item's words are read and written as relaxed
+// atomics, and its first word is the key XORed with the others, so that an
+// item another thread was writing while it was read decodes to a key no
+// position has: a miss, never a wrong answer. An item written in one mode
+// and read in the other is such a miss too (a blank item reads the same).
 //
-// With more than one search thread the main table keeps pairs: a position's
-// item may lie in either slot of its cache line, and a new position takes
-// the place of the item worth less. Threads fill a table many times faster
-// than one, and a slot that only ever takes deeper items would soon refuse
-// nearly every item near the leaves, where the threads need them most.
+// Shared, the main table also keeps pairs: a position's item may lie in
+// either slot of its cache line, and a new position takes the place of the
+// item worth less. Threads fill a table many times faster than one, and a
+// slot that only ever takes deeper items would soon refuse nearly every
+// item near the leaves, where the threads need them most.
+//
+// The search picks the mode once a search (the template argument); other
+// readers go through the forms that look at `shared`.
 template <typename Item>
 struct HashTable {
     struct Slot {
-        std::atomic<uint64_t> words[Item::Words];
+        uint64_t words[Item::SlotWords];
     };
     std::unique_ptr<Slot[], TableMemoryRelease> slots;
     int32_t log2Size = 0;
     int32_t mask = 0;
-    // Off, a key has one slot, as the rules have it; set while helper
-    // threads search with the table.
-    bool paired = false;
-    // Which search is writing, counted while paired.
+    // Set while helper threads search with the table.
+    bool shared = false;
+    // Which search is writing, counted while shared.
     uint32_t age = 0;
 
-    // Every item back to its initial state, 2^exponent of them. Memory is
-    // reused when the size does not change. False (table unchanged) when the
-    // allocation fails.
+    // Every item back to its initial state (all zero), 2^exponent of them.
+    // Memory is reused when the size does not change. False (table
+    // unchanged) when the allocation fails.
     bool create(int exponent);
-    // The item in key's slot, of whatever position it holds; when paired,
-    // the item of key's position in either slot of the pair.
+    // The item in key's slot, of whatever position it holds; shared, the
+    // main table's item of key's position in either slot of the pair.
+    template <bool Shared>
     Item load(uint64_t key) const {
-        const Item first = loadSlot(slotOf(key));
-        if (!paired || first.key == key) return first;
-        const Item second = loadSlot(partnerOf(key));
-        return second.key == key ? second : first;
+        const Item first = loadSlot<Shared>(slotOf(key));
+        if constexpr (!Shared || !Item::Pairs) {
+            return first;
+        } else {
+            if (first.key == key) return first;
+            const Item second = loadSlot<Shared>(partnerOf(key));
+            return second.key == key ? second : first;
+        }
     }
+    Item load(uint64_t key) const { return shared ? load<true>(key) : load<false>(key); }
     // Into the slot that holds the item's position: key's own one unless,
-    // paired, the other holds it.
+    // shared and paired, the other holds it.
+    template <bool Shared>
     void store(uint64_t key, const Item& item) {
         Slot& own = slotOf(key);
-        if (paired && loadSlot(own).key != item.key && loadSlot(partnerOf(key)).key == item.key)
-            storeSlot(partnerOf(key), item);
-        else
-            storeSlot(own, item);
+        if constexpr (Shared && Item::Pairs) {
+            if (loadSlot<Shared>(own).key != item.key && loadSlot<Shared>(partnerOf(key)).key == item.key) {
+                storeSlot<Shared>(partnerOf(key), item);
+                return;
+            }
+        }
+        storeSlot<Shared>(own, item);
     }
-    // The other slot of key's pair.
-    Item loadPartner(uint64_t key) const { return loadSlot(partnerOf(key)); }
-    void storePartner(uint64_t key, const Item& item) { storeSlot(partnerOf(key), item); }
+    void store(uint64_t key, const Item& item) {
+        if (shared)
+            store<true>(key, item);
+        else
+            store<false>(key, item);
+    }
+    // The other slot of key's pair, for the shared main table.
+    Item loadPartner(uint64_t key) const { return loadSlot<true>(partnerOf(key)); }
+    void storePartner(uint64_t key, const Item& item) { storeSlot<true>(partnerOf(key), item); }
     const void* address(uint64_t key) const { return &slotOf(key); }
     int64_t size() const { return int64_t(1) << log2Size; }
+    // The item of slot `index` as it lies there.
+    Item loadIndex(int64_t index) const {
+        return shared ? loadSlot<true>(slots[index]) : loadSlot<false>(slots[index]);
+    }
 
   private:
+    template <bool Shared>
     static Item loadSlot(const Slot& slot) {
-        uint64_t data[Item::DataWords];
-        uint64_t check = slot.words[0].load(std::memory_order_relaxed);
-        for (int i = 0; i < Item::DataWords; ++i) {
-            data[i] = slot.words[i + 1].load(std::memory_order_relaxed);
-            check ^= data[i];
+        uint64_t words[Item::Words];
+        if constexpr (Shared) {
+            for (int i = 0; i < Item::Words; ++i)
+                words[i] = std::atomic_ref<uint64_t>(const_cast<uint64_t&>(slot.words[i]))
+                               .load(std::memory_order_relaxed);
+            for (int i = 1; i < Item::Words; ++i) words[0] ^= words[i];
+        } else {
+            std::memcpy(words, slot.words, sizeof words);
         }
         Item item;
-        item.key = check;
-        item.decode(data);
+        item.decode(words);
         return item;
     }
+    template <bool Shared>
     static void storeSlot(Slot& slot, const Item& item) {
-        uint64_t data[Item::DataWords];
-        item.encode(data);
-        uint64_t check = item.key;
-        for (int i = 0; i < Item::DataWords; ++i) {
-            slot.words[i + 1].store(data[i], std::memory_order_relaxed);
-            check ^= data[i];
+        uint64_t words[Item::Words];
+        item.encode(words);
+        if constexpr (Shared) {
+            for (int i = 1; i < Item::Words; ++i) {
+                std::atomic_ref<uint64_t>(slot.words[i]).store(words[i], std::memory_order_relaxed);
+                words[0] ^= words[i];
+            }
+            std::atomic_ref<uint64_t>(slot.words[0]).store(words[0], std::memory_order_relaxed);
+        } else {
+            std::memcpy(slot.words, words, sizeof words);
         }
-        slot.words[0].store(check, std::memory_order_relaxed);
     }
     Slot& slotOf(uint64_t key) { return slots[key & uint64_t(uint32_t(mask))]; }
     const Slot& slotOf(uint64_t key) const { return slots[key & uint64_t(uint32_t(mask))]; }
@@ -201,23 +233,74 @@ enum ProbeResult : int {
 // too shallow or the node is the root, ProbeFailLow for an upper bound at or
 // below alpha, and ProbeFailHighCandidate for a score at or above beta,
 // which cuts off only if the stored best move passes the caller's test.
+template <bool Shared>
 int probeMainItem(const MainHash& table, uint64_t key, int depth, int ply, int alpha, int beta);
 
 // Refuses a shallower depth. An upper bound is refused too when its score is
 // no lower than the stored one, or over an exact or lower bound of the same
 // depth: it would only loosen what the item knows.
+template <bool Shared>
 void storeMain(MainHash& table, uint64_t key, int score, int depth, int ply, Bound bound, PackedMove move);
 // Refuses only a shallower depth: for stores after a move raised alpha.
+template <bool Shared>
 void storeMainMove(MainHash& table, uint64_t key, PackedMove move, int depth, int ply, int score, int beta);
+template <bool Shared>
 void storeRefutedMove(MainHash& table, uint64_t key, PackedMove move);
+template <bool Shared>
 void markThreat(MainHash& table, uint64_t key);
 
 // The quiescence probe's use of its own item: ProbeFailLow or ProbeFailHigh
 // when the item settles the node, else ProbeNoCutoff (a miss included);
 // `move` gets the stored move (possibly none).
+template <bool Shared>
 int probeQuiesceItem(const QuiesceHash& table, uint64_t key, int depth, int ply, int alpha, int beta,
                      bool inCheck, PackedMove& move);
+template <bool Shared>
 void storeQuiesce(QuiesceHash& table, uint64_t key, int score, int depth, int ply, Bound bound,
                   PackedMove move);
+
+// The same rules in the table's present mode, for callers outside the search.
+inline int probeMainItem(const MainHash& table, uint64_t key, int depth, int ply, int alpha, int beta) {
+    return table.shared ? probeMainItem<true>(table, key, depth, ply, alpha, beta)
+                        : probeMainItem<false>(table, key, depth, ply, alpha, beta);
+}
+inline void storeMain(MainHash& table, uint64_t key, int score, int depth, int ply, Bound bound,
+                      PackedMove move) {
+    if (table.shared)
+        storeMain<true>(table, key, score, depth, ply, bound, move);
+    else
+        storeMain<false>(table, key, score, depth, ply, bound, move);
+}
+inline void storeMainMove(MainHash& table, uint64_t key, PackedMove move, int depth, int ply, int score,
+                          int beta) {
+    if (table.shared)
+        storeMainMove<true>(table, key, move, depth, ply, score, beta);
+    else
+        storeMainMove<false>(table, key, move, depth, ply, score, beta);
+}
+inline void storeRefutedMove(MainHash& table, uint64_t key, PackedMove move) {
+    if (table.shared)
+        storeRefutedMove<true>(table, key, move);
+    else
+        storeRefutedMove<false>(table, key, move);
+}
+inline void markThreat(MainHash& table, uint64_t key) {
+    if (table.shared)
+        markThreat<true>(table, key);
+    else
+        markThreat<false>(table, key);
+}
+inline int probeQuiesceItem(const QuiesceHash& table, uint64_t key, int depth, int ply, int alpha, int beta,
+                            bool inCheck, PackedMove& move) {
+    return table.shared ? probeQuiesceItem<true>(table, key, depth, ply, alpha, beta, inCheck, move)
+                        : probeQuiesceItem<false>(table, key, depth, ply, alpha, beta, inCheck, move);
+}
+inline void storeQuiesce(QuiesceHash& table, uint64_t key, int score, int depth, int ply, Bound bound,
+                         PackedMove move) {
+    if (table.shared)
+        storeQuiesce<true>(table, key, score, depth, ply, bound, move);
+    else
+        storeQuiesce<false>(table, key, score, depth, ply, bound, move);
+}
 
 }  // namespace morvane

@@ -41,6 +41,7 @@ bool SearchWorker::checkWorthSearching(const Move& move) const {
     return staticExchange(board, base, move) >= 0;
 }
 
+template <bool Shared>
 int16_t SearchWorker::quiesce(int depth, int ply, int alpha, int beta, int margin) {
     selDepth = std::max(selDepth, ply);
     if (stopRequested || ply >= MaxPly)
@@ -55,7 +56,7 @@ int16_t SearchWorker::quiesce(int depth, int ply, int alpha, int beta, int margi
     const int minVictim = bothCanMate ? victimThreshold(margin) : Pawn;
 
     Move hashMove;
-    const int probe = probeQuiesce(depth, ply, alpha, beta, minVictim, hashMove);
+    const int probe = probeQuiesce<Shared>(depth, ply, alpha, beta, minVictim, hashMove);
     if (probe == ProbeFailLow) return int16_t(alpha);
     if (probe == ProbeFailHigh) return int16_t(beta);
 
@@ -67,18 +68,18 @@ int16_t SearchWorker::quiesce(int depth, int ply, int alpha, int beta, int margi
             if (move.to < 0) break;
             pollSearch();
             if (stopRequested) break;
-            quiesceMove(depth, ply, alpha, beta, move, movesSearched);
+            quiesceMove<Shared>(depth, ply, alpha, beta, move, movesSearched);
         }
         if (stopRequested) return int16_t(alpha);
         if (movesSearched == 0) {
             markGameEnd(board);
             const int score = evaluate(board, *pawns) + ply;
             const Bound bound = score <= alpha0 ? Upper : (score >= beta ? Lower : Exact);
-            storeQuiesce(score, depth, ply, bound, NullMove, board.hashKey);
+            storeQuiesce<Shared>(score, depth, ply, bound, NullMove, board.hashKey);
             return int16_t(score);
         }
     } else {
-        if (!hashMove.isEmpty()) quiesceMove(depth, ply, alpha, beta, hashMove, movesSearched);
+        if (!hashMove.isEmpty()) quiesceMove<Shared>(depth, ply, alpha, beta, hashMove, movesSearched);
         if (!stopRequested && alpha < beta) {
             CapsGenerator captures(board, minVictim, ply);
             while (!stopRequested && alpha < beta) {
@@ -87,7 +88,7 @@ int16_t SearchWorker::quiesce(int depth, int ply, int alpha, int beta, int margi
                 pollSearch();
                 if (stopRequested) break;
                 if (move.sameAs(hashMove)) continue;
-                quiesceMove(depth, ply, alpha, beta, move, movesSearched);
+                quiesceMove<Shared>(depth, ply, alpha, beta, move, movesSearched);
             }
             if (depth >= 0 && !stopRequested && alpha < beta) {
                 ChecksGenerator checks(&captures, board, ply, *history, minVictim);
@@ -97,16 +98,19 @@ int16_t SearchWorker::quiesce(int depth, int ply, int alpha, int beta, int margi
                     pollSearch();
                     if (stopRequested) break;
                     if (move.sameAs(hashMove)) continue;
-                    if (checkWorthSearching(move)) quiesceMove(depth, ply, alpha, beta, move, movesSearched);
+                    if (checkWorthSearching(move))
+                        quiesceMove<Shared>(depth, ply, alpha, beta, move, movesSearched);
                 }
             }
         }
     }
 
-    if (alpha == alpha0 && !stopRequested) storeQuiesce(alpha, depth, ply, Upper, NullMove, board.hashKey);
+    if (alpha == alpha0 && !stopRequested)
+        storeQuiesce<Shared>(alpha, depth, ply, Upper, NullMove, board.hashKey);
     return int16_t(alpha);
 }
 
+template <bool Shared>
 void SearchWorker::quiesceMove(int depth, int ply, int& alpha, int beta, Move& move, int& movesSearched) {
     countNode();
     const uint64_t key0 = board.hashKey;
@@ -130,18 +134,22 @@ void SearchWorker::quiesceMove(int depth, int ply, int& alpha, int beta, Move& m
         const bool farAbove = !givesCheck && margin > PieceValue[Queen] && depth < 0;
         if (!futile && !farAbove) {
             const int floor = (score >= beta || givesCheck) ? beta : score;
-            score = -quiesce(depth - 1, ply + 1, -floor, -alpha, margin);
+            score = -quiesce<Shared>(depth - 1, ply + 1, -floor, -alpha, margin);
         }
     }
 
     if (!stopRequested && score > alpha) {
         alpha = score;
         updatePv(move, givesCheck, ply);
-        storeQuiesce(score, depth, ply, score >= beta ? Lower : Exact, move, key0);
+        storeQuiesce<Shared>(score, depth, ply, score >= beta ? Lower : Exact, move, key0);
         if (isQuiet(move)) history->countAlphaRaise(move.from, move.to);
     }
     if (isQuiet(move)) countCutoff(*history, move, alpha >= beta);
     board.unmakeMove();
 }
+
+template int16_t SearchWorker::quiesce<false>(int, int, int, int, int);
+template int16_t SearchWorker::quiesce<true>(int, int, int, int, int);
+template void SearchWorker::quiesceMove<false>(int, int, int&, int, Move&, int&);
 
 }  // namespace morvane

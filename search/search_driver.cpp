@@ -191,8 +191,10 @@ bool Player::searchRoot(SearchResult& result) {
 
     startWantedHelpers();
     const bool parallel = !singleThread && helpers.count() > 0;
-    // Pairs and ages only with helpers: one thread keeps the rules' table.
-    mainHash.paired = parallel;
+    // The shared layout, pairs and ages only with helpers: one thread keeps
+    // the rules' table as plain memory.
+    mainHash.shared = parallel;
+    quiesceHash.shared = parallel;
     splitsMoves = parallel;
     if (parallel) {
         ++mainHash.age;

@@ -49,6 +49,9 @@ int SearchThreads::resize(int count) {
 void SearchThreads::start(const SearchWorker& main, int deepest) {
     if (helpers.empty()) return;
     stop();
+    // Every thread reads and writes the tables as shared from here on.
+    tables.main.shared = true;
+    tables.quiesce.shared = true;
     // The helpers wait: their workers are the main thread's to set.
     for (auto& helper : helpers) {
         SearchWorker& worker = helper->worker;

@@ -91,12 +91,23 @@ class SearchWorker {
     const FinishedIteration& finishedIteration() const { return finished; }
 
     // --- node search ---
+    // Shared: other threads search with the tables now. The search takes
+    // its mode once, at the root, and keeps it down the tree, so that one
+    // thread pays nothing for the helpers it does not have.
+    int16_t alphaBeta(int depth, int ply, int alpha, int beta, bool reductionFlag) {
+        return mainHash.shared ? alphaBeta<true>(depth, ply, alpha, beta, reductionFlag)
+                               : alphaBeta<false>(depth, ply, alpha, beta, reductionFlag);
+    }
+    template <bool Shared>
     int16_t alphaBeta(int depth, int ply, int alpha, int beta, bool reductionFlag);
     // True means stop: the node returns beta - 1 at once, so that its parent
     // searches its reduced move again (the threat re-search).
+    template <bool Shared>
     bool searchMove(int depth, int ply, int& alpha, int beta, Move& move, int& movesSearched,
                     bool reductionFlag);
+    template <bool Shared>
     int16_t nullMoveTest(int depth, int ply, int alpha, int beta);
+    template <bool Shared>
     int hashMoveList(int depth, int ply, bool reductionFlag, int alpha, Move* list);
     void initPly(int ply);
     void updatePv(const Move& move, bool givesCheck, int ply);
@@ -105,7 +116,13 @@ class SearchWorker {
     bool isRootMoveToSearch(const Move& move, int movesSearched);
 
     // --- quiescence search ---
+    int16_t quiesce(int depth, int ply, int alpha, int beta, int margin) {
+        return mainHash.shared ? quiesce<true>(depth, ply, alpha, beta, margin)
+                               : quiesce<false>(depth, ply, alpha, beta, margin);
+    }
+    template <bool Shared>
     int16_t quiesce(int depth, int ply, int alpha, int beta, int margin);
+    template <bool Shared>
     void quiesceMove(int depth, int ply, int& alpha, int beta, Move& move, int& movesSearched);
     static int victimThreshold(int margin);
     bool checkWorthSearching(const Move& move) const;
@@ -121,13 +138,30 @@ class SearchWorker {
     bool isPassedPawn(int colour, int square) const;
 
     // --- hash tables with the current position ---
+    template <bool Shared>
     int probeMain(int depth, int ply, int alpha, int beta);
-    void storeMain(int score, int depth, int ply, Bound bound, const Move& move);
-    void storeMainMove(const Move& move, int depth, int ply, int score, int beta, uint64_t key);
-    void storeRefutedMove(uint64_t key, const Move& move);
-    void markThreat();
+    template <bool Shared>
+    void storeMain(int score, int depth, int ply, Bound bound, const Move& move) {
+        morvane::storeMain<Shared>(mainHash, board.hashKey, score, depth, ply, bound, packMove(move));
+    }
+    template <bool Shared>
+    void storeMainMove(const Move& move, int depth, int ply, int score, int beta, uint64_t key) {
+        morvane::storeMainMove<Shared>(mainHash, key, packMove(move), depth, ply, score, beta);
+    }
+    template <bool Shared>
+    void storeRefutedMove(uint64_t key, const Move& move) {
+        morvane::storeRefutedMove<Shared>(mainHash, key, packMove(move));
+    }
+    template <bool Shared>
+    void markThreat() {
+        morvane::markThreat<Shared>(mainHash, board.hashKey);
+    }
+    template <bool Shared>
     int probeQuiesce(int depth, int ply, int alpha, int beta, int minVictimType, Move& hashMove);
-    void storeQuiesce(int score, int depth, int ply, Bound bound, const Move& move, uint64_t key);
+    template <bool Shared>
+    void storeQuiesce(int score, int depth, int ply, Bound bound, const Move& move, uint64_t key) {
+        morvane::storeQuiesce<Shared>(quiesceHash, key, score, depth, ply, bound, packMove(move));
+    }
 
     // --- polling ---
     // Cheap enough for every polling point: the work runs every 8192 nodes.

@@ -62,7 +62,12 @@ TEST_F(HashFixture, CreateSetsMaskAndInitialItems) {
     EXPECT_EQ(main.load(KeyA).key, 0u);
     EXPECT_EQ(main.load(KeyA).bestMove, NoPackedMove);
     EXPECT_EQ(quiesce.load(KeyA).key, 0u);
-    EXPECT_EQ(quiesce.load(KeyA).staticScore, -32767);
+    EXPECT_EQ(quiesce.load(KeyA).staticScore(), -32767);
+    // A blank item reads the same to threads sharing the table.
+    main.shared = quiesce.shared = true;
+    EXPECT_EQ(main.load(KeyA).key, 0u);
+    EXPECT_EQ(quiesce.load(KeyA).key, 0u);
+    EXPECT_EQ(quiesce.load(KeyA).staticScore(), -32767);
     ASSERT_TRUE(main.create(12));
     EXPECT_EQ(main.mask, 4095);
 }
@@ -189,12 +194,12 @@ TEST_F(HashFixture, QuiesceStoreRules) {
     storeQuiesce(quiesce, KeyA, 5, 1, 2, Upper, NoPackedMove);
     QuiesceItem written = quiesce.load(KeyA);
     written.move = packed(1, 2);
-    written.staticScore = 77;
+    written.setStaticScore(77);
     quiesce.store(KeyA, written);
     storeQuiesce(quiesce, KeyB, 6, -3, 4, Upper, packed(3, 4));
     const QuiesceItem item = quiesce.load(KeyB);
     EXPECT_EQ(item.key, KeyB);
-    EXPECT_EQ(item.staticScore, -32767);
+    EXPECT_EQ(item.staticScore(), -32767);
     EXPECT_EQ(item.move, packed(1, 2));
     EXPECT_TRUE(item.depthNegative());
 }
@@ -226,29 +231,31 @@ TEST_F(HashFixture, QuiesceProbeOutcomes) {
 }
 
 TEST_F(HashFixture, AnItemHalfWrittenByAnotherThreadIsAMiss) {
+    main.shared = true;
+    quiesce.shared = true;
     storeMain(main, KeyA, 50, 6, 2, Lower, packed(12, 28));
     storeQuiesce(quiesce, KeyA, 40, 0, 3, Lower, packed(1, 2));
     ASSERT_EQ(probeMainItem(main, KeyA, 6, 2, 49, 50), ProbeFailHighCandidate);
     // Each data word in turn as another position's item left it.
     const uint64_t index = KeyA & uint64_t(uint32_t(main.mask));
-    for (int word = 1; word <= HashItem::DataWords; ++word) {
-        auto& stored = main.slots[index].words[word];
-        const uint64_t before = stored.load();
-        stored.store(before ^ 0x00000000FFFF0000ull);
+    for (int word = 1; word < HashItem::Words; ++word) {
+        uint64_t& stored = main.slots[index].words[word];
+        const uint64_t before = stored;
+        stored = before ^ 0x00000000FFFF0000ull;
         EXPECT_EQ(probeMainItem(main, KeyA, 6, 2, 49, 50), ProbeMiss) << word;
         EXPECT_NE(main.load(KeyA).key, KeyA) << word;
-        stored.store(before);
+        stored = before;
     }
     EXPECT_EQ(probeMainItem(main, KeyA, 6, 2, 49, 50), ProbeFailHighCandidate);
-    auto& quiet = quiesce.slots[KeyA & uint64_t(uint32_t(quiesce.mask))].words[1];
-    quiet.store(quiet.load() + 1);
+    uint64_t& quiet = quiesce.slots[KeyA & uint64_t(uint32_t(quiesce.mask))].words[1];
+    quiet += 1;
     PackedMove move = NoPackedMove;
     EXPECT_EQ(probeQuiesceItem(quiesce, KeyA, 0, 3, 0, 40, false, move), ProbeNoCutoff);
     EXPECT_EQ(move, NoPackedMove);
 }
 
 TEST_F(HashFixture, PairedTableKeepsWhatTheFirstSlotRefusesInTheSecond) {
-    main.paired = true;
+    main.shared = true;
     main.age = 7;
     // KeyB shares KeyA's slot; KeyD lies in the other slot of its line.
     constexpr uint64_t KeyD = KeyA ^ 1;
@@ -275,8 +282,8 @@ TEST_F(HashFixture, PairedTableKeepsWhatTheFirstSlotRefusesInTheSecond) {
     EXPECT_EQ(main.load(KeyB).score, 40);
     EXPECT_NE(main.load(KeyA).key, KeyA);
     EXPECT_EQ(main.load(KeyD).score, 30);
-    // Unpaired, a key has its own slot only, as before.
-    main.paired = false;
+    // One thread: a key has its own slot only, as before.
+    main.shared = false;
     EXPECT_EQ(main.load(KeyB).score, 40);
     storeMain(main, KeyA, 50, 6, 1, Exact, NoPackedMove);
     EXPECT_EQ(main.load(KeyA).score, 50);

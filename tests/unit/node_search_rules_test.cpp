@@ -30,7 +30,7 @@ TEST(NodeSearchRules, CutoffAnsweringTheThreatAsksAReducedParentToSearchAgain) {
         const uint64_t key = player->board.hashKey;
         Move away = findMove(player->board, "d3e2");
         int alpha = -1000, searched = 0;
-        EXPECT_EQ(player->searchMove(1, 1, alpha, -999, away, searched, false), reduced);
+        EXPECT_EQ(player->searchMove<false>(1, 1, alpha, -999, away, searched, false), reduced);
         EXPECT_GE(alpha, -999);
         EXPECT_TRUE(player->plies[0].flags & ThreatAnswered) << reduced;
         EXPECT_EQ(player->mainHash.load(key).threatMark, reduced ? 0 : 1) << reduced;
@@ -40,18 +40,18 @@ TEST(NodeSearchRules, CutoffAnsweringTheThreatAsksAReducedParentToSearchAgain) {
     auto player = afterKnightThreat(true);
     Move king = findMove(player->board, "g1h1");
     int alpha = -1000, searched = 0;
-    EXPECT_FALSE(player->searchMove(1, 1, alpha, -999, king, searched, false));
+    EXPECT_FALSE(player->searchMove<false>(1, 1, alpha, -999, king, searched, false));
     EXPECT_FALSE(player->plies[0].flags & ThreatAnswered);
 }
 
 TEST(NodeSearchRules, RefutedMoveIsListedLastAndMarked) {
     auto player = afterKnightThreat(false);
     const uint64_t key = player->board.hashKey;
-    player->storeMain(0, 3, 1, Exact, findMove(player->board, "d3c2"));
-    player->storeMain(0, 3, 1, Exact, findMove(player->board, "d3e2"));
-    player->storeRefutedMove(key, findMove(player->board, "g1h1"));
+    player->storeMain<false>(0, 3, 1, Exact, findMove(player->board, "d3c2"));
+    player->storeMain<false>(0, 3, 1, Exact, findMove(player->board, "d3e2"));
+    player->storeRefutedMove<false>(key, findMove(player->board, "g1h1"));
     Move list[8];
-    ASSERT_EQ(player->hashMoveList(3, 1, false, -100, list), 3);
+    ASSERT_EQ(player->hashMoveList<false>(3, 1, false, -100, list), 3);
     EXPECT_EQ(coordinates(list[0]), "d3e2");
     EXPECT_EQ(coordinates(list[1]), "d3c2");
     EXPECT_EQ(coordinates(list[2]), "g1h1");
@@ -107,7 +107,7 @@ TEST(NodeSearchRules, LateQuietMovesAreReducedOnlyWhereTheGuardsAllow) {
         player->history->at(move.from, move.to).cutoffs = c.cutoffs;
         player->history->at(move.from, move.to).noCutoffs = c.noCutoffs;
         int alpha = 2000, searched = c.searchedBefore;
-        player->searchMove(c.depth, 1, alpha, 2001, move, searched, false);
+        player->searchMove<false>(c.depth, 1, alpha, 2001, move, searched, false);
         EXPECT_EQ(alpha, 2000) << c.what;
         play(player->board, c.move);
         const HashItem item = player->mainHash.load(player->board.hashKey);
@@ -156,9 +156,10 @@ TEST(NodeSearchRules, InternalDeepeningFindsAFirstMoveWhereTheTablesHaveNone) {
     for (const Case& c : cases) {
         auto player = playerAt("4k3/7p/8/8/8/8/P7/R3K3 w - - 0 1", 4);
         player->iterationDepth = 4;
-        if (c.upperItem) player->storeMain(-2000, 0, 1, Upper, NullMove);
+        if (c.upperItem) player->storeMain<false>(-2000, 0, 1, Upper, NullMove);
         Move list[8];
-        EXPECT_EQ(player->hashMoveList(c.depth, c.ply, c.reductionFlag, c.alpha, list), c.found ? 1 : 0)
+        EXPECT_EQ(player->hashMoveList<false>(c.depth, c.ply, c.reductionFlag, c.alpha, list),
+                  c.found ? 1 : 0)
             << c.what;
         EXPECT_EQ(player->nodes > 0, c.found) << c.what;
     }

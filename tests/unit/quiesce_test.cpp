@@ -28,7 +28,7 @@ TEST(Quiescence, CaptureThatCannotReachAlphaIsNotSearched) {
         auto player = playerAt("4k3/r7/4p3/3p4/8/8/8/3QK3 w - - 0 1", 4);
         Move capture = findMove(player->board, "d1d5");
         int bound = alpha, searched = 0;
-        player->quiesceMove(-1, 1, bound, 600, capture, searched);
+        player->quiesceMove<false>(-1, 1, bound, 600, capture, searched);
         EXPECT_EQ(searched, 1);
         if (alpha > 0) {
             EXPECT_EQ(bound, alpha);

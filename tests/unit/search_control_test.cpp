@@ -369,7 +369,7 @@ TEST(SearchControl, ClockStopsEvenTheFirstRootMoveAndPlaysTheBestKnown) {
                     break;
                 }
             }
-            player->storeMain(0, 1, 0, Exact, expected);
+            player->storeMain<false>(0, 1, 0, Exact, expected);
             ASSERT_TRUE(player->bestKnownMove().sameAs(expected));
         }
         SearchResult result;

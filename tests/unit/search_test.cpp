@@ -213,7 +213,7 @@ TEST(Search, FullWindowMarginsDoNotSilenceTheReplies) {
     player->iterationDepth = 1;
     Move move = findMove(player->board, "d1d5");
     int alpha = -InfiniteScore, searched = 0;
-    player->searchMove(1, 0, alpha, InfiniteScore, move, searched, false);
+    player->searchMove<false>(1, 0, alpha, InfiniteScore, move, searched, false);
     EXPECT_LT(alpha, -500);
 }
 
@@ -236,7 +236,7 @@ TEST(Search, NullMoveOnlyWhereItsConditionsHold) {
     for (const Case& c : cases) {
         auto player = playerAt(c.fen, 8);
         player->iterationDepth = c.iteration;
-        player->nullMoveTest(c.depth, c.ply, -20, -19);
+        player->nullMoveTest<false>(c.depth, c.ply, -20, -19);
         EXPECT_EQ(player->nodes > 0, c.tried) << c.what;
     }
 }
@@ -247,7 +247,7 @@ TEST(Search, QuiescenceCountsCutoffsOfQuietMoves) {
     player->history->clear();
     Move check = findMove(player->board, "a1a8");
     int alpha = -InfiniteScore, searched = 0;
-    player->quiesceMove(0, 1, alpha, InfiniteScore, check, searched);
+    player->quiesceMove<false>(0, 1, alpha, InfiniteScore, check, searched);
     const MoveHistoryEntry& entry = player->history->at(check.from, check.to);
     EXPECT_EQ(entry.cutoffs + entry.noCutoffs, 1u);
     EXPECT_EQ(entry.alphaRaises, 1u);
