@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "book/opening_book.h"
+#include "driver/debug_log.h"
 #include "driver/hash_notice.h"
 #include "search/player.h"
 #include "search/strength.h"
@@ -39,6 +40,14 @@ std::string clearHash(Player& player, const OptionValue&) {
 std::string setChess960(Player& player, const OptionValue& value) {
     player.board.chess960 = value.number != 0;
     return {};
+}
+
+// Opens the traffic log, or closes it for an empty name; a file that cannot
+// be opened is told.
+std::string setDebugLogFile(Player&, const OptionValue& value) {
+    std::string problem;
+    debugLog().open(value.text, problem);
+    return problem;
 }
 
 char lowerCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -144,6 +153,9 @@ const OptionRow OptionTable[int(OptionId::Count)] = {
      OfferedToBoth, nullptr, nullptr},
     // Castling written as the king taking its own rook, FENs with file letters.
     {OptionId::Chess960, "UCI_Chess960", OptionType::Check, 0, 0, 0, "", OfferedToUci, &setChess960, nullptr},
+    // Every line in and out, appended to this file; empty: no log.
+    {OptionId::DebugLogFile, "Debug Log File", OptionType::File, 0, 0, 0, "", OfferedToBoth, &setDebugLogFile,
+     nullptr},
 };
 
 EngineOptions::EngineOptions() {

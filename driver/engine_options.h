@@ -33,6 +33,7 @@ enum class OptionId : int {
     BookFile,
     BookVariety,
     Chess960,
+    DebugLogFile,
     Count
 };
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "driver/debug_log.h"
+
 namespace morvane {
 
 const char* LineReader::findNewline() const {
@@ -54,6 +56,7 @@ bool LineReader::readLine(char* line, std::size_t capacity, bool* cut) {
     }
     line[stored] = '\0';
     if (cut != nullptr) *cut = over;
+    debugLog().received(line, stored);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "driver/output_buffer.h"
 
 #include "driver/console.h"
+#include "driver/debug_log.h"
 
 namespace morvane {
 
@@ -9,7 +10,9 @@ OutputBuffer::OutputBuffer(std::intptr_t native) : handle(native) { setp(buffer,
 bool OutputBuffer::flushBuffer() {
     const std::size_t size = static_cast<std::size_t>(pptr() - pbase());
     setp(buffer, buffer + Capacity);
-    return size == 0 || writeOutput(handle, buffer, size);
+    if (size == 0) return true;
+    debugLog().sent(buffer, size);
+    return writeOutput(handle, buffer, size);
 }
 
 OutputBuffer::int_type OutputBuffer::overflow(int_type c) {

@@ -25,6 +25,7 @@ inline const std::string XboardFeatures =
     defaultBookFile() +
     "\"\n"
     "feature option=\"Book Variety -spin 100 0 100\"\n"
+    "feature option=\"Debug Log File -file \"\n"
     "feature done=1\n";
 
 }  // namespace morvane::testing

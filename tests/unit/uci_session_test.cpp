@@ -44,6 +44,7 @@ const std::string UciAnswer =
     "\n"
     "option name Book Variety type spin default 100 min 0 max 100\n"
     "option name UCI_Chess960 type check default false\n"
+    "option name Debug Log File type string default <empty>\n"
     "uciok\n";
 
 constexpr const char* WhiteMatesInOne = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
