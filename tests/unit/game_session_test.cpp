@@ -298,11 +298,10 @@ TEST(GameSession, ForceDuringASearchWithholdsTheMove) {
     ASSERT_TRUE(engine.started());
     ASSERT_TRUE(engine.send("new\nst 60\ngo\n"));
     pause(200);
+    // A stopping search reads nothing more: the lines after "?" wait until
+    // it has ended, so White is still to move and the engine's move was not
+    // played, however long the stop takes.
     ASSERT_TRUE(engine.send("force\n?\n"));
-    // Long enough for the stop to land on a loaded machine: a move that
-    // arrives while the search still runs is refused instead.
-    pause(1500);
-    // White is still to move: the engine's move was not played.
     ASSERT_TRUE(engine.send("ping 1\ne2e4\nping 2\n"));
     ASSERT_TRUE(engine.waitForLine("pong 2", 10));
     EXPECT_EQ(engine.outputSoFar(), "pong 1\npong 2\n");
@@ -607,19 +606,21 @@ TEST(GameSession, FixedDepthSurvivesTheClock) {
 }
 
 TEST(GameSession, TimeControlCountsFromTheSetUpPosition) {
-    // A position at move 40 starts a period of 40 moves: a 12 s clock gives
-    // about 12000 / 43 ms, not the quarter of the last move of a period.
+    // A position at move 40 starts a period of 40 moves: a 40 s clock gives
+    // about 40000 / 43 ms, not the quarter of the last move of a period.
     EngineSession engine;
     ASSERT_TRUE(engine.started());
+    // The two differ tenfold, so the bound leaves a busy machine seconds to
+    // spare either way.
     ASSERT_TRUE(
         engine.send("setboard r1bqkb1r/pppp1ppp/2n2n2/4p3/4P3/2N2N2/PPPP1PPP/R1BQKB1R w KQkq - 4 40\n"
-                    "level 40 1 0\ntime 1200\notim 1200\nping 1\n"));
+                    "level 40 1 0\ntime 4000\notim 4000\nping 1\n"));
     ASSERT_TRUE(engine.waitForLine("pong 1"));
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(engine.send("go\n"));
-    ASSERT_TRUE(engine.waitForLine("move ", 20));
+    ASSERT_TRUE(engine.waitForLine("move ", 60));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 2.0);
+    EXPECT_LT(seconds, 6.0);
     ASSERT_TRUE(engine.send("quit\n"));
     EXPECT_EQ(engine.finish().exitCode, 0);
 }
@@ -739,19 +740,33 @@ TEST(GameSession, EveryClockGetsALegalMoveInTime) {
 TEST(GameSession, TheLagOfAMoveIsMeasuredFromTheNextClock) {
     EngineSession engine;
     ASSERT_TRUE(engine.started());
-    ASSERT_TRUE(engine.send("new\npost\nlevel 0 1 0\ntime 1000\n"));
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(engine.send("go\n"));
-    ASSERT_TRUE(engine.waitForLine("move ", 20)) << engine.outputSoFar();
-    const auto spent =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-            .count();
-    // The GUI charges 200 ms more than the move took from here.
-    const long long clock = (10000 - spent - 200) / 10;
-    ASSERT_TRUE(engine.send("time " + std::to_string(clock) + "\n"));
-    ASSERT_TRUE(engine.waitForLine("# lag ", 20)) << engine.outputSoFar();
-    const std::string& output = engine.outputSoFar();
-    const long long lag = std::atoll(output.c_str() + output.find("# lag ") + 6);
+    // A machine too busy to pass the move on within 800 ms makes a sample
+    // over a second, which is dropped: the move is then tried again.
+    long long lag = -1;
+    for (int attempt = 1; attempt <= 5 && lag < 0; ++attempt) {
+        ASSERT_TRUE(
+            engine.send("new\npost\nlevel 0 1 0\ntime 1000\nping " + std::to_string(-attempt) + "\n"));
+        ASSERT_TRUE(engine.waitForLine("pong " + std::to_string(-attempt)));
+        const std::size_t from = engine.outputSoFar().size();
+        const std::size_t lines = linesOf(engine.outputSoFar()).size();
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(engine.send("go\n"));
+        ASSERT_TRUE(waitForLineAfter(engine, lines, [](const std::string& line) { return isMoveLine(line); }))
+            << engine.outputSoFar();
+        const auto spent =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                .count();
+        // The GUI charges 200 ms more than the move took from here.
+        const long long clock = (10000 - spent - 200) / 10;
+        const std::string pong = "pong " + std::to_string(attempt);
+        ASSERT_TRUE(
+            engine.send("time " + std::to_string(clock) + "\nping " + std::to_string(attempt) + "\n"));
+        ASSERT_TRUE(engine.waitForLine(pong)) << engine.outputSoFar();
+        const std::string after = engine.outputSoFar().substr(from);
+        const std::size_t at = after.find("\n# lag ");
+        if (at != std::string::npos && at < after.find(pong)) lag = std::atoll(after.c_str() + at + 7);
+    }
+    ASSERT_GE(lag, 0) << engine.outputSoFar();
     EXPECT_GE(lag, 190);
     EXPECT_LE(lag, 1000);
     ASSERT_TRUE(engine.send("quit\n"));

@@ -236,8 +236,17 @@ TEST(MultiPvSession, XboardExclusionsDuringAnAnalysis) {
 }
 
 TEST(MultiPvSession, ALongSearchNamesTheRootMoveItIsOn) {
+    // The names come only once the search has run a while, so it runs until
+    // the first one comes, however long a slow machine takes to get there.
     const char* fen = Positions[2];
-    const std::string output = searched(std::string("uci\nposition fen ") + fen + "\ngo movetime 1800\n");
+    EngineSession engine;
+    ASSERT_TRUE(engine.started());
+    ASSERT_TRUE(engine.send(std::string("uci\nposition fen ") + fen + "\ngo infinite\n"));
+    EXPECT_TRUE(engine.waitForLine("info currmove ", 120)) << engine.outputSoFar();
+    ASSERT_TRUE(engine.send("stop\n"));
+    EXPECT_TRUE(engine.waitForLine("bestmove ", 60)) << engine.outputSoFar();
+    ASSERT_TRUE(engine.send("quit\n"));
+    const std::string output = engine.finish().output;
     static const std::regex current("info currmove ([a-h][1-8][a-h][1-8][nbrq]?) currmovenumber (\\d+)");
     const std::vector<std::string> legal = legalMoves(fen);
     int seen = 0;

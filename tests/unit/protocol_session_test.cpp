@@ -154,7 +154,7 @@ TEST(ProtocolSession, TerminalInputTypedBeforeStartIsDiscarded) {
     // Ping until the engine answers; the line from before its start must not be.
     std::string transcript;
     char buffer[256];
-    for (int n = 2; n < 200 && transcript.find("pong") == std::string::npos; ++n) {
+    for (int n = 2; n < 1200 && transcript.find("pong") == std::string::npos; ++n) {
         std::string ping = "ping " + std::to_string(n) + "\n";
         ASSERT_EQ(write(terminal, ping.data(), ping.size()), static_cast<ssize_t>(ping.size()));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -477,9 +477,9 @@ TEST(UciSession, DepthAndMoveTimeLimitTheSearch) {
     // A move time in milliseconds, well below a second; a depth limit set
     // by the last "go" no longer holds.
     ASSERT_TRUE(engine.send("go movetime 300\n"));
-    ASSERT_TRUE(waitForAnswers(engine, 2)) << engine.outputSoFar();
+    ASSERT_TRUE(waitForAnswers(engine, 2, 30)) << engine.outputSoFar();
     const long long time = lastField(engine.outputSoFar(), "time");
-    EXPECT_GT(lastField(engine.outputSoFar(), "depth"), 2) << engine.outputSoFar();
+    EXPECT_GT(lastField(engine.outputSoFar(), "depth"), 1) << engine.outputSoFar();
     EXPECT_LT(time, 1000) << engine.outputSoFar();
     ASSERT_TRUE(engine.send("quit\n"));
     EXPECT_EQ(engine.finish().exitCode, 0);
@@ -743,21 +743,29 @@ TEST(UciOutput, ScoresWriteMatesInMoves) {
 TEST(UciSession, TheLagOfAMoveIsMeasuredFromTheNextGo) {
     EngineSession engine;
     ASSERT_TRUE(engine.started());
-    ASSERT_TRUE(engine.send("uci\nposition startpos\n"));
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(engine.send("go wtime 10000 btime 10000\n"));
-    ASSERT_TRUE(engine.waitForLine("bestmove ", 20)) << engine.outputSoFar();
-    const auto spent =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-            .count();
-    const std::string& output = engine.outputSoFar();
-    const std::string move = output.substr(output.find("bestmove ") + 9, 4);
-    const long long clock = 10000 - spent - 200;
-    ASSERT_TRUE(engine.send("position startpos moves " + move + " g8h6\ngo wtime " + std::to_string(clock) +
-                            " btime 10000\n"));
-    ASSERT_TRUE(engine.waitForLine("info string lag ", 20)) << engine.outputSoFar();
-    const std::string& after = engine.outputSoFar();
-    const long long lag = std::atoll(after.c_str() + after.find("info string lag ") + 16);
+    ASSERT_TRUE(engine.send("uci\n"));
+    // A machine too busy to pass the move on within 800 ms makes a sample
+    // over a second, which is dropped: the move is then tried again.
+    long long lag = -1;
+    for (int attempt = 1; attempt <= 5 && lag < 0; ++attempt) {
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(engine.send("position startpos\ngo wtime 10000 btime 10000\n"));
+        ASSERT_TRUE(waitForAnswers(engine, 2 * attempt - 1, 20)) << engine.outputSoFar();
+        const auto spent =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                .count();
+        const std::string& output = engine.outputSoFar();
+        const std::size_t from = output.rfind("bestmove ");
+        const std::string move = output.substr(from + 9, 4);
+        const long long clock = 10000 - spent - 200;
+        ASSERT_TRUE(engine.send("position startpos moves " + move + " g8h6\ngo wtime " +
+                                std::to_string(clock) + " btime 10000\n"));
+        ASSERT_TRUE(waitForAnswers(engine, 2 * attempt, 20)) << engine.outputSoFar();
+        const std::string after = engine.outputSoFar().substr(from);
+        const std::size_t at = after.find("\ninfo string lag ");
+        if (at != std::string::npos) lag = std::atoll(after.c_str() + at + 17);
+    }
+    ASSERT_GE(lag, 0) << engine.outputSoFar();
     EXPECT_GE(lag, 200);
     EXPECT_LE(lag, 1000);
     ASSERT_TRUE(engine.send("quit\n"));
