@@ -9,7 +9,7 @@
 #  - the zip of each Windows build (build-win64, build-win32) that exists:
 #    its contents, and the program in it answering under wine.
 #
-# Usage: tools/package_test.sh [--install-missing] [BUILD_DIR]
+# usage: tools/package_test.sh [--install-missing] [BUILD_DIR]
 # BUILD_DIR is a configured native release build (default: build-package,
 # configured and built here without the tests). Needs root for dpkg; with
 # --install-missing, apt-get installs the Debian packages the test needs.
@@ -17,11 +17,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
 
+usage() { sed -n '12,15s/^# \{0,1\}//p' "$0"; }
 install_missing=false
-if [ "${1:-}" = --install-missing ]; then
-    install_missing=true
-    shift
-fi
+case ${1:-} in
+    -h | --help) usage; exit 0 ;;
+    --install-missing) install_missing=true; shift ;;
+esac
+case ${1:-} in
+    -*) echo "package test: unknown option $1" >&2; usage >&2; exit 2 ;;
+esac
+[ $# -le 1 ] || { echo "package test: one build directory at most" >&2; usage >&2; exit 2; }
 build_dir=${1:-build-package}
 # The one version number, of the CMake project.
 version=$(sed -n 's/^project(morvane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
@@ -88,6 +93,22 @@ same_lists "cmake --install" "$(expected_files /usr/local)" \
     fail "cmake --install: the engine entry does not take the time of the installation"
 note "cmake --install puts $(expected_files /usr/local | wc -l) files in place under /usr/local"
 
+# --- cmake --install straight into a prefix, twice, then the README's
+# uninstall: the list it keeps removes what it put there and nothing else.
+prefix=$scratch/prefix
+mkdir -p "$prefix/share/man/man1" "$prefix/games"
+touch "$prefix/share/man/man1/other.1" "$prefix/games/other"
+before=$(cd "$prefix" && find . | sort)
+cmake --install "$build_dir" --prefix "$prefix" >/dev/null
+cmake --install "$build_dir" --prefix "$prefix" --strip >/dev/null
+manifest=$prefix/share/doc/morvane/install_manifest.txt
+[ -f "$manifest" ] || fail "cmake --install into $prefix wrote no $manifest"
+same_lists "the installation's own list" "$( (expected_files "$prefix"; echo "$manifest") | sort)" \
+    "$(grep -v '/$' "$manifest" | sort)"
+xargs -d '\n' rm -df <"$manifest" || fail "the uninstall command failed"
+same_lists "what the uninstall left" "$before" "$(cd "$prefix" && find . | sort)"
+note "cmake --install keeps its own list; the uninstall removes exactly what it installed"
+
 # --- the Debian package, before it is installed.
 (cd "$build_dir" && rm -f morvane_*.deb && cpack -G DEB >"$scratch/cpack.log" 2>&1) ||
     fail "cpack -G DEB: $(cat "$scratch/cpack.log")"
@@ -152,8 +173,16 @@ for file in $(expected_files /usr); do
 done
 
 # A user's PATH on Debian, without the build tree: the programs by name.
+# A source install in /usr/local comes first there; the package's own
+# programs are then found on the PATH without /usr/local.
 user_path=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games
-[ "$(PATH=$user_path command -v morvane)" = /usr/games/morvane ] || fail "morvane is not found on PATH"
+found=$(PATH=$user_path command -v morvane || true)
+if [ "$found" != /usr/games/morvane ]; then
+    note "users' PATH finds ${found:-no morvane} first (a source install?): the package's programs are tried without /usr/local"
+    user_path=/usr/games:/usr/bin:/bin
+fi
+[ "$(PATH=$user_path command -v morvane)" = /usr/games/morvane ] ||
+    fail "morvane on PATH is $(PATH=$user_path command -v morvane || echo nothing), not the package's /usr/games/morvane"
 session=$(printf 'xboard\nprotover 2\nnew\nsd 3\ne2e4\nquit\n' | PATH=$user_path morvane)
 grep -qx 'feature done=1' <<<"$session" || fail "the installed engine did not answer protover: $session"
 grep -qE '^move [a-h][1-8][a-h][1-8]' <<<"$session" || fail "the installed engine did not move: $session"
@@ -162,7 +191,8 @@ grep -qE '^move [a-h][1-8][a-h][1-8]' <<<"$session" || fail "the installed engin
 PATH=$user_path morvane-bench --depth 2 | tail -1 | grep -qE '^nodes [0-9]+ nps [0-9]+$' ||
     fail "morvane-bench does not end with its node count"
 if ! excluded /usr/share/man/man6/morvane.6.gz; then
-    [ "$(man -w 6 morvane)" = /usr/share/man/man6/morvane.6.gz ] || fail "man 6 morvane does not find the page"
+    # Among the pages man finds: a source install's may come first.
+    man -aw 6 morvane | grep -qx /usr/share/man/man6/morvane.6.gz || fail "man 6 morvane does not find the page"
 fi
 engine_entry=/usr/share/games/plugins/xboard/morvane.eng
 [ "$(sed -n 1p $engine_entry)" = "plugin spec 0.0" ] || fail "$engine_entry: not a plugin file"
