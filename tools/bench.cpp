@@ -5,6 +5,7 @@
 // signature: the threads' timing decides it.
 #include "search/bench.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,9 +16,31 @@
 
 namespace {
 
-int numberAfter(int argc, char** argv, int& i) {
-    if (i + 1 >= argc) return -1;
-    return std::atoi(argv[++i]);
+constexpr int LargestHash = 2047;  // megabytes, as the Hash option allows
+
+void printUsage(std::FILE* to) {
+    std::fprintf(to,
+                 "usage: morvane-bench [--depth N] [--hash MB] [--threads N]\n"
+                 "Searches a fixed set of positions and ends with \"nodes N nps M\".\n"
+                 "  --depth N    the depth of each search, 1 to %d (default %d)\n"
+                 "  --hash MB    the size of the tables, 1 to %d megabytes (default: the engine's)\n"
+                 "  --threads N  search threads, 1 to %d (default 1; above 1 the count is no signature)\n",
+                 morvane::DeepestSearch, morvane::BenchDefaultDepth, LargestHash, morvane::MaxSearchThreads);
+}
+
+int refuse(const char* what, const char* argument) {
+    std::fprintf(stderr, "morvane-bench: %s '%s'\n", what, argument);
+    printUsage(stderr);
+    return 2;
+}
+
+// The whole decimal number of text from 1 to high, or -1.
+int parseNumber(const char* text, int high) {
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || value < 1 || value > high) return -1;
+    return int(value);
 }
 
 }  // namespace
@@ -26,28 +49,32 @@ int main(int argc, char** argv) {
     using namespace morvane;
     BenchSettings settings;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--depth") == 0) {
-            settings.depth = numberAfter(argc, argv, i);
-        } else if (std::strcmp(argv[i], "--hash") == 0) {
-            settings.hashMegabytes = numberAfter(argc, argv, i);
-        } else if (std::strcmp(argv[i], "--threads") == 0) {
-            settings.threads = numberAfter(argc, argv, i);
+        const char* option = argv[i];
+        if (std::strcmp(option, "--help") == 0 || std::strcmp(option, "-h") == 0) {
+            printUsage(stdout);
+            return 0;
+        }
+        int* value = nullptr;
+        int high = 0;
+        if (std::strcmp(option, "--depth") == 0) {
+            value = &settings.depth, high = DeepestSearch;
+        } else if (std::strcmp(option, "--hash") == 0) {
+            value = &settings.hashMegabytes, high = LargestHash;
+        } else if (std::strcmp(option, "--threads") == 0) {
+            value = &settings.threads, high = MaxSearchThreads;
         } else {
-            std::fprintf(stderr,
-                         "usage: morvane-bench [--depth 1..%d] [--hash megabytes] [--threads 1..%d]\n",
-                         DeepestSearch, MaxSearchThreads);
+            return refuse("unknown argument", option);
+        }
+        if (i + 1 >= argc) return refuse("no value after", option);
+        const int number = parseNumber(argv[++i], high);
+        if (number < 0) {
+            std::fprintf(stderr, "morvane-bench: %s takes a number from 1 to %d, not '%s'\n", option, high,
+                         argv[i]);
+            printUsage(stderr);
             return 2;
         }
+        *value = number;
     }
-    if (settings.threads < 1 || settings.threads > MaxSearchThreads) {
-        std::fprintf(stderr, "threads must be 1 to %d\n", MaxSearchThreads);
-        return 2;
-    }
-    if (settings.depth < 1 || settings.depth > DeepestSearch) {
-        std::fprintf(stderr, "depth must be 1 to %d\n", DeepestSearch);
-        return 2;
-    }
-    if (settings.hashMegabytes < 0) settings.hashMegabytes = 0;
 
     static Player player;
     BenchTotals totals;

@@ -4,13 +4,20 @@
 before its first searched move, the opening line, and any illegal move;
 then how many distinct lines the games took.
 
-usage: tools/book_games.py [MATCH_DIR]   (default /tmp/xboard-match)
+usage: tools/book_games.py MATCH_DIR   (the directory xboard_match.sh names)
 """
+import argparse
 import glob
+import os
 import re
 import sys
 
-match_dir = sys.argv[1] if len(sys.argv) > 1 else "/tmp/xboard-match"
+parser = argparse.ArgumentParser(description=__doc__.split("\n\nusage:")[0],
+                                 formatter_class=argparse.RawDescriptionHelpFormatter)
+parser.add_argument("match_dir", metavar="MATCH_DIR", help="the directory of a tools/xboard_match.sh run")
+match_dir = parser.parse_args().match_dir
+if not glob.glob(os.path.join(match_dir, "run*", "xboard.debug")):
+    parser.error("%s holds no run*/xboard.debug: not the directory of an xboard_match.sh run" % match_dir)
 games = []
 illegal = 0
 for debug in sorted(glob.glob(match_dir + "/run*/xboard.debug")):

@@ -287,3 +287,14 @@ def judge(oracle, start, moves, seen):
     if int(f[4]) >= 100:
         return legal, fen, check, "1/2-1/2", "fifty moves"
     return legal, fen, check, None, None
+
+
+
+if __name__ == "__main__":
+    import sys
+
+    # Not a program: said, rather than doing nothing.
+    text = "engine_io.py is a module of tools/match.py and tools/speed_table.py, not a program\n"
+    helped = sys.argv[1:] in (["--help"], ["-h"])
+    (sys.stdout if helped else sys.stderr).write(text)
+    sys.exit(0 if helped else 2)

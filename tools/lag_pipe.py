@@ -34,11 +34,32 @@ def relay(source, sink, low, high, done):
     done()
 
 
+def usage(problem=None):
+    text = __doc__.split("usage:", 1)[1]
+    if problem is None:
+        sys.stdout.write("usage:" + text)
+        sys.exit(0)
+    sys.stderr.write("lag_pipe.py: %s\nusage:%s" % (problem, text))
+    sys.exit(2)
+
+
 def main():
+    if sys.argv[1:2] in (["--help"], ["-h"]):
+        usage()
+    if len(sys.argv) < 4:
+        usage("LOW, HIGH and the engine's command are needed")
+    try:
+        low, high = float(sys.argv[1]), float(sys.argv[2])
+    except ValueError:
+        usage("LOW and HIGH are milliseconds, not '%s' '%s'" % (sys.argv[1], sys.argv[2]))
+    if not 0 <= low <= high:
+        usage("LOW and HIGH must be 0 <= LOW <= HIGH, not %g and %g" % (low, high))
     # GUIs interrupt their engines; the engine behind ignores it, and so must this.
     signal.signal(signal.SIGINT, signal.SIG_IGN)
-    low, high = float(sys.argv[1]), float(sys.argv[2])
-    engine = subprocess.Popen(sys.argv[3:], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    try:
+        engine = subprocess.Popen(sys.argv[3:], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    except OSError as error:
+        sys.exit("lag_pipe.py: cannot start %s: %s" % (sys.argv[3], error.strerror))
     stdin, stdout = sys.stdin.buffer, sys.stdout.buffer
 
     def close_engine_input():

@@ -1,3 +1,4 @@
+#!/usr/bin/env python3
 # Writes tools/openings.epd: well-known main lines played from the start,
 # kept when stockfish at a short depth finds them within the margin and
 # when xboard's edit mode can reproduce them (for engines without setboard).

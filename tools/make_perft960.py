@@ -1,3 +1,4 @@
+#!/usr/bin/env python3
 # Writes tests/data/perft960.epd: Fischer random positions with their perft
 # counts from stockfish (UCI_Chess960) as the oracle. Start positions are
 # drawn from the 960 setups, the rest come from seeded random playouts, and a

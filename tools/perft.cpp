@@ -1,6 +1,7 @@
 // morvane-perft DEPTH [FEN] [--divide] [--chess960]: counts the leaves of the
 // legal move tree. The draw rules do not stop the count. Speed goes to
-// standard error. Arguments it cannot use get the usage line and exit code 2.
+// standard error. Arguments it cannot use get the usage line and exit code 2;
+// --help gets it on standard output and exit code 0.
 // A Fischer random FEN (file letters for castling, or KQkq with the king or a
 // castling rook off its normal square) is counted by those rules; --chess960
 // asks for them for any FEN.
@@ -58,6 +59,10 @@ void writeCoordinate(const Move& move, char* out) {
 
 constexpr const char* Usage =
     "usage: morvane-perft DEPTH [FEN] [--divide] [--chess960]   (DEPTH from 0 to 64)\n";
+constexpr const char* Help =
+    "Counts the leaves of the legal move tree DEPTH plies deep, from FEN (default: the start).\n"
+    "  --divide    the count below each legal move too\n"
+    "  --chess960  Fischer random castling rules (found by themselves in a Fischer random FEN)\n";
 
 // A whole decimal number from 0 to 64, or -1.
 int parseDepth(const char* text) {
@@ -87,8 +92,9 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--chess960") == 0) {
             chess960 = true;
         } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(Usage, stderr);
-            return 2;
+            std::fputs(Usage, stdout);
+            std::fputs(Help, stdout);
+            return 0;
         } else if (argv[i][0] == '-' && argv[i][1] == '-') {
             return refuse("unknown option", argv[i]);
         } else if (depth < 0) {

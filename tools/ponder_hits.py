@@ -8,8 +8,8 @@ miss when it is another move, and open when the game ends first. Through
 polyglot, every "go ... ponder" is a ponder search and every "ponderhit" a hit.
 
 usage: tools/ponder_hits.py [--engine first|second] LOG...
-e.g.   tools/ponder_hits.py /tmp/xboard-match/run*/xboard.debug
-       tools/ponder_hits.py /tmp/xboard-match/run*/polyglot.log
+e.g.   tools/ponder_hits.py MATCH_DIR/run*/xboard.debug   (MATCH_DIR: what xboard_match.sh names)
+       tools/ponder_hits.py MATCH_DIR/run*/polyglot.log
 """
 import argparse
 import re

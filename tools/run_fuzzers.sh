@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer) and runs each on a copy of its corpus in
 # tests/fuzz/corpus, so the repository's corpus stays as it is.
 #
-#   tools/run_fuzzers.sh [--seconds N | --runs M] [--jobs J] [TARGET...]
+# usage: tools/run_fuzzers.sh [--seconds N | --runs M] [--jobs J] [--no-build] [TARGET...]
 #
 # --seconds N  each target for N seconds (default 60)
 # --runs M     each target until M inputs in all, split over the jobs
@@ -24,17 +24,27 @@ runs=0
 jobs=1
 build_first=1
 targets=()
+all_targets=(command_loop uci fen coordinate_move san)
+refuse() {
+  printf 'run_fuzzers.sh: %s\nusage: %s [--seconds N | --runs M] [--jobs J] [--no-build] [TARGET...]   (--help for more)\n' \
+    "$1" "$0" >&2
+  exit 2
+}
 while [ $# -gt 0 ]; do
   case "$1" in
-    --seconds) seconds="$2"; shift 2 ;;
-    --runs) runs="$2"; shift 2 ;;
-    --jobs) jobs="$2"; shift 2 ;;
+    --seconds | --runs | --jobs)
+      [[ ${2:-} =~ ^[0-9]+$ ]] || refuse "$1 takes a whole number, not '${2:-}'"
+      case "$1" in --seconds) seconds=$2 ;; --runs) runs=$2 ;; --jobs) jobs=$2 ;; esac
+      shift 2 ;;
     --no-build) build_first=0; shift ;;
-    -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
-    *) targets+=("$1"); shift ;;
+    -h|--help) sed -n '2,18s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    -*) refuse "unknown option $1" ;;
+    *) [[ " ${all_targets[*]} " == *" $1 "* ]] || refuse "no target $1 (the targets: ${all_targets[*]})"
+       targets+=("$1"); shift ;;
   esac
 done
-[ ${#targets[@]} -gt 0 ] || targets=(command_loop uci fen coordinate_move san)
+[ "$jobs" -gt 0 ] || refuse "--jobs takes a number above 0"
+[ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
 
 build=${MORVANE_FUZZ_BUILD:-build-fuzz}
 if [ "$build_first" = 1 ]; then

@@ -47,3 +47,14 @@ def verdict(wins, draws, losses, elo0, elo1, alpha=0.05, beta=0.05):
     if ratio <= lower:
         return "H0"
     return None
+
+
+
+if __name__ == "__main__":
+    import sys
+
+    # Not a program: said, rather than doing nothing.
+    text = "sprt.py is a module of tools/match.py, not a program\n"
+    helped = sys.argv[1:] in (["--help"], ["-h"])
+    (sys.stdout if helped else sys.stderr).write(text)
+    sys.exit(0 if helped else 2)

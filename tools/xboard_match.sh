@@ -23,7 +23,9 @@
 #                    polyglot.log in the run's directory
 #   --lag LOW-HIGH   put ENGINE behind a pipe that delays every line by LOW to
 #                    HIGH milliseconds (tools/lag_pipe.py)
-#   --dir DIR        where the games and logs go (default /tmp/xboard-match)
+#   --dir DIR        where the games and logs go: a new or empty directory
+#                    (default: a new /tmp/xboard-match-XXXXXX, named at the
+#                    start and the end); a directory with files is refused
 #   --variant NAME   xboard's -variant; fischerandom games start from
 #                    xboard's own random setups instead of the openings
 #   --options TEXT   xboard's -firstOptions for ENGINE, e.g. "Use Book=1"
@@ -34,6 +36,7 @@
 #                    settings of one engine apart; ENGINE_NAME defaults to the
 #                    first
 #   --from-start     every game from the initial position, not the openings
+#   -h, --help       this text
 #   e.g. tools/xboard_match.sh --tc 0:20 --inc 0 --cores 7-10 --instances 8 build/morvane hoichess 50
 #        tools/xboard_match.sh --tc 0:10 --inc 0.1 --ponder --easy-second \
 #          --cores 0,1/2,3/4,5 --instances 3 build/morvane build/morvane 150
@@ -43,9 +46,19 @@
 set -eu
 PATH=$PATH:/usr/games
 here=$(cd "$(dirname "$0")" && pwd)
-tc=0:20; inc=0; mps=; instances=4; cores=; ponder=-xponder; easy=; uci=; lag=; dir=/tmp/xboard-match
+usage() { awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; }
+refuse() {
+  printf 'xboard_match.sh: %s\nusage: %s [options] ENGINE OPPONENT GAMES   (--help for more)\n' "$*" "$0" >&2
+  exit 2
+}
+tc=0:20; inc=0; mps=; instances=4; cores=; ponder=-xponder; easy=; uci=; lag=; dir=
 options=; sopts=; fname=; sname=; from_start=; variant=normal
 while [ $# -gt 0 ]; do
+  case $1 in
+    -h|--help) usage; exit 0 ;;
+    --ponder|--easy-second|--uci|--from-start) ;;
+    --*) [ $# -ge 2 ] || refuse "$1 needs a value" ;;
+  esac
   case $1 in
     --tc) tc=$2; shift 2 ;;
     --inc) inc=$2; shift 2 ;;
@@ -63,12 +76,27 @@ while [ $# -gt 0 ]; do
     --first-name) fname=$2; shift 2 ;;
     --second-name) sname=$2; shift 2 ;;
     --from-start) from_start=1; shift ;;
-    --*) echo "unknown option $1" >&2; exit 2 ;;
+    --*) refuse "unknown option $1" ;;
     *) break ;;
   esac
 done
-[ $# -eq 3 ] || { sed -n '2,42p' "$0" >&2; exit 2; }
-engine=$(readlink -f "$1"); opponent=$2; games=$3
+[ $# -eq 3 ] || refuse "ENGINE, OPPONENT and GAMES are needed, after the options"
+engine=$(readlink -f "$1" || true); opponent=$2; games=$3
+for pair in "GAMES:$games" "--instances:$instances"; do
+  case ${pair#*:} in
+    '' | *[!0-9]* | 0) refuse "${pair%%:*} must be a whole number above 0, not '${pair#*:}'" ;;
+  esac
+done
+[ -f "$engine" ] && [ -x "$engine" ] || refuse "ENGINE is a program's path: no program at $1"
+# Each run has a directory of its own: another run's games are never touched.
+if [ -z "$dir" ]; then
+  dir=$(mktemp -d /tmp/xboard-match-XXXXXX)
+else
+  mkdir -p "$dir"
+  [ -z "$(ls -A "$dir")" ] || refuse "$dir holds files: give a new or empty directory"
+fi
+dir=$(cd "$dir" && pwd)
+echo "games and logs in $dir"
 # The engines start in the run's directory: a relative opponent path is made absolute.
 op=${opponent%% *}
 [ -f "$op" ] && opponent="$(readlink -f "$op")${opponent#"$op"}"
@@ -87,7 +115,6 @@ if [ -n "$mps" ]; then clock="-tc $tc -mps $mps"; else clock="-tc $tc -inc $inc"
 
 per=$(( (games + instances - 1) / instances ))
 per=$(( per + per % 2 ))          # whole pairs of games per xboard
-rm -rf "$dir"; mkdir -p "$dir"
 
 # One FEN per line; instance k starts at position k * per / 2.
 sed -E 's/^(([^ ]+ ){4}).*fmvn ([0-9]+);.*/\10 \3/' "$here/openings.epd" > "$dir/openings.fen"
@@ -160,3 +187,4 @@ else:
     print("games ended on time: %d, lost on time by %s: %d, by the opponent: %d"
           % (flags, me, flagged_me, flagged_other))
 PY
+echo "games and logs in $dir"

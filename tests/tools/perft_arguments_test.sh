@@ -1,6 +1,7 @@
 #!/bin/sh
 # morvane-perft refuses what it cannot count (usage, exit 2, nothing on
-# standard output) and counts what it can.
+# standard output), answers --help (usage on standard output, exit 0) and
+# counts what it can.
 # usage: perft_arguments_test.sh PATH/TO/morvane-perft
 perft=$1
 status=0
@@ -13,6 +14,12 @@ refused() {
         echo "FAIL: morvane-perft $*: exit $rc, stdout '$(cat "$out")', stderr '$(cat "$err")'"; status=1
     fi
 }
+helps() {
+    "$perft" "$@" >"$out" 2>"$err"; rc=$?
+    if [ $rc != 0 ] || [ -s "$err" ] || ! grep -q '^usage: morvane-perft' "$out"; then
+        echo "FAIL: morvane-perft $*: exit $rc, stdout '$(cat "$out")', stderr '$(cat "$err")'"; status=1
+    fi
+}
 counts() {
     expected=$1; shift
     got=$("$perft" "$@" 2>/dev/null | tail -n 1); rc=$?
@@ -21,7 +28,9 @@ counts() {
 
 refused
 refused abc
-refused --help
+helps --help
+helps -h
+helps 3 --help
 refused 3x
 refused -1
 refused 65
