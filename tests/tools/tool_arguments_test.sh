@@ -25,6 +25,7 @@ refuses() {
 tools="xboard_match.sh ponder_off.sh pgo_build.sh package_test.sh run_fuzzers.sh"
 if command -v python3 >/dev/null 2>&1; then
     tools="$tools lag_pipe.py book_games.py ponder_hits.py match.py speed_table.py make_openings.py make_perft960.py"
+    tools="$tools transcript_check.py"
 else
     echo "python3 missing: the Python tools are not tried"
 fi
@@ -36,7 +37,7 @@ for name in $tools; do
 done
 
 # The tools that need arguments say so when they get none.
-for name in xboard_match.sh ponder_off.sh lag_pipe.py book_games.py ponder_hits.py; do
+for name in xboard_match.sh ponder_off.sh lag_pipe.py book_games.py ponder_hits.py transcript_check.py; do
     case " $tools " in *" $name "*) refuses "$source_dir/tools/$name" ;; esac
 done
 refuses "$source_dir/tools/xboard_match.sh" "$bench" fairymax many
