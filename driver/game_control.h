@@ -39,6 +39,8 @@ struct Ponder {
     int32_t timeLimit = 0;  // the clock's share for the move, kept for the hit
     // xboard's: the reply played, and the positions around it.
     char replyText[8] = {};
+    Move reply;                  // the expected reply, and the position it is played in:
+    std::string fenBeforeReply;  // the opponent's move is read there, in any form
     int movesPlayed = 0;         // the engine's count for the clock once the reply is played
     uint64_t engineMoveKey = 0;  // the position the engine's last move was made in
     uint64_t replyKey = 0;       // the position after the reply, which a hit searches

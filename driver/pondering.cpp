@@ -4,7 +4,6 @@
 // engine's own; any other line stops it, takes the reply back and is then
 // served as usual.
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cstring>
 #include <optional>
@@ -39,11 +38,19 @@ bool answeredWhilePondering(CommandType type) {
     }
 }
 
-bool sameMoveText(const char* text, const char* expected) {
-    std::size_t i = 0;
-    for (; expected[i] != '\0'; ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != expected[i]) return false;
-    return text[i] == '\0';
+// The game board is the search's while it ponders: the opponent's move is
+// read on a copy of the position before the reply, so that every form of
+// it (O-O, 0-0, the king taking its rook, upper case) is the same move.
+bool isExpectedReply(const char* text, const Ponder& ponder, bool chess960) {
+    UndoInfo history[1];
+    Board before(history);
+    before.chess960 = chess960;
+    if (!before.setFromFen(ponder.fenBeforeReply.c_str())) return false;
+    char copy[CoordinateBufferSize];
+    if (std::strlen(text) >= sizeof copy) return false;
+    std::strcpy(copy, text);
+    Move move;
+    return parseCoordinateMove(copy, before, move) && move.sameAs(ponder.reply);
 }
 
 }  // namespace
@@ -62,6 +69,10 @@ bool XboardDriver::ponderOnReply(char* moveLine, int& state, bool& whiteMoved) {
     ponder.engineMoveKey = board.history[board.historyCount - 1].hashBefore;
     // Written before it is made: a castling is read off the board.
     const bool written = formatXboardMove(board, reply, ponder.replyText, false);
+    char fen[128];
+    if (!board.toFen(fen)) return false;
+    ponder.fenBeforeReply = fen;
+    ponder.reply = reply;
     if (!board.makeMove(reply)) {
         board.unmakeMove();
         return false;
@@ -114,7 +125,7 @@ bool XboardDriver::ponderOnReply(char* moveLine, int& state, bool& whiteMoved) {
 
 bool XboardDriver::interceptWhilePondering(const Command& command, const std::string& line) {
     if (ponder.phase != Ponder::Pondering) return false;
-    if (command.type == UserMove && sameMoveText(command.text, ponder.replyText)) {
+    if (command.type == UserMove && isExpectedReply(command.text, ponder, player.board.chess960)) {
         ponderHit();
         return true;
     }
