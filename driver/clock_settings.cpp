@@ -67,10 +67,12 @@ void ClockSettings::setLevel(int moves, int64_t baseMilliseconds, int64_t increm
                              SearchLimits& limits) {
     movesPerPeriod = moves;
     increment = clamped(std::max<int64_t>(incrementMilliseconds, 0));
-    if (baseMilliseconds > 0) {
-        remainingTime = std::max(clamped(baseMilliseconds), 100);
-        clockSpent = false;
-    }
+    // The base is the clock until a "time" comes, whatever came before.
+    // Without one the clock holds what the first move gets: its increment,
+    // or the shortest clock there is.
+    const int64_t start = baseMilliseconds > 0 ? baseMilliseconds : increment;
+    remainingTime = std::max(clamped(start), 100);
+    clockSpent = false;
     fixedMoveTime = -1;
     limits.limitDepth(depthInForce());
 }

@@ -31,7 +31,7 @@ struct ClockSettings {
     // a time (per move or from the clock) limit the search together: "time"
     // only sets the clock, "st" holds until "level" or another "st", and
     // "sd" until another "sd" or "new". A period's base is the clock until
-    // the first "time" says otherwise.
+    // the first "time" says otherwise; a base of 0, the increment (or 0.1 s).
     void setTime(int centiseconds, SearchLimits& limits);
     void setClock(int64_t milliseconds, SearchLimits& limits);
     void setLevel(int moves, int64_t baseMilliseconds, int64_t incrementMilliseconds, SearchLimits& limits);

@@ -248,6 +248,55 @@ TEST(ClockSettings, FixedDepthAndTimeLimitTheSearchTogether) {
     EXPECT_EQ(clock.remainingTime, 50);
 }
 
+// A "level" without a "time" after it still limits the next search: its
+// base is the clock, or, without a base, the increment, or 0.1 s. Whatever
+// "level", "st" or "new" came before, the move needs no more than its
+// increment and a second.
+TEST(ClockSettings, ALevelWithoutTimeLimitsTheSearch) {
+    struct Level {
+        int moves;
+        int64_t base, increment;  // milliseconds
+    };
+    struct Case {
+        const char* name;
+        std::vector<Level> before;  // earlier "level" lines
+        bool moveTimeBefore;        // "st 1" came before
+        bool newBefore;             // "new" came before the last level
+        Level level;
+        int32_t timeLimit;
+    };
+    const Case cases[] = {
+        {"level 0 0 0", {}, false, false, {0, 0, 0}, 100 / 30},
+        {"level 1 0 0", {}, false, false, {1, 0, 0}, 100 / 4},
+        {"level 40 0 0", {}, false, false, {40, 0, 0}, 100 / 43},
+        {"level 0 0 0.5", {}, false, false, {0, 0, 500}, 500 / 30 + 375},
+        {"level 0 0 10", {}, false, false, {0, 0, 10000}, 10000 / 30 + 7500},
+        {"a minute, new, then no base", {{0, 60000, 0}}, false, true, {0, 0, 0}, 100 / 30},
+        {"st, then no base", {}, true, false, {0, 0, 0}, 100 / 30},
+        {"a base after no base", {{0, 0, 0}}, false, false, {0, 60000, 0}, 2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClockSettings clock;
+        SearchLimits limits;
+        if (c.moveTimeBefore) clock.setMoveTime(1, limits);
+        for (const Level& level : c.before) {
+            clock.setLevel(level.moves, level.base, level.increment, limits);
+            clock.computeTimeLimit(0, limits.timeLimit);
+        }
+        if (c.newBefore) clock.clearDepth(limits);
+        clock.setLevel(c.level.moves, c.level.base, c.level.increment, limits);
+        clock.computeTimeLimit(0, limits.timeLimit);
+        EXPECT_EQ(limits.timeLimit, c.timeLimit);
+        EXPECT_GT(limits.timeLimit, 0);
+        if (c.level.base == 0) {
+            EXPECT_LE(int64_t(limits.timeLimit) + clock.grantExtraTime(0, limits.timeLimit),
+                      c.level.increment + 1000);
+        }
+        EXPECT_FALSE(clock.answersAtOnce());
+    }
+}
+
 TEST(ClockSettings, SettingsWithoutTimeLeaveTheLimitAlone) {
     ClockSettings clock;
     int32_t timeLimit = 1234;

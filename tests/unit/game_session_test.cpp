@@ -705,8 +705,8 @@ TEST(GameSession, HintWithoutAFinishedSearchSearchesBriefly) {
 }
 
 // The clock's end over xboard: a position whose first root move alone takes
-// minutes still answers within its second, and a clock at 0 or below
-// answers at once with a legal move.
+// minutes still answers within its second, a clock at 0 or below answers at
+// once with a legal move, and so does a "level" without a base.
 TEST(GameSession, EveryClockGetsALegalMoveInTime) {
     const char* crowded = "KQQQQQQQ/QQRRBBNN/qqrrbbnn/qqqqqqq1/8/8/8/7k w - - 0 1";
     const char* busy = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
@@ -721,6 +721,12 @@ TEST(GameSession, EveryClockGetsALegalMoveInTime) {
         {"a clock at 0", busy, "level 0 1 0\ntime 0\n"},
         {"a clock below 0", busy, "level 0 1 0\ntime -50\n"},
         {"ten milliseconds", busy, "level 0 1 0\ntime 1\n"},
+        // A "level" without a base and no "time" after it: a clock all the same.
+        {"level 0 0 0", busy, "level 0 0 0\n"},
+        {"level 1 0 0", busy, "level 1 0 0\n"},
+        {"level 40 0 0", busy, "level 40 0 0\n"},
+        {"level 0 0 0.5", busy, "level 0 0 0.5\n"},
+        {"st, then level 0 0 0", busy, "st 1\nlevel 0 0 0\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
