@@ -134,11 +134,11 @@ GoLimits parseGoLimits(WordCursor& words) {
         } else if (name == "movestogo") {
             field = &go.movesToGo;
         } else if (name == "movetime") {
-            field = &go.moveTime;
+            slot = &go.moveTime;
         } else if (name == "depth") {
-            field = &go.depth;
+            slot = &go.depth;
         } else if (name == "nodes") {
-            field = &go.nodes;
+            slot = &go.nodes;
         } else {
             // Anything else ("mate") is not used.
             continue;
@@ -377,21 +377,29 @@ void UciDriver::applyGoLimits(const GoLimits& go) {
     // the lag measured over the game.
     clock = ClockSettings{};
     limits = SearchLimits{.timeLimit = 0, .maxDepth = DeepestSearch, .analyzing = go.infinite};
-    nodeLimit = std::max<int64_t>(go.nodes, 0);
+    nodeLimit = smallestLimit("nodes", go.nodes);
     if (go.infinite) return;
     // "depth" is "sd", "movetime" is "st", and the side to move's clock is
     // "time" with "movestogo" as the moves of the period.
-    if (go.depth > 0) clock.setDepth(clampToInt(go.depth), limits);
+    if (go.depth) clock.setDepth(clampToInt(smallestLimit("depth", go.depth)), limits);
     const int side = player.board.sideToMove;
-    if (go.moveTime > 0) {
+    if (go.moveTime) {
         clock.setMoveTime(0, limits);
         // "st" counts whole seconds; the GUI's milliseconds are kept as they are.
-        clock.fixedMoveTime = int32_t(std::clamp<int64_t>(go.moveTime, 1, INT32_MAX));
+        clock.fixedMoveTime = int32_t(std::min<int64_t>(smallestLimit("movetime", go.moveTime), INT32_MAX));
     } else if (go.time[side]) {
         clock.setLevel(clampToInt(std::max<int64_t>(go.movesToGo, 0)), 0, go.increment[side], limits);
         clock.setClock(*go.time[side], limits);
     }
     computeTimeLimit();
+}
+
+int64_t UciDriver::smallestLimit(const char* name, const std::optional<int64_t>& value) {
+    if (!value) return 0;
+    if (*value >= 1) return *value;
+    // As xboard's "st 0" and "sd 0": the smallest limit, never none.
+    tellUser("go: " + std::string(name) + " " + std::to_string(*value) + ", 1 used");
+    return 1;
 }
 
 void UciDriver::chooseRootMoves(const GoLimits& go) {

@@ -41,9 +41,10 @@ struct GoLimits {
     std::optional<int64_t> time[2];  // btime, wtime: by Colour
     int64_t increment[2] = {0, 0};
     int64_t movesToGo = 0;
-    int64_t moveTime = 0;
-    int64_t depth = 0;
-    int64_t nodes = 0;
+    // Limits as sent; a value of 0 or less is still a limit, the smallest.
+    std::optional<int64_t> moveTime;
+    std::optional<int64_t> depth;
+    std::optional<int64_t> nodes;
     bool infinite = false;
     bool ponder = false;
     // The parameters that came without their number, which are ignored.
@@ -101,6 +102,9 @@ class UciDriver final : private GameControl {
     // The one place where "go" meets the clock settings: the limits of
     // its search.
     void applyGoLimits(const GoLimits& go);
+    // A limit as sent (0: none sent); one of 0 or less is raised to 1, said
+    // with an "info string".
+    int64_t smallestLimit(const char* name, const std::optional<int64_t>& value);
     // "searchmoves": every other root move is left out of this search.
     void chooseRootMoves(const GoLimits& go);
     // The move sent, empty when there is none.

@@ -467,6 +467,42 @@ TEST(UciSession, NodeLimitStopsAtTheFirstPollAtOrPastIt) {
     EXPECT_EQ(engine.finish().exitCode, 0);
 }
 
+// A limit of 0 or less is the smallest, as xboard's "st 0" and "sd 0": the
+// engine says so and moves without waiting for "stop".
+TEST(UciSession, ZeroAndNegativeLimitsAreTheSmallest) {
+    struct Case {
+        const char* go;
+        const char* notice;
+        long long deepest;  // the last line's depth at most; -1: any
+    };
+    const Case cases[] = {
+        {"go movetime 0", "info string go: movetime 0, 1 used", -1},
+        {"go movetime -50", "info string go: movetime -50, 1 used", -1},
+        {"go depth 0", "info string go: depth 0, 1 used", 1},
+        {"go depth -3 wtime 100000 btime 100000", "info string go: depth -3, 1 used", 1},
+        {"go nodes 0", "info string go: nodes 0, 1 used", -1},
+        {"go nodes -1000", "info string go: nodes -1000, 1 used", -1},
+    };
+    EngineSession engine;
+    ASSERT_TRUE(engine.started());
+    ASSERT_TRUE(engine.send("uci\n"));
+    int answers = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.go);
+        const std::size_t before = engine.outputSoFar().size();
+        ASSERT_TRUE(engine.send(std::string("position startpos\n") + c.go + "\n"));
+        // Generous for a loaded machine: without the mend no answer ever came.
+        ASSERT_TRUE(waitForAnswers(engine, ++answers, 20)) << engine.outputSoFar();
+        const std::string answer = engine.outputSoFar().substr(before);
+        EXPECT_NE(answer.find(std::string(c.notice) + "\n"), std::string::npos) << answer;
+        if (c.deepest > 0) {
+            EXPECT_LE(lastField(answer, "depth"), c.deepest) << answer;
+        }
+    }
+    ASSERT_TRUE(engine.send("quit\n"));
+    EXPECT_EQ(engine.finish().exitCode, 0);
+}
+
 TEST(UciSession, DepthAndMoveTimeLimitTheSearch) {
     EngineSession engine;
     ASSERT_TRUE(engine.started());
