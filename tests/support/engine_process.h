@@ -34,9 +34,12 @@ class EngineSession {
     // nonBlockingInput, nonBlockingOutput: the engine's end of its input or
     // output pipe is non-blocking, as some parents hand them over.
     // addressSpaceBytes: a limit on the engine's memory, as "ulimit -v"
-    // sets it; 0 for none.
+    // sets it; 0 for none. fileSizeBytes: a limit on the files it writes,
+    // as "ulimit -f" sets it, with writes past it failing as on a full
+    // disk; 0 for none.
     explicit EngineSession(const std::string& workingDirectory = "", bool nonBlockingInput = false,
-                           std::size_t addressSpaceBytes = 0, bool nonBlockingOutput = false) {
+                           std::size_t addressSpaceBytes = 0, bool nonBlockingOutput = false,
+                           std::size_t fileSizeBytes = 0) {
         signal(SIGPIPE, SIG_IGN);  // a dead engine must fail the test, not end it
         int toEngine[2];
         int fromEngine[2];
@@ -55,6 +58,11 @@ class EngineSession {
             if (addressSpaceBytes > 0) {
                 const rlimit limit{addressSpaceBytes, addressSpaceBytes};
                 if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(125);
+            }
+            if (fileSizeBytes > 0) {
+                signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{fileSizeBytes, fileSizeBytes};
+                if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
             }
             execl(MORVANE_BINARY, MORVANE_BINARY, static_cast<char*>(nullptr));
             _exit(127);

@@ -69,4 +69,47 @@ TEST(GameFile, SaveboardDuringASearchWritesNothing) {
     EXPECT_EQ(engine.finish().exitCode, 0);
 }
 
+// A link planted at the temporary name or at the game file's own name is
+// never written through: the file it leads to stays as it was, none is
+// made where a dangling one leads, and the game file is a file of its own.
+TEST(GameFile, SaveboardNeverWritesThroughALink) {
+    struct Case {
+        const char* name;
+        const char* linkAt;  // in the engine's folder
+        bool dangling;       // the link leads to a file that does not exist
+    };
+    const Case cases[] = {
+        {"a link at the temporary name", "game_001.pgn.tmp", false},
+        {"a dangling link at the temporary name", "game_001.pgn.tmp", true},
+        {"a link at the game file", "game_001.pgn", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDirectory dir;
+        ASSERT_FALSE(dir.path.empty());
+        const fs::path work = dir.path / "a";
+        fs::create_directory(work);
+        const fs::path outside = dir.path / "precious.txt";
+        if (!c.dangling) std::ofstream(outside) << "PRECIOUS\n";
+        fs::create_symlink("../precious.txt", work / c.linkAt);
+        EngineResult result = runEngine("xboard\nnew\nforce\ne2e4\nsaveboard\nquit\n", 20, work.string());
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.output, "");
+        if (c.dangling) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(outside)));
+        } else {
+            std::ifstream in(outside);
+            std::stringstream text;
+            text << in.rdbuf();
+            EXPECT_EQ(text.str(), "PRECIOUS\n");
+        }
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(work / GameFileName)));
+        std::ifstream in(work / GameFileName);
+        std::stringstream game;
+        game << in.rdbuf();
+        EXPECT_EQ(game.str(), "[Result \"*\"]\n1. e4 *\n");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(work / "game_001.pgn.tmp")));
+    }
+}
+
 }  // namespace

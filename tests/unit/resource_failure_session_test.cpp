@@ -104,26 +104,23 @@ TEST(ResourceFailure, HashThatCannotBeHadIsSaid) {
 }
 
 // A save that cannot be written says so and leaves the last saved game as it
-// was: the file beside it cannot be made (a folder is in its way), or every
-// write to it fails (it leads to a full device).
+// was: the file beside it cannot be made (a folder is in its way), or a
+// write to it fails (the disk is full: here, the files the engine writes
+// may hold 22 bytes, one more than the first save needs).
 TEST(ResourceFailure, FailedSaveKeepsTheLastGame) {
     const std::string partial = std::string(GameFileName) + ".tmp";
     for (const bool fullDevice : {false, true}) {
-        SCOPED_TRACE(fullDevice ? "a full device" : "a folder in the way");
-        if (fullDevice && !fs::exists("/dev/full")) continue;
+        SCOPED_TRACE(fullDevice ? "a full disk" : "a folder in the way");
         ScratchDirectory dir;
         ASSERT_FALSE(dir.path.empty());
-        EngineSession engine(dir.path.string());
+        EngineSession engine(dir.path.string(), false, 0, false, fullDevice ? 22 : 0);
         ASSERT_TRUE(engine.started());
         ASSERT_TRUE(engine.send("xboard\nnew\nforce\ne2e4\nsaveboard\nping 1\n"));
         ASSERT_TRUE(engine.waitForLine("pong 1"));
         const std::string saved = dir.read(GameFileName);
         ASSERT_EQ(saved, "[Result \"*\"]\n1. e4 *\n");
 
-        if (fullDevice)
-            fs::create_symlink("/dev/full", dir.path / partial);
-        else
-            fs::create_directory(dir.path / partial);
+        if (!fullDevice) fs::create_directory(dir.path / partial);
         ASSERT_TRUE(engine.send("e7e5\nsaveboard\nping 2\n"));
         ASSERT_TRUE(engine.waitForLine("pong 2"));
         EXPECT_NE(engine.outputSoFar().find("telluser Could not save the game: "), std::string::npos)
