@@ -9,7 +9,10 @@ std::string hashSizeNotice(const HashSizeReport& report) {
     if (report.asked < 1 || report.asked > 2047)
         return "hash size " + std::to_string(report.asked) +
                " MB is outside 1 to 2047; the hash tables use " + inUse;
-    return "not enough memory for " + std::to_string(report.asked) + " MB of hash; the hash tables use " +
+    if (report.memoryShort)
+        return "not enough memory for " + std::to_string(report.asked) + " MB of hash; the hash tables use " +
+               inUse;
+    return "hash size " + std::to_string(report.asked) + " MB rounds down to a power of two; the hash tables use " +
            inUse;
 }
 

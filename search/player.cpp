@@ -77,7 +77,9 @@ HashSizeReport Player::setHashSize(int megabytes) {
     hashDisabled = false;
     report.exponent = mainHash.log2Size;
     report.megabytes = hashMegabytes(report.exponent);
-    report.asGranted = granted == megabytes && report.exponent == exponent;
+    // Tables come in powers of two: a size between two is rounded down, and said.
+    report.asGranted = report.megabytes == megabytes;
+    report.memoryShort = report.exponent < exponent;
     return report;
 }
 

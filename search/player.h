@@ -54,6 +54,7 @@ struct HashSizeReport {
     int exponent = 0;       // 2^exponent items in each table
     int64_t megabytes = 0;  // in the memory command's terms; 0 for under 1
     bool asGranted = true;  // false when the size in use is not the one asked for
+    bool memoryShort = false;  // the tables are smaller than the size asked rounds to
 };
 
 // The memory command's megabytes of tables of 2^exponent items.

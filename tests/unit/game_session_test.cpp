@@ -127,7 +127,7 @@ TEST(GameSession, TranscriptsMatch) {
         {"nothing to play on an unfinished edit", "new\nedit\n#\nKe1\nc\nKe8\ne1e2\ngo\nanalyze\n",
          "Illegal move: e1e2\nError (no position): go\n"},
         {"silent settings",
-         "new\nforce\noption Move Overhead=200\noption Clear Hash\nmemory 1\nmemory 100\npost\nnopost\ntime "
+         "new\nforce\noption Move Overhead=200\noption Clear Hash\nmemory 1\nmemory 128\npost\nnopost\ntime "
          "100\n"
          "otim 100\nlevel 40 5 0\nst 2\nsd 3\nexit\n?\n",
          ""},
@@ -138,10 +138,13 @@ TEST(GameSession, TranscriptsMatch) {
          "Error (option Move Overhead takes a number from 0 to 5000): option Move Overhead=x\n"
          "Error (option Hash is not an option): option Hash=16\n"},
         // a size the tables cannot have is said, with the size in use
-        {"hash sizes out of range", "memory 0\nmemory -7\nmemory 4000\nmemory 1\n",
+        {"hash sizes out of range or between powers of two",
+         "memory 0\nmemory -7\nmemory 4000\nmemory 1\nmemory 100\nmemory 3\nmemory 2\n",
          "telluser hash size 0 MB is outside 1 to 2047; the hash tables use 1 MB\n"
          "telluser hash size -7 MB is outside 1 to 2047; the hash tables use 1 MB\n"
-         "telluser hash size 4000 MB is outside 1 to 2047; the hash tables use 1024 MB\n"},
+         "telluser hash size 4000 MB is outside 1 to 2047; the hash tables use 1024 MB\n"
+         "telluser hash size 100 MB rounds down to a power of two; the hash tables use 64 MB\n"
+         "telluser hash size 3 MB rounds down to a power of two; the hash tables use 2 MB\n"},
         // gnome-chess never says "new": the game is there from the start.
         {"gnome-chess, the user White", "xboard\nrandom\neasy\nsd 1\nforce\ne2e4\ngo\n", "move b8c6\n"},
         {"gnome-chess, the user Black", "xboard\nrandom\neasy\nsd 1\nforce\ngo\ne7e5\n",

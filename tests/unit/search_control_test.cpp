@@ -280,14 +280,16 @@ TEST(PlayerSettings, SettersAndRequests) {
 TEST(PlayerSettings, HashSizeExponentRule) {
     Player player;
     EXPECT_EQ(player.mainHash.log2Size, 20);
-    // Sizes out of range get the nearest one, and say they did; a size that
-    // is not a power of two rounds down, as asked.
+    // Sizes out of range get the nearest one, and a size that is not a power
+    // of two rounds down; either says it did.
     struct Case {
         int megabytes, exponent;
         int64_t inUse;
         bool asGranted;
-    } cases[] = {{1, 14, 1, true},          {64, 20, 64, true}, {3, 15, 2, true},   {2047, 24, 1024, true},
-                 {100000, 24, 1024, false}, {0, 14, 1, false},  {-5, 14, 1, false}, {INT_MIN, 14, 1, false}};
+    } cases[] = {{1, 14, 1, true},        {64, 20, 64, true},        {3, 15, 2, false},
+                 {2047, 24, 1024, false}, {1024, 24, 1024, true},    {1000, 23, 512, false},
+                 {100, 20, 64, false},    {100000, 24, 1024, false}, {0, 14, 1, false},
+                 {-5, 14, 1, false},      {INT_MIN, 14, 1, false}};
     for (const Case& c : cases) {
         player.hashDisabled = true;
         const HashSizeReport report = player.setHashSize(c.megabytes);
@@ -297,6 +299,7 @@ TEST(PlayerSettings, HashSizeExponentRule) {
         EXPECT_EQ(report.exponent, c.exponent) << c.megabytes;
         EXPECT_EQ(report.megabytes, c.inUse) << c.megabytes;
         EXPECT_EQ(report.asGranted, c.asGranted) << c.megabytes;
+        EXPECT_FALSE(report.memoryShort) << c.megabytes;
     }
 }
 

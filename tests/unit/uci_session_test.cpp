@@ -124,13 +124,16 @@ TEST(UciSession, TranscriptsMatch) {
         {"options refused, each with its reason",
          "uci\nsetoption name Foo value 1\nsetoption name hash value 99999999999999999999\n"
          "setoption name Hash value -5\nsetoption name Move Overhead value 5001\n"
-         "setoption name Move Overhead value 10ms\nisready\n",
-         std::string(UciAnswer) + "info string option Foo is not an option, not set\n"
-                                  "info string option hash takes a number from 1 to 2047, not set\n"
-                                  "info string option Hash takes a number from 1 to 2047, not set\n"
-                                  "info string option Move Overhead takes a number from 0 to 5000, not set\n"
-                                  "info string option Move Overhead takes a number from 0 to 5000, not set\n"
-                                  "readyok\n"},
+         "setoption name Move Overhead value 10ms\nsetoption name Hash value 100\nisready\n",
+         std::string(UciAnswer) +
+             "info string option Foo is not an option, not set\n"
+             "info string option hash takes a number from 1 to 2047, not set\n"
+             "info string option Hash takes a number from 1 to 2047, not set\n"
+             "info string option Move Overhead takes a number from 0 to 5000, not set\n"
+             "info string option Move Overhead takes a number from 0 to 5000, not set\n"
+             // The tables come in powers of two: a size between two is said.
+             "info string hash size 100 MB rounds down to a power of two; the hash tables use 64 MB\n"
+             "readyok\n"},
         // Each line ends in a move that is legal only if the ones before it
         // were played right: the rook moved with the castling king, the
         // en-passant victim left the board, the pawn became a queen.
