@@ -12,8 +12,8 @@ std::string hashSizeNotice(const HashSizeReport& report) {
     if (report.memoryShort)
         return "not enough memory for " + std::to_string(report.asked) + " MB of hash; the hash tables use " +
                inUse;
-    return "hash size " + std::to_string(report.asked) + " MB rounds down to a power of two; the hash tables use " +
-           inUse;
+    return "hash size " + std::to_string(report.asked) +
+           " MB rounds down to a power of two; the hash tables use " + inUse;
 }
 
 }  // namespace morvane

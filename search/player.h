@@ -51,9 +51,9 @@ struct SearchResult {
 // What a memory request got.
 struct HashSizeReport {
     int asked = 0;
-    int exponent = 0;       // 2^exponent items in each table
-    int64_t megabytes = 0;  // in the memory command's terms; 0 for under 1
-    bool asGranted = true;  // false when the size in use is not the one asked for
+    int exponent = 0;          // 2^exponent items in each table
+    int64_t megabytes = 0;     // in the memory command's terms; 0 for under 1
+    bool asGranted = true;     // false when the size in use is not the one asked for
     bool memoryShort = false;  // the tables are smaller than the size asked rounds to
 };
 

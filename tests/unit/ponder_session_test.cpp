@@ -205,7 +205,8 @@ TEST(PonderSession, AFischerRandomCastlingHitsInEveryForm) {
     // After any White move Black's one legal move is the castling: the rook
     // goes from h8 to f8 past a king that stays on g8.
     const std::string start =
-        "xboard\nnew\nvariant fischerandom\nsetboard 6kr/5p1p/5P1P/8/8/B7/8/4K3 w h - 0 1\nhard\npost\nsd 4\ngo\n";
+        "xboard\nnew\nvariant fischerandom\nsetboard 6kr/5p1p/5P1P/8/8/B7/8/4K3 w h - 0 1\nhard\npost\nsd "
+        "4\ngo\n";
     for (const char* form : {"O-O", "0-0", "g8h8", "O-O+"}) {
         SCOPED_TRACE(form);
         EngineSession engine;
