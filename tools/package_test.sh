@@ -50,6 +50,10 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 [ "$(id -u)" = 0 ] || fail "dpkg -i needs root"
+# One package test at a time on a machine: each installs and removes the
+# same package.
+exec 8>/run/lock/morvane-package-test.lock
+flock 8
 
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DMORVANE_BUILD_TESTS=OFF >/dev/null
