@@ -14,6 +14,11 @@
 # configured and built here without the tests). Needs root for dpkg; with
 # --install-missing, apt-get installs the Debian packages the test needs.
 set -euo pipefail
+# One package test at a time on a machine: each installs and removes the
+# same package. The lock is not handed down to the programs it starts.
+if [ -z "${MORVANE_PACKAGE_TEST_LOCKED:-}" ] && command -v flock >/dev/null; then
+    MORVANE_PACKAGE_TEST_LOCKED=1 exec flock -o /run/lock/morvane-package-test.lock "$0" "$@"
+fi
 cd "$(dirname "$0")/.."
 source_dir=$PWD
 
@@ -50,10 +55,6 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 [ "$(id -u)" = 0 ] || fail "dpkg -i needs root"
-# One package test at a time on a machine: each installs and removes the
-# same package.
-exec 8>/run/lock/morvane-package-test.lock
-flock 8
 
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DMORVANE_BUILD_TESTS=OFF >/dev/null
