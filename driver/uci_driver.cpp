@@ -90,6 +90,13 @@ char* WordCursor::next() {
     return word;
 }
 
+bool WordCursor::nextIs(std::string_view word) const {
+    const char* start = cursor;
+    while (isSeparator(*start)) ++start;
+    return std::strncmp(start, word.data(), word.size()) == 0 &&
+           (start[word.size()] == '\0' || isSeparator(start[word.size()]));
+}
+
 char* WordCursor::nextNumber() {
     const char* start = cursor;
     while (isSeparator(*start)) ++start;
@@ -215,12 +222,25 @@ bool UciDriver::handleLine(char* line) {
         player.setPosition(nullptr);
     } else if (command == "position") {
         handlePosition(words);
+    } else if (command == "go" && words.nextIs("perft")) {
+        words.next();
+        handlePerft(words);
     } else if (command == "go") {
         handleGo(words);
     } else if (command == "quit") {
         quitRequested = true;
     } else if (command == "bench") {
         handleBench(words);
+    } else if (command == "d") {
+        if (positionSet)
+            writeBoard(player.board, out);
+        else
+            writeLine("info string no position");
+    } else if (command == "eval") {
+        if (positionSet)
+            writeEvaluation(player.board, out);
+        else
+            writeLine("info string no position");
     }
     // "stop" and "ponderhit" without a search, "debug", "register" and
     // unknown commands: nothing.
@@ -257,6 +277,20 @@ void UciDriver::handleBench(WordCursor& words) {
     runBenchCommand(arguments, out, refusal);
     std::istringstream lines(refusal.str());
     for (std::string line; std::getline(lines, line);) writeLine(("info string " + line).c_str());
+}
+
+void UciDriver::handlePerft(WordCursor& words) {
+    const char* number = words.nextNumber();
+    const int64_t depth = numberOf(number);
+    if (number == nullptr || depth < 1 || depth > MaxPly) {
+        writeLine(("info string go perft takes a depth from 1 to " + std::to_string(MaxPly)).c_str());
+        return;
+    }
+    if (!positionSet) {
+        writeLine("info string no position");
+        return;
+    }
+    writePerft(player.board, int(depth), out);
 }
 
 void UciDriver::handleUci() {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/console.h"
@@ -31,6 +32,8 @@ class WordCursor {
     // The next word if it is a decimal number (a sign allowed), else null
     // and the word stays for next().
     char* nextNumber();
+    // Whether the next word is this one; takes nothing.
+    bool nextIs(std::string_view word) const;
 
   private:
     char* cursor;
@@ -93,6 +96,8 @@ class UciDriver final : private GameControl {
     void handleUci();
     // "bench [depth] [threads] [hash]", as on the command line.
     void handleBench(WordCursor& words);
+    // "go perft N", "d" and "eval": what testers ask of the position.
+    void handlePerft(WordCursor& words);
     void handleSetOption(WordCursor& words);
     void handlePosition(WordCursor& words);
     bool setUpPosition(WordCursor& words);

@@ -30,6 +30,8 @@ int fianchetto(const Board& board) {
 
 }  // namespace
 
+int16_t fianchettoTerm(const Board& board) { return int16_t(fianchetto(board)); }
+
 int16_t rookFiles(const Board& board, int colour) {
     const int enemy = opposite(colour);
     const uint64_t ownPawns = board.sides[colour].pawnsByFile;

@@ -73,6 +73,9 @@ class PawnTable {
     PawnTerms scratch{};  // the terms of pawns kept out of the table
 };
 
+// The bishops behind pushed fianchetto pawns, White's share less Black's.
+int16_t fianchettoTerm(const Board& board);
+
 // Rook-file term of one colour's rooks against the enemy king, rooks taken
 // in ascending square order (a1 first).
 int16_t rookFiles(const Board& board, int colour);

@@ -5,6 +5,8 @@
 // A Fischer random FEN (file letters for castling, or KQkq with the king or a
 // castling rook off its normal square) is counted by those rules; --chess960
 // asks for them for any FEN.
+#include "movegen/perft.h"
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -13,23 +15,11 @@
 #include <string>
 
 #include "board/board.h"
-#include "movegen/moves_generator.h"
+#include "driver/coordinate_move.h"
 
 using namespace morvane;
 
 namespace {
-
-// The order of the moves does not change a count, so the list is walked as
-// generated; the last ply only counts accepted moves.
-uint64_t perft(Board& board, int depth) {
-    MovesGenerator generator(board);
-    uint64_t nodes = 0;
-    for (int i = 0; i < generator.count; ++i) {
-        if (board.makeMove(generator.moves[i])) nodes += depth <= 1 ? 1 : perft(board, depth - 1);
-        board.unmakeMove();
-    }
-    return nodes;
-}
 
 // Fischer random rules when the castling rights cannot be normal chess ones.
 bool needsChess960(const char* fen) {
@@ -45,16 +35,6 @@ bool needsChess960(const char* fen) {
                 return true;
         }
     return false;
-}
-
-void writeCoordinate(const Move& move, char* out) {
-    out[0] = char('a' + fileOf(move.from));
-    out[1] = char('1' + rankOf(move.from));
-    out[2] = char('a' + fileOf(move.to));
-    out[3] = char('1' + rankOf(move.to));
-    int n = 4;
-    if (move.promotion > 0) out[n++] = char(pieceLetter(move.promotion) - 'A' + 'a');
-    out[n] = '\0';
 }
 
 constexpr const char* Usage =
@@ -121,21 +101,13 @@ int main(int argc, char** argv) {
     if (depth == 0) {
         total = 1;
     } else if (divide) {
-        MovesGenerator generator(board);
-        for (;;) {
-            Move& move = generator.nextMove();
-            if (move.to < 0) break;
-            if (board.makeMove(move)) {
-                const uint64_t nodes = depth <= 1 ? 1 : perft(board, depth - 1);
-                char text[8];
-                writeCoordinate(move, text);
-                std::printf("%s: %llu\n", text, static_cast<unsigned long long>(nodes));
-                total += nodes;
-            }
-            board.unmakeMove();
-        }
+        total = perftDivide(board, depth, [](const Move& move, uint64_t nodes) {
+            char text[CoordinateBufferSize];
+            formatCoordinateMove(move, text, false);
+            std::printf("%s: %llu\n", text, static_cast<unsigned long long>(nodes));
+        });
     } else {
-        total = perft(board, depth);
+        total = perftCount(board, depth);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("total %llu\n", static_cast<unsigned long long>(total));
