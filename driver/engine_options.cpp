@@ -24,11 +24,6 @@ std::string setThreads(Player& player, const OptionValue& value) {
            " could be started";
 }
 
-std::string setLines(Player& player, const OptionValue& value) {
-    player.rootChoice.lines = int32_t(value.number);
-    return {};
-}
-
 std::string clearHash(Player& player, const OptionValue&) {
     if (player.mainHash.log2Size > 0) player.mainHash.create(player.mainHash.log2Size);
     if (player.quiesceHash.log2Size > 0) player.quiesceHash.create(player.quiesceHash.log2Size);
@@ -131,7 +126,7 @@ const OptionRow OptionTable[int(OptionId::Count)] = {
     // The GUI's word that it will send "go ponder"; xboard has "hard" and "easy".
     {OptionId::Ponder, "Ponder", OptionType::Check, 0, 0, 0, "", OfferedToUci, nullptr, nullptr},
     // The best lines an analysis shows; a game plays the first.
-    {OptionId::MultiPv, "MultiPV", OptionType::Spin, 1, 1, MaxLines, "", OfferedToBoth, &setLines, nullptr},
+    {OptionId::MultiPv, "MultiPV", OptionType::Spin, 1, 1, MaxLines, "", OfferedToBoth, nullptr, nullptr},
     // Weaker play for people: a level, or an Elo from the measured ladder.
     {OptionId::SkillLevel, "Skill Level", OptionType::Spin, FullStrength, 0, FullStrength, "", OfferedToBoth,
      nullptr, nullptr},

@@ -186,7 +186,7 @@ bool XboardDriver::thinkAndMove(char* moveLine, int& state, bool& whiteMoved) {
     if (isGameOver(board.state) || board.state == Unset) return false;
     keepRoomInHistory();
     MoveRequest request;
-    request.limits = limits;
+    request.limits = requestLimits();
     request.output = post ? &thinkingOutput : nullptr;
     // Only a clock the GUI keeps running tells the lag.
     if (clock.fixedMoveTime <= 0 && clock.remainingTime > 0 && !clock.answersAtOnce()) {
@@ -310,7 +310,11 @@ void XboardDriver::handleAnalyze(const Command&) {
     thinking = true;
     leavingAnalysis = false;
     player.setExtraTime(nullptr);
-    const SearchLimits analysis{.timeLimit = 0, .maxDepth = DeepestSearch, .analyzing = true};
+    SearchLimits analysis = requestLimits();
+    analysis.timeLimit = 0;
+    analysis.maxDepth = DeepestSearch;
+    analysis.analyzing = true;
+    analysis.rootMoves = RootMoveRequest{};
     // Only "exit" and "quit" end an analysis; until then every position the
     // game reaches is analysed, and a finished search waits for the next.
     bool search = true;
@@ -328,6 +332,8 @@ void XboardDriver::handleAnalyze(const Command&) {
         }
         // The search is done: commands arrive as they would during it.
         if (!readAndHandleLine() || leavingAnalysis) break;
+        // The root moves left out, as "exclude" and "include" changed them.
+        analysis.rootMoves = player.currentLimits().rootMoves;
         player.printFinishedStatus(post ? &thinkingOutput : nullptr);
         if (player.isPending(PlayerCommand::Move)) {
             player.serveRequest();
@@ -339,8 +345,6 @@ void XboardDriver::handleAnalyze(const Command&) {
         }
     }
     analysisMove.clear();
-    // Moves left out are the analysis's own.
-    player.rootChoice.excluded.count = 0;
     // The game goes on with the fixed limits of its clock.
     limits.timeLimit = clock.fixedMoveTime;
     limits.limitDepth(clock.fixedDepth < 0 ? DeepestSearch : clock.fixedDepth);
@@ -420,14 +424,11 @@ Move XboardDriver::hintMove() {
     // A short search without output. It reads no input: the lines that
     // come meanwhile wait the moment it takes, and none can reach a search
     // that is not the game's.
-    const int32_t lines = player.rootChoice.lines;
-    player.rootChoice.lines = 1;
     player.setPollInput(nullptr);
     SearchResult result;
     const bool found = player.think(
         result, nullptr, {.timeLimit = HintMilliseconds, .maxDepth = HintDepth, .analyzing = false});
     player.setPollInput(&GameControl::pollInputCallback);
-    player.rootChoice.lines = lines;
     return found ? result.bestMove : Move{};
 }
 
@@ -457,8 +458,8 @@ void XboardDriver::handleRootMoves(const Command& command) {
     // The game's board is the search's: the root copy is the position
     // analysed.
     Board& board = player.rootBoard;
-    RootChoice& choice = player.rootChoice;
-    if (choice.positionKey != board.hashKey) choice.excluded.count = 0;
+    RootMoveRequest choice = player.currentLimits().rootMoves;
+    choice.excluded = choice.excludedAt(board.hashKey);
     choice.positionKey = board.hashKey;
     if (word == "all") {
         choice.excluded.count = 0;
@@ -480,7 +481,7 @@ void XboardDriver::handleRootMoves(const Command& command) {
         else
             choice.excluded.remove(move);
     }
-    player.requestRootMovesChange();
+    player.changeRootMoves(choice);
 }
 
 // "variant fischerandom" comes after "new" and before the position: the

@@ -41,6 +41,12 @@ void GameControl::run(char* firstLine) {
     }
 }
 
+SearchLimits GameControl::requestLimits() const {
+    SearchLimits asked = limits;
+    asked.lines = asked.linesShown = int32_t(options.number(OptionId::MultiPv));
+    return asked;
+}
+
 void GameControl::writeLine(std::string_view text) {
     std::string line(text);
     line += '\n';
@@ -118,18 +124,18 @@ MoveAnswer GameControl::searchGameMove(const MoveRequest& request) {
     thinking = true;
     clock.timeExtended = 0;
     std::optional<LevelledSearch> level;
-    if (request.levelled) level.emplace(strength, options, player);
+    if (request.levelled) level.emplace(strength, options);
     const SearchLimits searched = level ? level->limit(request.limits) : request.limits;
     SearchResult& result = answer.result;
     if (clock.answersAtOnce() && !request.untilStopped) {
-        answer.found = player.answerAtOnce(result);
+        answer.found = player.answerAtOnce(result, searched);
     } else {
         do answer.found = player.think(result, request.output, searched);
         while (request.untilStopped && waitAfterSearch());
     }
     thinking = false;
     player.setExtraTime(nullptr);
-    if (level) result.bestMove = level->choose(result.bestMove);
+    if (level) result.bestMove = level->choose(result);
     return answer;
 }
 

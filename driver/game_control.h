@@ -120,6 +120,9 @@ class GameControl {
     virtual void tellUser(const std::string& text) = 0;
     virtual bool waitAfterSearch() = 0;
 
+    // The limits of the clock settings with the lines the options ask for.
+    SearchLimits requestLimits() const;
+
     // One write per line, so a line never arrives in pieces.
     void writeLine(std::string_view text);
 

@@ -1,8 +1,6 @@
-// A game's search at the level the options ask for: the lines and the
-// single thread a weaker level needs are set for the search and put back
-// after it, the depth cap is put on the limits the search is handed, and
-// the level chooses the move from the lines found. At full strength it
-// changes nothing.
+// A game's search at the level the options ask for: a weaker level caps
+// the depth, searches the lines it chooses from on one thread, and chooses
+// the move from the lines found. At full strength it changes nothing.
 #pragma once
 
 #include "driver/engine_options.h"
@@ -13,21 +11,16 @@ namespace morvane {
 
 class LevelledSearch {
   public:
-    LevelledSearch(Strength& strength, const EngineOptions& options, Player& player);
-    ~LevelledSearch();
-    LevelledSearch(const LevelledSearch&) = delete;
-    LevelledSearch& operator=(const LevelledSearch&) = delete;
+    LevelledSearch(Strength& strength, const EngineOptions& options);
 
-    // The limits of the search at this level: the depth capped.
+    // The request at this level.
     SearchLimits limit(SearchLimits limits) const;
     // The move to play instead of the search's best.
-    Move choose(const Move& best);
+    Move choose(const SearchResult& result);
 
   private:
     Strength& strength;
-    Player& player;
     int level;
-    int32_t lines;
 };
 
 }  // namespace morvane

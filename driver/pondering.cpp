@@ -91,8 +91,6 @@ bool XboardDriver::ponderOnReply(char* moveLine, int& state, bool& whiteMoved) {
     ponder.replyKey = board.hashKey;
     ponder.restart = false;
     // A ponder search shows its first line only.
-    const int32_t lines = player.rootChoice.lines;
-    player.rootChoice.lines = 1;
     MoveRequest request;
     request.limits = limits;
     request.output = post ? &thinkingOutput : nullptr;
@@ -105,7 +103,6 @@ bool XboardDriver::ponderOnReply(char* moveLine, int& state, bool& whiteMoved) {
     // No request of the ponder search outlives it.
     if (player.isPending(PlayerCommand::Status)) player.pendingCommand = 0;
     applyRulesAfterSearch();
-    player.rootChoice.lines = lines;
     const bool hit = ponder.phase == Ponder::Hit;
     ponder.phase = Ponder::Off;
     if (hit) {

@@ -411,7 +411,7 @@ void UciDriver::applyGoLimits(const GoLimits& go) {
     // the lag measured over the game.
     clock = ClockSettings{};
     limits = SearchLimits{.timeLimit = 0, .maxDepth = DeepestSearch, .analyzing = go.infinite};
-    nodeLimit = smallestLimit("nodes", go.nodes);
+    limits.nodeLimit = smallestLimit("nodes", go.nodes);
     if (go.infinite) return;
     // "depth" is "sd", "movetime" is "st", and the side to move's clock is
     // "time" with "movestogo" as the moves of the period.
@@ -437,9 +437,8 @@ int64_t UciDriver::smallestLimit(const char* name, const std::optional<int64_t>&
 }
 
 void UciDriver::chooseRootMoves(const GoLimits& go) {
-    RootChoice& choice = player.rootChoice;
+    RootMoveRequest& choice = limits.rootMoves;
     Board& board = player.board;
-    choice.excluded.count = 0;
     choice.positionKey = board.hashKey;
     if (go.searchMoves.empty()) return;
     RootMoveSet chosen;
@@ -500,7 +499,7 @@ void UciDriver::handleGo(WordCursor& words) {
     // the book, and an analysis is at full strength. A ponder search is the
     // search of this "go" with its clock held back until "ponderhit".
     MoveRequest request;
-    request.limits = limits;
+    request.limits = requestLimits();
     request.output = &infoOutput;
     request.fromBook = !go.infinite && !go.ponder && go.searchMoves.empty();
     request.levelled = !go.infinite;
@@ -519,7 +518,6 @@ void UciDriver::handleGo(WordCursor& words) {
     }
     stopReceived = false;
     const MoveAnswer answer = searchGameMove(request);
-    nodeLimit = 0;
     untilStopped = false;
     ponder.phase = Ponder::Off;
     char text[CoordinateBufferSize];
@@ -562,11 +560,6 @@ Move UciDriver::writeBestMove(const SearchResult& result, bool found) {
 }
 
 void UciDriver::pollInput() {
-    // "go nodes": the first poll at or past the count stops the search
-    // (polls come every 8192 nodes), once it has a move to play.
-    if (nodeLimit > 0 && player.nodes >= nodeLimit &&
-        (player.iterationDepth > 1 || !player.bestMove.isEmpty()))
-        player.stopRequested = true;
     if (!inputHandle.present) return;
     // After a stop the lines that follow wait for the search to end, so
     // that "bestmove" comes first.

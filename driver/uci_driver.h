@@ -128,7 +128,6 @@ class UciDriver final : private GameControl {
     bool positionSet = true;
     bool untilStopped = false;  // this "go" is "infinite", or "ponder" until its "ponderhit"
     bool stopReceived = false;  // "stop", or "ponderhit" to a "go infinite"
-    int64_t nodeLimit = 0;      // 0: none
     std::deque<std::string> deferred;
     // One line of the command loop and one read during a search: too big
     // for the stack of a search, and allocated once.

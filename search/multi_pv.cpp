@@ -15,7 +15,7 @@ constexpr int64_t RootMoveQuietTime = 1000;
 
 }  // namespace
 
-void Player::searchOtherLines(const SearchResult& first) {
+void Player::searchOtherLines(SearchResult& first) {
     // What the first line left for the next iteration and the game.
     const Move best = bestMove;
     const bool confirmed = bestMoveConfirmed;
@@ -24,11 +24,12 @@ void Player::searchOtherLines(const SearchResult& first) {
 
     rootChoice.lineMoves.count = 0;
     rootChoice.lineMoves.add(first.bestMove);
-    rootChoice.lineFirstMoves[0] = first.bestMove;
-    rootChoice.lineScores[0] = first.score;
-    rootChoice.lineCount = 1;
+    RootLines& found = first.lines;
+    found.firstMoves[0] = first.bestMove;
+    found.scores[0] = first.score;
+    found.count = 1;
     SearchResult line;
-    for (int k = 2; k <= rootChoice.lines && k <= rootMoveCount && !stopRequested; ++k) {
+    for (int k = 2; k <= limits.lines && k <= rootMoveCount && !stopRequested; ++k) {
         bestMove = NullMove;
         rootMovesSearched = 0;
         selDepth = 0;
@@ -42,11 +43,11 @@ void Player::searchOtherLines(const SearchResult& first) {
         line.nodes = nodes + helpers.nodes();
         takeRootLine(line.pv);
         lastIterationClock = clockMilliseconds();
-        printThinking(line, k);
+        if (limits.linesShown > 1) printThinking(line, k);
         rootChoice.lineMoves.add(bestMove);
-        rootChoice.lineFirstMoves[rootChoice.lineCount] = bestMove;
-        rootChoice.lineScores[rootChoice.lineCount] = int16_t(score);
-        ++rootChoice.lineCount;
+        found.firstMoves[found.count] = bestMove;
+        found.scores[found.count] = int16_t(score);
+        ++found.count;
     }
     rootChoice.lineMoves.count = 0;
 

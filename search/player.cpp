@@ -97,7 +97,8 @@ void Player::requestStatus() {
     if (pendingCommand == 0) pendingCommand = int32_t(PlayerCommand::Status);
 }
 
-void Player::requestRootMovesChange() {
+void Player::changeRootMoves(const RootMoveRequest& moves) {
+    limits.rootMoves = moves;
     if (pendingCommand == 0) pendingCommand = int32_t(PlayerCommand::RootMoves);
 }
 

@@ -46,6 +46,7 @@ struct SearchResult {
     Move pv[MaxPly];
     int32_t depth = 0;
     int16_t score = 0;
+    RootLines lines;
 };
 
 // What a memory request got.
@@ -94,7 +95,7 @@ class Player : private TableOwner, public SearchWorker {
     // A move without a search, for a clock with nothing left: the hash move
     // if legal, else the first legal move in the generator's order, of the
     // root moves not left out. False when there is none.
-    bool answerAtOnce(SearchResult& result);
+    bool answerAtOnce(SearchResult& result, const SearchLimits& limits);
     Move bestKnownMove();
     void setPollInput(void (*callback)()) { pollInput = callback; }
     void setExtraTime(int (*callback)()) { extraTime = callback; }
@@ -126,16 +127,18 @@ class Player : private TableOwner, public SearchWorker {
     void printThinking(const SearchResult& result, int line = 0);
     // With MultiPV above 1: the best lines among the root moves the lines
     // before them left, each with its own full window, after the first.
-    void searchOtherLines(const SearchResult& first);
+    // Their first moves and scores go to first.lines.
+    void searchOtherLines(SearchResult& first);
     // Tells the front-end which root move is searched, once the search has
     // run a second.
     void announceRootMove(const Move& move, int number);
-    void requestRootMovesChange();
+    // New root moves for the analysis running: it starts again with them.
+    void changeRootMoves(const RootMoveRequest& moves);
     void copyRootBoard();
     // Search threads in all, 1 to MaxSearchThreads: the helpers start or
     // end at once, or after the search when one runs. Returns the threads in
     // use, fewer than asked when not all could start (the count asked for
-    // during a search). With singleThread set the helpers sit a search out.
+    // during a search). A search whose limits say no helpers has none.
     int setThreads(int count);
     int threadCount() const { return threadsWanted; }
 
@@ -161,7 +164,6 @@ class Player : private TableOwner, public SearchWorker {
     Board rootBoard;
     int64_t startClock = 0;
     int64_t lastIterationClock = 0;
-    bool singleThread = false;
 
   private:
     // The helpers to the count wanted, fewer when not all can start.

@@ -9,7 +9,15 @@ void Player::callPollInput() {
     // A search that is stopping reads no more input: the lines that arrive
     // meanwhile are handled after it returns, in order, and none can be
     // taken for a command to the search it no longer is.
-    if (!pollInput || stopRequested) return;
+    if (stopRequested) return;
+    // The node limit: the first poll at or past the count stops the search,
+    // once it has a move to play.
+    if (limits.nodeLimit > 0 && nodes >= limits.nodeLimit && (iterationDepth > 1 || !bestMove.isEmpty())) {
+        stopRequested = true;
+        stopCauses |= StopByLimit;
+        return;
+    }
+    if (!pollInput) return;
     pollInput();
     // A stop set by the driver's handlers ("?", "exit", "quit") is final.
     if (stopRequested) stopCauses |= StopByCommand;

@@ -1,6 +1,6 @@
-// Which root moves a search looks at and how many lines it finds: the
-// moves the GUI left out ("searchmoves", "exclude"), for the position they
-// were chosen in, and the number of best lines to report.
+// Which root moves a search looks at and the lines it finds: the moves the
+// GUI left out ("searchmoves", "exclude") as it asked, as the search sees
+// them, and the best lines found.
 #pragma once
 
 #include <cstdint>
@@ -33,21 +33,32 @@ struct RootMoveSet {
     }
 };
 
-struct RootChoice {
-    // The GUI's: changed between searches or, during an analysis, with a
-    // request that starts the search again.
+// The GUI's part of a search's request: the root moves it left out, for
+// the position they were chosen in (any other empties them).
+struct RootMoveRequest {
     RootMoveSet excluded;
-    // The position the exclusions belong to: any other empties them.
     uint64_t positionKey = 0;
-    int32_t lines = 1;  // MultiPV: 1 to MaxLines
-    // The search's own: the first moves of the lines found so far in this
-    // iteration.
+
+    // The moves left out in the position of key: none when chosen in another.
+    const RootMoveSet& excludedAt(uint64_t key) const {
+        static const RootMoveSet none;
+        return positionKey == key ? excluded : none;
+    }
+};
+
+// The lines of the last iteration that found more than one, best first:
+// their first moves and scores, for a weaker level's choice.
+struct RootLines {
+    Move firstMoves[MaxLines];
+    int16_t scores[MaxLines] = {};
+    int32_t count = 0;
+};
+
+// A search's own view of the root: the moves the request leaves out, and
+// the first moves of the lines found so far in this iteration.
+struct RootChoice {
+    RootMoveSet excluded;
     RootMoveSet lineMoves;
-    // The lines of the last iteration that found more than one, best first:
-    // their first moves and scores, for a weaker level's choice.
-    Move lineFirstMoves[MaxLines];
-    int16_t lineScores[MaxLines] = {};
-    int32_t lineCount = 0;
 
     bool narrowed() const { return excluded.count > 0 || lineMoves.count > 0; }
     bool excludes(const Move& move) const {

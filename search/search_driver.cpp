@@ -121,7 +121,7 @@ bool Player::wantsMoreTime(int score, const SearchResult& result) const {
 
 Move Player::bestKnownMove() {
     // Moves left out belong to the position they were chosen in.
-    if (rootChoice.positionKey != board.hashKey) rootChoice.excluded.count = 0;
+    rootChoice.excluded = limits.rootMoves.excludedAt(board.hashKey);
     // The tables' move first: the one the search would have tried first.
     for (int table = 0; table < 2; ++table) {
         Move move = NullMove;
@@ -149,12 +149,12 @@ Move Player::bestKnownMove() {
     }
 }
 
-bool Player::answerAtOnce(SearchResult& result) {
+bool Player::answerAtOnce(SearchResult& result, const SearchLimits& given) {
+    limits = given;
     result = SearchResult{};
     // No search, so no lines found: only the GUI's exclusions hold, and a
     // level has nothing to choose from but this move.
     rootChoice.lineMoves.count = 0;
-    rootChoice.lineCount = 0;
     if (isGameOver(board.state)) return false;
     result.bestMove = bestKnownMove();
     result.pv[0] = result.bestMove;
@@ -168,7 +168,6 @@ bool Player::searchRoot(SearchResult& result) {
     nodes = nodesAtLastPollPoint = 0;
     startClock = lastIterationClock = clockMilliseconds();
     rootMoveCount = 0;
-    rootChoice.lineCount = 0;
     rootMaterialBalance = int16_t(board.sides[White].material - board.sides[Black].material);
     history->clear();
     previousBestMove = NullMove;
@@ -176,7 +175,8 @@ bool Player::searchRoot(SearchResult& result) {
     for (int i = 0; i < limits.maxDepth && i < PlyStackSize; ++i) plies[0].pv[i] = NullMove;
 
     // Moves left out belong to the position they were chosen in.
-    if (rootChoice.positionKey != board.hashKey) rootChoice.excluded.count = 0;
+    rootChoice.excluded = limits.rootMoves.excludedAt(board.hashKey);
+    rootChoice.lineMoves.count = 0;
     {
         MovesGenerator generator(board);
         for (;;) {
@@ -190,7 +190,7 @@ bool Player::searchRoot(SearchResult& result) {
     if (rootMoveCount == 0 && rootChoice.excluded.count > 0) return false;
 
     startWantedHelpers();
-    const bool parallel = !singleThread && helpers.count() > 0;
+    const bool parallel = limits.helpers && helpers.count() > 0;
     // The shared layout, pairs and ages only with helpers: one thread keeps
     // the rules' table as plain memory.
     mainHash.shared = parallel;
@@ -253,8 +253,8 @@ bool Player::searchRoot(SearchResult& result) {
                 plies[0].bestMove = previousBestMove;
             takeRootLine(result.pv);
             previousBestMove = bestMove;
-            printThinking(result, rootChoice.lines > 1 ? 1 : 0);
-            if (rootChoice.lines > 1) searchOtherLines(result);
+            printThinking(result, limits.linesShown > 1 ? 1 : 0);
+            if (limits.lines > 1) searchOtherLines(result);
         }
 
         if (bestMove.isEmpty()) break;
@@ -281,7 +281,7 @@ bool Player::searchRoot(SearchResult& result) {
 void Player::takeDeeperHelperLine(SearchResult& result) {
     // A game's move only: an analysis shows the main thread's lines, and
     // several lines are the main thread's to rank.
-    if (limits.analyzing || rootChoice.lines > 1 || result.bestMove.isEmpty() || (stopCauses & StopByRequest))
+    if (limits.analyzing || limits.lines > 1 || result.bestMove.isEmpty() || (stopCauses & StopByRequest))
         return;
     const FinishedIteration* deeper = helpers.deeperAndBetter(result.depth, result.score);
     if (!deeper) return;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "search/root_moves.h"
+
 namespace morvane {
 
 // The deepest ply a search reaches; a node there returns at once.
@@ -19,13 +21,21 @@ constexpr int32_t SearchDepthCap = MORVANE_SEARCH_DEPTH_CAP;
 constexpr int32_t SearchDepthCap = DeepestSearch;
 #endif
 
-// What bounds one search. A driver builds it from its clock settings and
-// hands it to the search, which keeps it as its own while it runs.
+// What one search is asked for. A driver builds it from its clock settings
+// and options and hands it to the search, which keeps it as its own while
+// it runs.
 struct SearchLimits {
     int32_t timeLimit = 0;   // milliseconds; 0 or less: none
     int32_t maxDepth = 2;    // the deepest iteration
     bool analyzing = false;  // an analysis: no single-move stop, no end at a mate
     bool pondering = false;  // on the opponent's time: the clock starts at the hit
+    // The main thread's nodes after which the search stops (once it has a
+    // move to play); 0: none.
+    int64_t nodeLimit = 0;
+    int32_t lines = 1;       // best lines searched (MultiPV), 1 to MaxLines
+    int32_t linesShown = 1;  // of those, the ones printed: 1, or all of them
+    RootMoveRequest rootMoves = {};
+    bool helpers = true;  // false: the helper threads sit this search out
 
     // Depths from 1 to DeepestSearch are taken; any other leaves the depth.
     void limitDepth(int64_t depth) {

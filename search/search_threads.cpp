@@ -57,7 +57,6 @@ void SearchThreads::start(const SearchWorker& main, int deepest) {
         SearchWorker& worker = helper->worker;
         worker.board = main.board;
         worker.rootChoice.excluded = main.rootChoice.excluded;
-        worker.rootChoice.positionKey = main.rootChoice.positionKey;
         worker.rootChoice.lineMoves.count = 0;
         worker.hashDisabled = main.hashDisabled;
         worker.splitsMoves = true;

@@ -43,6 +43,7 @@ constexpr uint8_t StopByClock = 0x01;
 constexpr uint8_t StopByRequest = 0x02;  // a pending take-back, new game or position
 constexpr uint8_t StopByCommand = 0x04;  // move now, exit or quit
 constexpr uint8_t StopBySingleMove = 0x08;
+constexpr uint8_t StopByLimit = 0x10;  // the node limit
 
 struct PlyContext {
     Move bestMove;

@@ -57,30 +57,30 @@ int Strength::lines(int searchLevel) const {
     return variety ? VarietyLines : 1;
 }
 
-Move Strength::choose(int searchLevel, const RootChoice& found, const Move& best) {
-    if (found.lineCount < 2) return best;
-    const int top = found.lineScores[0];
+Move Strength::choose(int searchLevel, const RootLines& found, const Move& best) {
+    if (found.count < 2) return best;
+    const int top = found.scores[0];
     if (searchLevel >= FullStrength) {
         if (!variety) return best;
         int equal = 1;
-        while (equal < found.lineCount && top - found.lineScores[equal] <= VarietyWindow) ++equal;
+        while (equal < found.count && top - found.scores[equal] <= VarietyWindow) ++equal;
         std::uniform_int_distribution<int> pick(0, equal - 1);
-        return found.lineFirstMoves[pick(random)];
+        return found.firstMoves[pick(random)];
     }
     // Each line's score with an error of up to the level's size; mates are
     // never misjudged into or out of.
     const int error = (FullStrength - searchLevel) * ErrorPerLevel;
     std::uniform_int_distribution<int> noise(-error, error);
     int chosen = 0, chosenScore = 0;
-    for (int i = 0; i < found.lineCount; ++i) {
-        const int score = found.lineScores[i];
+    for (int i = 0; i < found.count; ++i) {
+        const int score = found.scores[i];
         const int judged = isMateScore(score) ? score : score + noise(random);
         if (i == 0 || judged > chosenScore) {
             chosen = i;
             chosenScore = judged;
         }
     }
-    return found.lineFirstMoves[chosen];
+    return found.firstMoves[chosen];
 }
 
 }  // namespace morvane

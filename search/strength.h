@@ -43,7 +43,7 @@ class Strength {
     int depthCap(int searchLevel) const;
     int lines(int searchLevel) const;
     // The move to play from the lines of the search's last iteration.
-    Move choose(int searchLevel, const RootChoice& found, const Move& best);
+    Move choose(int searchLevel, const RootLines& found, const Move& best);
 
   private:
     std::mt19937 random;

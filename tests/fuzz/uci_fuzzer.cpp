@@ -34,7 +34,6 @@ struct UciTestAccess {
         driver.positionSet = true;
         driver.untilStopped = false;
         driver.stopReceived = false;
-        driver.nodeLimit = 0;
         driver.deferred.clear();
         driver.clock = ClockSettings{};
         driver.options = EngineOptions{};

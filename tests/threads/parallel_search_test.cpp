@@ -131,14 +131,14 @@ TEST(ParallelSearch, HelpersLeaveTheOneThreadSearchAsItWas) {
 TEST(ParallelSearch, AnalysisAndSeveralLinesWithHelpers) {
     auto player = playerAt(Positions[3]);
     player->setThreads(3);
-    player->rootChoice.lines = 3;
+    SearchLimits limits = analysisTo(6);
+    limits.lines = limits.linesShown = 3;
     SearchResult result;
-    ASSERT_TRUE(player->think(result, nullptr, analysisTo(6)));
+    ASSERT_TRUE(player->think(result, nullptr, limits));
     EXPECT_EQ(result.depth, 6);
-    EXPECT_EQ(player->rootChoice.lineCount, 3);
+    EXPECT_EQ(result.lines.count, 3);
     Board board = player->board;
-    for (int k = 0; k < player->rootChoice.lineCount; ++k)
-        EXPECT_TRUE(isLegal(board, player->rootChoice.lineFirstMoves[k])) << k;
+    for (int k = 0; k < result.lines.count; ++k) EXPECT_TRUE(isLegal(board, result.lines.firstMoves[k])) << k;
 }
 
 TEST(ParallelSearch, ThreadCountsStartAndEndAtAnyTime) {

@@ -65,6 +65,28 @@ TEST(SearchControl, MoveNowStopIsFinalEvenWithARequestPending) {
     EXPECT_EQ(player->pendingCommand, 0);
 }
 
+TEST(SearchControl, NodeLimitStopsAtThePollPastItAsALimit) {
+    // Checked where the search counts its nodes, with no input to read: a
+    // stop of its own, which neither a command nor the clock made.
+    auto player = playerAt(Busy, 32);
+    for (const int64_t limit : {int64_t(1), int64_t(20000), int64_t(100000)}) {
+        SearchLimits limits = toDepth(32);
+        limits.nodeLimit = limit;
+        SearchResult result;
+        ASSERT_TRUE(player->think(result, nullptr, limits)) << limit;
+        EXPECT_GE(player->nodes, limit);
+        EXPECT_LT(player->nodes, std::max<int64_t>(limit, 2 * PollInterval) + 2 * PollInterval) << limit;
+        EXPECT_EQ(player->stopCauses, StopByLimit) << limit;
+        EXPECT_FALSE(result.bestMove.isEmpty());
+    }
+    // No more time for a search at its limit.
+    player->stopRequested = true;
+    player->iterationDepth = 5;
+    SearchResult recorded;
+    recorded.score = 300;
+    EXPECT_FALSE(player->wantsMoreTime(-300, recorded));
+}
+
 TEST(SearchControl, FinalStopAfterAPositionChangeReturnsNoMove) {
     auto player = scriptedPlayer(Busy, {.stopAtCall = 1, .undoAtCall = 1});
     play(player->board, "e1g1");
@@ -386,20 +408,21 @@ TEST(SearchControl, ClockStopsEvenTheFirstRootMoveAndPlaysTheBestKnown) {
 TEST(SearchControl, ASpentClockAnswersWithoutASearch) {
     auto player = playerAt(Busy, 8);
     SearchResult result;
-    ASSERT_TRUE(player->answerAtOnce(result));
+    SearchLimits limits = toDepth(8);
+    ASSERT_TRUE(player->answerAtOnce(result, limits));
     EXPECT_EQ(player->nodes, 0);
     EXPECT_TRUE(result.bestMove.sameAs(player->bestKnownMove()));
     EXPECT_TRUE(player->board.isPseudoLegal(result.bestMove));
     // The moves the GUI left out are not played.
     const Move first = result.bestMove;
-    player->rootChoice.positionKey = player->board.hashKey;
-    player->rootChoice.excluded.add(first);
-    ASSERT_TRUE(player->answerAtOnce(result));
+    limits.rootMoves.positionKey = player->board.hashKey;
+    limits.rootMoves.excluded.add(first);
+    ASSERT_TRUE(player->answerAtOnce(result, limits));
     EXPECT_FALSE(result.bestMove.sameAs(first));
     EXPECT_TRUE(player->board.isPseudoLegal(result.bestMove));
     // Mated: no move.
     auto mated = playerAt("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", 8);
-    EXPECT_FALSE(mated->answerAtOnce(result));
+    EXPECT_FALSE(mated->answerAtOnce(result, limits));
 }
 
 TEST(SearchControl, RequestsThatChangeNothingStillSearchAgain) {
