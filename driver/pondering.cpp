@@ -50,7 +50,10 @@ bool isExpectedReply(const char* text, const Ponder& ponder, bool chess960) {
     if (std::strlen(text) >= sizeof copy) return false;
     std::strcpy(copy, text);
     Move move;
-    return parseCoordinateMove(copy, before, move) && move.sameAs(ponder.reply);
+    // By its squares: the copy numbers its pieces in its own order, so a
+    // capture's piece index is not the game's.
+    return parseCoordinateMove(copy, before, move) && move.from == ponder.reply.from &&
+           move.to == ponder.reply.to && move.promotion == ponder.reply.promotion;
 }
 
 }  // namespace

@@ -199,29 +199,43 @@ TEST(PonderSession, AStatusRequestWhileAFinishedPonderSearchWaitsIsAnsweredOnce)
     EXPECT_EQ(engine.finish().exitCode, 0);
 }
 
-// A Fischer random castling is expected as a move, however the GUI writes
-// it: each form is a hit, and the search after it runs once.
-TEST(PonderSession, AFischerRandomCastlingHitsInEveryForm) {
-    // After any White move Black's one legal move is the castling: the rook
-    // goes from h8 to f8 past a king that stays on g8.
-    const std::string start =
-        "xboard\nnew\nvariant fischerandom\nsetboard 6kr/5p1p/5P1P/8/8/B7/8/4K3 w h - 0 1\nhard\npost\nsd "
-        "4\ngo\n";
-    for (const char* form : {"O-O", "0-0", "g8h8", "O-O+"}) {
-        SCOPED_TRACE(form);
-        EngineSession engine;
-        ASSERT_TRUE(engine.started());
-        ASSERT_TRUE(engine.send(start));
-        ASSERT_TRUE(waitForLines(engine, "Hint: ", 1)) << engine.outputSoFar();
-        ASSERT_EQ(lastHint(engine), "O-O");
-        ASSERT_TRUE(engine.send(std::string(form) + "\n"));
-        ASSERT_TRUE(waitForLines(engine, "move ", 2)) << engine.outputSoFar();
-        const std::string output = engine.outputSoFar();
-        const std::size_t from = output.find("Hint: ");
-        const std::string search = output.substr(from, output.find("move ", from) - from);
-        EXPECT_EQ(linesStartingWith(search, "1 ").size(), 1u) << output;
-        EXPECT_EQ(output.find("Illegal"), std::string::npos) << output;
-        ASSERT_TRUE(engine.send("quit\n"));
-        EXPECT_EQ(engine.finish().exitCode, 0);
+// The expected reply is read as a move, however the GUI writes it: each
+// form is a hit, and the search after it runs once. A Fischer random
+// castling, and a capture in a position whose pieces a capture has
+// renumbered.
+TEST(PonderSession, TheExpectedReplyHitsInEveryForm) {
+    const struct {
+        const char* setUp;
+        const char* hint;
+        std::vector<const char*> forms;
+    } cases[] = {
+        // After any White move Black's one legal move is the castling: the
+        // rook goes from h8 to f8 past a king that stays on g8.
+        {"variant fischerandom\nsetboard 6kr/5p1p/5P1P/8/8/B7/8/4K3 w h - 0 1",
+         "O-O",
+         {"O-O", "0-0", "g8h8", "O-O+"}},
+        // axb5 axb5, the reply taking the pawn that took.
+        {"setboard r2q1rk1/1bppbppp/p1n2n2/1p2p3/P3P3/1B3N2/1PPP1PPP/RNBQR1K1 w - - 1 9",
+         "a6b5",
+         {"a6b5", "A6B5"}},
+    };
+    for (const auto& c : cases) {
+        for (const char* form : c.forms) {
+            SCOPED_TRACE(form);
+            EngineSession engine;
+            ASSERT_TRUE(engine.started());
+            ASSERT_TRUE(engine.send(std::string("xboard\nnew\n") + c.setUp + "\nhard\npost\nsd 4\ngo\n"));
+            ASSERT_TRUE(waitForLines(engine, "Hint: ", 1)) << engine.outputSoFar();
+            ASSERT_EQ(lastHint(engine), c.hint);
+            ASSERT_TRUE(engine.send(std::string(form) + "\n"));
+            ASSERT_TRUE(waitForLines(engine, "move ", 2)) << engine.outputSoFar();
+            const std::string output = engine.outputSoFar();
+            const std::size_t from = output.find("Hint: ");
+            const std::string search = output.substr(from, output.find("move ", from) - from);
+            EXPECT_EQ(linesStartingWith(search, "1 ").size(), 1u) << output;
+            EXPECT_EQ(output.find("Illegal"), std::string::npos) << output;
+            ASSERT_TRUE(engine.send("quit\n"));
+            EXPECT_EQ(engine.finish().exitCode, 0);
+        }
     }
 }
