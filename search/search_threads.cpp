@@ -61,6 +61,7 @@ void SearchThreads::start(const SearchWorker& main, int deepest) {
         worker.hashDisabled = main.hashDisabled;
         worker.splitsMoves = true;
         worker.threadNumber = helper->index;
+        worker.forgetShownNodes();
     }
     {
         std::lock_guard<std::mutex> lock(mutex);

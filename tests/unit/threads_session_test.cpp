@@ -98,3 +98,41 @@ TEST(ThreadsSession, UciThreadsSearchStopAndQuit) {
     ASSERT_TRUE(engine.send("quit\n"));
     EXPECT_EQ(engine.finish(10).exitCode, 0);
 }
+
+// Every search counts its own nodes: the first line of a search after a
+// long one, a ponder search or not, counts none of the long one's, which
+// the helpers' counts still held until they began.
+TEST(ThreadsSession, EverySearchCountsOnlyItsOwnNodes) {
+    const std::regex firstLine("^info depth 1 .* nodes ([0-9]+) ");
+    const std::regex lastLine(" nodes ([0-9]+) ");
+    const char* const searches[] = {"go ponder", "go depth 2"};
+    EngineSession engine;
+    ASSERT_TRUE(engine.send("uci\nsetoption name Threads value 4\nisready\n"));
+    ASSERT_TRUE(engine.waitForLine("readyok")) << engine.outputSoFar();
+    int answers = 0;
+    for (const char* search : searches) {
+        SCOPED_TRACE(search);
+        ASSERT_TRUE(engine.send("position startpos\ngo nodes 1000000\n"));
+        const std::regex bestmove("^bestmove ");
+        ASSERT_TRUE(waitForMatches(engine, bestmove, ++answers, 60)) << engine.outputSoFar();
+        std::string output = engine.outputSoFar();
+        long long longSearch = 0;
+        std::istringstream lines(output);
+        std::smatch found;
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("info depth", 0) == 0 && std::regex_search(line, found, lastLine))
+                longSearch = std::stoll(found[1]);
+        ASSERT_GE(longSearch, 200000) << output;
+
+        const std::size_t from = output.size();
+        ASSERT_TRUE(engine.send(std::string("position startpos moves e2e4 e7e5\n") + search + "\n"));
+        ASSERT_TRUE(waitForMatches(engine, firstLine, answers)) << engine.outputSoFar();
+        ASSERT_TRUE(engine.send("stop\n"));
+        ASSERT_TRUE(waitForMatches(engine, bestmove, ++answers)) << engine.outputSoFar();
+        const std::string next = engine.outputSoFar().substr(from);
+        ASSERT_TRUE(std::regex_search(next, found, firstLine)) << next;
+        EXPECT_LT(std::stoll(found[1]), longSearch / 10) << next;
+    }
+    ASSERT_TRUE(engine.send("quit\n"));
+    EXPECT_EQ(engine.finish(10).exitCode, 0);
+}
