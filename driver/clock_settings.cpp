@@ -33,14 +33,15 @@ int32_t clockReserve(int32_t remainingTime) { return std::max(remainingTime / 20
 // can save. A move is never planned more than the clock can pay once the
 // lag of every move still to come in the period is set aside: in sudden
 // death with an increment the next SuddenDeathMoves; without one nothing
-// comes back, so every move up to the LongGameMoves-th, and never fewer
-// than SuddenDeathLagMoves: behind a slow pipe the lag alone can take most
-// of a short clock.
+// comes back, and no move number says the game is nearly over: at every
+// move the lag of SuddenDeathLagMoves more moves is kept, however long the
+// game has gone on. Once only that is left every move gets the least a
+// search can take, and the clock lasts as many more moves as it can: behind
+// a slow pipe the lag alone can take most of a short clock.
 // No plan, the extra grant included, ever reaches the last ClockMargin of
 // the clock and this move's lag.
 constexpr int64_t SuddenDeathMoves = 30;
-constexpr int64_t SuddenDeathLagMoves = 60;
-constexpr int64_t LongGameMoves = 120;
+constexpr int64_t SuddenDeathLagMoves = 200;
 constexpr int64_t ClockMargin = 50;
 
 int64_t incrementShare(int32_t increment) { return static_cast<int64_t>(increment) * 3 / 4; }
@@ -114,7 +115,7 @@ int64_t ClockSettings::movesToCome(int movesPlayed) const {
 int64_t ClockSettings::lagMoves(int movesPlayed) const {
     if (movesPerPeriod > 0) return movesLeft(movesPlayed);
     if (increment > 0) return SuddenDeathMoves;
-    return std::max<int64_t>(SuddenDeathLagMoves, LongGameMoves - std::max(movesPlayed, 0));
+    return SuddenDeathLagMoves;
 }
 
 int64_t ClockSettings::affordableShare(int movesPlayed) const {

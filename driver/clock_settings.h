@@ -59,8 +59,8 @@ struct ClockSettings {
     // the next SuddenDeathMoves.
     int64_t movesToCome(int movesPlayed) const;
     // The moves whose lag the clock must keep: the rest of the period, or
-    // in sudden death more moves than it plans for, as many as a long game
-    // may still last.
+    // in sudden death more moves than it plans for, the same number at
+    // every move: the game may always go on.
     int64_t lagMoves(int movesPlayed) const;
     // What the clock can pay for this move once the lag of every move to
     // come is set aside.

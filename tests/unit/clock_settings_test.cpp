@@ -138,15 +138,16 @@ TEST(ClockSettings, TheLagOfTheMovesToComeIsSetAside) {
     };
     const Case cases[] = {
         {"a normal clock, no lag: as it always was", 0, 0, 0, 20000, 0, 666, 666, false},
-        // Without an increment the lag of every move up to the 120th is
-        // kept, and of at least 60; with one, of 30.
-        {"a normal clock, 20 ms of lag, first move", 0, 0, 0, 20000, 20, (20000 - 120 * 20) / 30, 666, false},
-        {"a normal clock, 20 ms of lag, move 40", 0, 40, 0, 20000, 20, (20000 - 80 * 20) / 30, 666, false},
-        {"sixty lags and a second, late", 0, 70, 0, 2400, 20, 40, 80, false},
+        // Without an increment the lag of 200 more moves is kept at every
+        // move, however long the game has gone on; with one, of 30.
+        {"a normal clock, 20 ms of lag, first move", 0, 0, 0, 20000, 20, (20000 - 200 * 20) / 30, 666, false},
+        {"a normal clock, 20 ms of lag, move 40", 0, 40, 0, 20000, 20, (20000 - 200 * 20) / 30, 666, false},
+        {"200 lags and a second, late", 0, 70, 0, 5000, 20, 1000 / 30, 5000 / 30, false},
+        {"200 lags and a second, past move 120", 0, 170, 0, 5000, 20, 1000 / 30, 5000 / 30, false},
         {"an increment covers the lag", 0, 0, 100, 10000, 20, 333 + 75, 333 + 75, false},
         {"an increment smaller than the lag", 0, 0, 10, 1000, 25, 33 - 25 + 10, 33 + 7, false},
         {"a few lags' worth of clock", 0, 0, 0, 200, 20, 1, 0, false},
-        {"sixty lags' worth, late", 0, 70, 0, 1200, 20, 1, 0, false},
+        {"200 lags' worth, late", 0, 70, 0, 4000, 20, 1, 0, false},
         {"one millisecond", 0, 0, 0, 1, 20, 1, 0, false},
         {"one millisecond, no lag known", 0, 0, 0, 1, 0, 1, 0, false},
         {"zero", 0, 0, 0, 0, 20, 1, 0, true},
@@ -170,6 +171,48 @@ TEST(ClockSettings, TheLagOfTheMovesToComeIsSetAside) {
         // Nothing planned reaches this move's lag and the margin.
         if (c.clock > 0) {
             EXPECT_LE(int64_t(limits.timeLimit) + grant, std::max<int64_t>(c.clock - 50 - c.lag, 1));
+        }
+    }
+}
+
+// Sudden death never counts on the game ending: a game of 200 moves, each
+// losing 100 ms outside the search and each search spending its limit and
+// its extra grant in full, never runs the clock out where the lag leaves
+// room for it (the lag alone takes 20 s); a 20 s clock lasts nearly all the
+// 200 moves the lag allows. The GUI reports the clock in centiseconds.
+TEST(ClockSettings, SuddenDeathLastsTheLongGame) {
+    struct Case {
+        int64_t clock;     // milliseconds for the game
+        int32_t lag;       // lost every move, and measured so
+        int32_t reserved;  // the measured lag and Move Overhead
+        int lasts;         // moves the clock must last
+    };
+    const Case cases[] = {
+        {30000, 100, 110, 200}, {60000, 100, 110, 200}, {300000, 100, 110, 200},
+        {20000, 100, 110, 190}, {20000, 20, 30, 200},   {20000, 0, 10, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.clock) + " ms, lag " + std::to_string(c.lag));
+        ClockSettings clock;
+        SearchLimits limits;
+        clock.setLevel(0, c.clock, 0, limits);
+        int64_t left = c.clock;
+        int64_t thought = 0;
+        for (int move = 0; move < c.lasts; ++move) {
+            ASSERT_GT(left, 0) << "flag at move " << move + 1;
+            clock.setTime(int(left / 10), limits);
+            clock.lagReserve = c.reserved;
+            clock.timeExtended = 0;
+            clock.computeTimeLimit(move, limits.timeLimit);
+            ASSERT_GE(limits.timeLimit, 1);
+            const int64_t spent = limits.timeLimit + clock.grantExtraTime(move, limits.timeLimit);
+            thought += spent;
+            left -= spent + c.lag;
+        }
+        EXPECT_GT(left, 0);
+        // A clock the lag leaves room for is still spent on thinking.
+        if (c.clock >= 60000) {
+            EXPECT_GT(thought, c.clock / 2);
         }
     }
 }
