@@ -18,8 +18,10 @@ SearchLimits LevelledSearch::limit(SearchLimits limits) const {
         limits.maxDepth = std::min(limits.maxDepth, int32_t(cap));
     // More threads would play above the level's strength.
     limits.helpers = false;
+    // The lines it chooses from are the level's business: shown only to a
+    // user who asked for several.
     limits.lines = std::max(limits.lines, int32_t(strength.lines(level)));
-    limits.linesShown = limits.lines;
+    limits.linesShown = limits.linesShown > 1 ? limits.lines : 1;
     return limits;
 }
 

@@ -1,6 +1,7 @@
 // A game's search at the level the options ask for: a weaker level caps
-// the depth, searches the lines it chooses from on one thread, and chooses
-// the move from the lines found. At full strength it changes nothing.
+// the depth, searches the lines it chooses from on one thread (showing them
+// only when the user asked for several lines), and chooses the move from
+// the lines found. At full strength it changes nothing.
 #pragma once
 
 #include "driver/engine_options.h"

@@ -164,6 +164,7 @@ class Player : private TableOwner, public SearchWorker {
     Board rootBoard;
     int64_t startClock = 0;
     int64_t lastIterationClock = 0;
+    int32_t depthShown = 0;  // of the last line recorded and shown
 
   private:
     // The helpers to the count wanted, fewer when not all can start.

@@ -1,5 +1,7 @@
 // What the search does every 8192 nodes: look at the clock, let the driver
 // read input, and serve the request it may have left.
+#include <algorithm>
+
 #include "search/clock.h"
 #include "search/player.h"
 
@@ -74,7 +76,10 @@ void Player::printStatus(int64_t elapsed) {
     StatusReport report;
     report.elapsedMilliseconds = elapsed;
     report.nodes = nodes + helpers.nodes();
-    report.depthDone = iterationDepth - 1;
+    // Never below a line shown: the other lines of a depth are searched
+    // after its first is printed, and a GUI clears the lines of a depth
+    // that a status line says is not done.
+    report.depthDone = std::max(iterationDepth - 1, depthShown);
     report.movesLeft = rootMoveCount - rootMovesSearched;
     report.moveCount = rootMoveCount;
     report.move = bestMove.isEmpty() ? previousBestMove : bestMove;

@@ -167,6 +167,7 @@ bool Player::searchRoot(SearchResult& result) {
     stopCauses = 0;
     nodes = nodesAtLastPollPoint = 0;
     startClock = lastIterationClock = clockMilliseconds();
+    depthShown = 0;
     rootMoveCount = 0;
     rootMaterialBalance = int16_t(board.sides[White].material - board.sides[Black].material);
     history->clear();
@@ -240,6 +241,7 @@ bool Player::searchRoot(SearchResult& result) {
                 continue;
             }
             lastIterationClock = clockMilliseconds();
+            depthShown = iterationDepth;
             result.score = int16_t(score);
             result.bestMove = bestMove;
             result.depth = iterationDepth;
@@ -298,6 +300,7 @@ void Player::takeDeeperHelperLine(SearchResult& result) {
     result.bestMove = result.pv[0];
     result.elapsed = int32_t((clockMilliseconds() - startClock) / 10);
     lastIterationClock = clockMilliseconds();
+    depthShown = result.depth;
     printThinking(result, 0);
 }
 

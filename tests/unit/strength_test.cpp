@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -116,4 +118,52 @@ TEST(StrengthSession, ASpentClockAtALowLevelPlaysAMoveOfThisPosition) {
     ASSERT_NE(second, std::string::npos) << output;
     const std::string move = output.substr(second + 5, 4);
     EXPECT_EQ(move.substr(0, 2), "e1") << output;  // the king is all White has
+}
+
+TEST(StrengthSession, ALevelShowsTheLinesTheUserAskedFor) {
+    // A weaker level searches four lines to choose from: a user who left
+    // MultiPV at 1 sees one line a depth, one who asked for more sees the
+    // level's lines.
+    struct Case {
+        const char* what;
+        const char* session;
+        const char* done;
+        const char* thinking;  // how a thinking line starts
+        int linesPerDepth;
+    };
+    const Case cases[] = {
+        {"UCI, MultiPV 1", "uci\nsetoption name Skill Level value 5\nposition startpos\ngo depth 4\n",
+         "bestmove", "info depth ", 1},
+        {"UCI, MultiPV 2",
+         "uci\nsetoption name Skill Level value 5\nsetoption name MultiPV value 2\nposition startpos\ngo "
+         "depth 4\n",
+         "bestmove", "info depth ", 4},
+        {"xboard, MultiPV 1", "xboard\nprotover 2\noption Skill Level=5\nnew\npost\nsd 4\ngo\n", "move ", "",
+         1},
+        {"xboard, MultiPV 2",
+         "xboard\nprotover 2\noption Skill Level=5\noption MultiPV=2\nnew\npost\nsd 4\ngo\n", "move ", "", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EngineSession engine;
+        ASSERT_TRUE(engine.started());
+        ASSERT_TRUE(engine.send(c.session));
+        ASSERT_TRUE(engine.waitForLine(c.done)) << engine.outputSoFar();
+        // The depth of each thinking line, counted.
+        std::map<int, int> perDepth;
+        std::istringstream in(engine.outputSoFar());
+        for (std::string line; std::getline(in, line);) {
+            const std::size_t prefix = std::string(c.thinking).size();
+            if (line.rfind(c.thinking, 0) != 0 || line.size() <= prefix || !std::isdigit(line[prefix]))
+                continue;
+            ++perDepth[std::stoi(line.substr(prefix))];
+            if (c.linesPerDepth == 1) {
+                EXPECT_EQ(line.find(" multipv "), std::string::npos) << line;
+            }
+        }
+        ASSERT_FALSE(perDepth.empty()) << engine.outputSoFar();
+        for (const auto& [depth, lines] : perDepth) EXPECT_EQ(lines, c.linesPerDepth) << "depth " << depth;
+        ASSERT_TRUE(engine.send("quit\n"));
+        EXPECT_EQ(engine.finish().exitCode, 0);
+    }
 }
