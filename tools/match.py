@@ -31,6 +31,11 @@ position through "edit"; openings that edit mode cannot express exactly
 (en-passant square, castling rights it would infer wrongly) are refused for
 them. "computer" is never sent (Debian's fairymax dies on it), "easy" is.
 
+After each game it prints the running score as match runners do, "Score of
+A vs B: W - L - D [0.550] N" (A is ENGINE1; the fraction is A's score), the
+Elo difference with the half-width of its 95% interval and, with --sprt,
+the log-likelihood ratio against its bounds.
+
 The summary counts, per engine, the games lost on time, by illegal moves,
 by crashes (the engine's output ended) and by stalls (no move with no clock
 running, or a legal move refused), and the result claims that disagreed with
@@ -392,6 +397,7 @@ class Match:
                 g = f.result()
                 done.append(g)
                 self.report_game(g, len(done), games)
+                print(running_score(self.names, done, a), flush=True)
                 if getattr(a, "sprt", None) and self.sprt_stop is None:
                     self.sprt_stop = self.sprt_check(done)
                     if self.sprt_stop:  # the games under way finish, no new one starts
@@ -426,6 +432,29 @@ def wdl(games):
     """ENGINE1's wins, draws and losses in the games with a result."""
     scores = [g["score"] for g in games if g["score"] is not None]
     return scores.count(1.0), scores.count(0.5), scores.count(0.0)
+
+
+def running_score(names, games, a=None):
+    """The lines after each game, in the form match runners print them:
+    "Score of A vs B: W - L - D [0.550] N", the Elo with its error bar and,
+    with --sprt, the log-likelihood ratio against its bounds."""
+    w, d, l = wdl(games)
+    n = w + d + l
+    out = ["Score of %s vs %s: %d - %d - %d [%.3f] %d" % (names[0], names[1], w, l, d, (w + 0.5 * d) / n if n else 0.5, n)]
+    if n:
+        e, err = elo_with_error(w, d, l)
+        if math.isfinite(e) and math.isfinite(err):
+            out.append("Elo difference: %+.1f +/- %.1f" % (e, err))
+        elif math.isfinite(e):
+            out.append("Elo difference: %+.1f +/- inf" % e)
+        else:
+            out.append("Elo difference: %sinf (no game %s)" % ("+" if e > 0 else "-", "lost" if e > 0 else "won"))
+    if a is not None and getattr(a, "sprt", None):
+        elo0, elo1 = a.sprt
+        lower, upper = sprt.bounds(a.alpha, a.beta)
+        out.append("SPRT: llr %.2f, lbound %.2f, ubound %.2f (H0 Elo %+g, H1 Elo %+g)"
+                   % (sprt.llr(w, d, l, elo0, elo1), lower, upper, elo0, elo1))
+    return "\n".join(out)
 
 
 def sprt_summary(a, games, stop):
@@ -548,6 +577,19 @@ class SelfTest(unittest.TestCase):
         e1, b1 = elo_with_error(30, 40, 30); e2, b2 = elo_with_error(60, 80, 60)
         self.assertAlmostEqual(b1 / b2, math.sqrt(2), delta=0.02)  # bar shrinks as 1/sqrt(n)
         self.assertLess(elo_with_error(25, 50, 25)[1], elo_with_error(50, 0, 50)[1])  # draws narrow it
+
+    def test_running_score(self):
+        games = [{"score": x} for x in (1.0, 1.0, 0.5, 0.0, None)]  # None: a game without a result
+        lines = running_score(("A", "B"), games).split("\n")
+        self.assertEqual(lines[0], "Score of A vs B: 2 - 1 - 1 [0.625] 4")
+        e, err = elo_with_error(2, 1, 1)
+        self.assertEqual(lines[1], "Elo difference: %+.1f +/- %.1f" % (e, err))
+        self.assertEqual(len(lines), 2)
+        self.assertEqual(running_score(("A", "B"), [{"score": 1.0}]).split("\n")[1], "Elo difference: +inf (no game lost)")
+        a = argparse.Namespace(sprt=(0.0, 5.0), alpha=0.05, beta=0.05)
+        lines = running_score(("A", "B"), [{"score": 1.0}] * 30 + [{"score": 0.0}] * 10, a).split("\n")
+        self.assertEqual(lines[0], "Score of A vs B: 30 - 10 - 0 [0.750] 40")
+        self.assertEqual(lines[2], "SPRT: llr %.2f, lbound -2.94, ubound 2.94 (H0 Elo +0, H1 Elo +5)" % sprt.llr(30, 0, 10, 0, 5))
 
     def test_clock(self):
         c = Clock(20000, 0, 40)  # 40 moves in 20 s: the base comes back after move 40
