@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/epd_suite.h"
 #include "driver/tester_commands.h"
 #include "driver/version.h"
 
@@ -14,6 +15,8 @@ std::optional<int> answerCommandLine(int argc, const char* const* argv, std::ost
     // A tester command is the first argument, with its own after it.
     if (argc >= 2 && std::strcmp(argv[1], "bench") == 0)
         return runBenchCommand(std::vector<std::string>(argv + 2, argv + argc), out, err);
+    if (argc >= 2 && std::strcmp(argv[1], "epd") == 0)
+        return runEpdCommand(std::vector<std::string>(argv + 2, argv + argc), out, err);
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
             out << EngineName << '\n';
@@ -26,7 +29,10 @@ std::optional<int> answerCommandLine(int argc, const char* const* argv, std::ost
                 << "  --version                       print the name and version and exit\n"
                 << "  --help                          print this help and exit\n"
                 << "  bench [depth] [threads] [hash]  search the bench positions, print the node\n"
-                << "                                  total (its signature) and the speed, exit\n";
+                << "                                  total (its signature) and the speed, exit\n"
+                << "  epd FILE [--movetime MS] [--depth N] [--threads N]\n"
+                << "                                  solve the EPD suite in FILE (bm, am, id):\n"
+                << "                                  a line a position and a summary, exit\n";
             return 0;
         }
     }

@@ -8,7 +8,7 @@
 
 namespace morvane {
 
-// Answers --version, --help and the tester commands ("bench ...") on out
+// Answers --version, --help and the tester commands ("bench ...", "epd FILE ...") on out
 // and returns the exit code the program then exits with. Any other
 // argument is warned about on err and the engine runs as without it (a GUI
 // set up with a stray argument keeps working): empty.
