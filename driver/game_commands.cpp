@@ -325,9 +325,9 @@ void XboardDriver::handleAnalyze(const Command&) {
         }
         if (leavingAnalysis || quitRequested) break;
         search = true;
-        // A move stopped the search: play it and analyse again.
-        if (!analysisMove.empty()) {
-            playAnalysisMove();
+        // A move or options stopped the search: take them and analyse again.
+        if (!analysisMove.empty() || !optionsForAnalysis.empty()) {
+            serveAnalysisChanges(analysis);
             continue;
         }
         // The search is done: commands arrive as they would during it.
@@ -337,7 +337,7 @@ void XboardDriver::handleAnalyze(const Command&) {
         player.printFinishedStatus(post ? &thinkingOutput : nullptr);
         if (player.isPending(PlayerCommand::Move)) {
             player.serveRequest();
-            search = playAnalysisMove();
+            search = serveAnalysisChanges(analysis);
         } else {
             // A take-back, new game or new position: analyse again.
             search = player.pendingCommand != 0;
@@ -345,6 +345,8 @@ void XboardDriver::handleAnalyze(const Command&) {
         }
     }
     analysisMove.clear();
+    // An option that came as the analysis ended holds for what follows.
+    takeOptionsForAnalysis(analysis);
     // The game goes on with the fixed limits of its clock.
     limits.timeLimit = clock.fixedMoveTime;
     limits.limitDepth(clock.fixedDepth < 0 ? DeepestSearch : clock.fixedDepth);
@@ -352,7 +354,9 @@ void XboardDriver::handleAnalyze(const Command&) {
     applyRulesAfterSearch();
 }
 
-bool XboardDriver::playAnalysisMove() {
+bool XboardDriver::serveAnalysisChanges(SearchLimits& analysis) {
+    takeOptionsForAnalysis(analysis);
+    if (analysisMove.empty()) return true;
     std::string text;
     text.swap(analysisMove);
     int state = Unset;

@@ -43,8 +43,28 @@ void GameControl::run(char* firstLine) {
 
 SearchLimits GameControl::requestLimits() const {
     SearchLimits asked = limits;
-    asked.lines = asked.linesShown = int32_t(options.number(OptionId::MultiPv));
+    takeLines(asked);
     return asked;
+}
+
+void GameControl::takeLines(SearchLimits& asked) const {
+    asked.lines = asked.linesShown = int32_t(options.number(OptionId::MultiPv));
+}
+
+void GameControl::keepForAnalysis(const std::string& name, const std::string& value,
+                                  const std::string& text) {
+    optionsForAnalysis.push_back({name, value, text});
+    player.requestMove();
+}
+
+bool GameControl::takeOptionsForAnalysis(SearchLimits& analysis) {
+    if (optionsForAnalysis.empty()) return false;
+    // The search has stopped: the hash may be resized, the threads changed.
+    for (const OptionSetting& setting : optionsForAnalysis)
+        setOptionAndAnswer(setting.name, setting.value, setting.text);
+    optionsForAnalysis.clear();
+    takeLines(analysis);
+    return true;
 }
 
 void GameControl::writeLine(std::string_view text) {
@@ -125,13 +145,13 @@ MoveAnswer GameControl::searchGameMove(const MoveRequest& request) {
     clock.timeExtended = 0;
     std::optional<LevelledSearch> level;
     if (request.levelled) level.emplace(strength, options);
-    const SearchLimits searched = level ? level->limit(request.limits) : request.limits;
+    SearchLimits searched = level ? level->limit(request.limits) : request.limits;
     SearchResult& result = answer.result;
     if (clock.answersAtOnce() && !request.untilStopped) {
         answer.found = player.answerAtOnce(result, searched);
     } else {
         do answer.found = player.think(result, request.output, searched);
-        while (request.untilStopped && waitAfterSearch());
+        while (request.untilStopped && waitAfterSearch(searched));
     }
     thinking = false;
     player.setExtraTime(nullptr);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "book/opening_book.h"
 #include "driver/clock_settings.h"
@@ -113,15 +114,20 @@ class GameControl {
     // The front-end's side: a line, the next line, the input a search
     // polls, a message for the user in the protocol's form ("telluser ...",
     // "info string ..."), and the wait of a search that ends only when told
-    // to (true: search again).
+    // to (true: search again, with the limits it may have changed).
     virtual bool handleLine(char* line) = 0;
     virtual bool readAndHandleLine() = 0;
     virtual void pollInput() = 0;
     virtual void tellUser(const std::string& text) = 0;
-    virtual bool waitAfterSearch() = 0;
+    // Sets an option and answers as the protocol does; text is the
+    // setting as the GUI wrote it.
+    virtual void setOptionAndAnswer(const std::string& name, const std::string& value,
+                                    const std::string& text) = 0;
+    virtual bool waitAfterSearch(SearchLimits& limits) = 0;
 
     // The limits of the clock settings with the lines the options ask for.
     SearchLimits requestLimits() const;
+    void takeLines(SearchLimits& asked) const;
 
     // One write per line, so a line never arrives in pieces.
     void writeLine(std::string_view text);
@@ -138,6 +144,13 @@ class GameControl {
 
     // Sets an option; the refusal (empty when set) and the user's notice.
     std::string setOption(std::string_view name, std::string_view value, std::string& notice);
+
+    // An option set during an analysis: the analysis stops, and starts
+    // again with it.
+    void keepForAnalysis(const std::string& name, const std::string& value, const std::string& text);
+    // Sets the options kept and gives the analysis their lines; false when
+    // none was kept.
+    bool takeOptionsForAnalysis(SearchLimits& analysis);
 
     // The book with the options' settings; its one report of a problem.
     void configureBook();
@@ -177,6 +190,10 @@ class GameControl {
     // UCI counts a period's moves from now ("movestogo") and a sudden death
     // game's from its start; xboard from the set-up.
     bool periodFromNow = false;
+    struct OptionSetting {
+        std::string name, value, text;
+    };
+    std::vector<OptionSetting> optionsForAnalysis;
     std::ostream& out = std::cout;
 
   private:

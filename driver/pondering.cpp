@@ -141,7 +141,7 @@ bool XboardDriver::interceptWhilePondering(const Command& command, const std::st
     return true;
 }
 
-bool XboardDriver::waitAfterSearch() {
+bool XboardDriver::waitAfterSearch(SearchLimits&) {
     // A search that ended by itself (its depth, a mate) waits for the move.
     // A status line asked for meanwhile is of the finished search.
     while (ponder.phase == Ponder::Pondering && !player.stopRequested && readAndHandleLine())

@@ -261,6 +261,11 @@ void UciDriver::handleLineWhileThinking(const char* line) {
     } else if (command == "quit") {
         quitRequested = true;
         player.stopRequested = true;
+    } else if (command == "setoption" && limits.analyzing) {
+        std::string copy(line);
+        WordCursor words(copy.data());
+        words.next();
+        handleSetOption(words);
     } else if (!command.empty() && deferred.size() < DeferredLimit) {
         // A GUI sends these only after "bestmove"; they wait for it here.
         deferred.emplace_back(line);
@@ -314,6 +319,14 @@ void UciDriver::handleSetOption(WordCursor& words) {
         if (!part->empty()) *part += ' ';
         *part += word;
     }
+    // An analysis starts again with it.
+    if (thinking && limits.analyzing)
+        keepForAnalysis(name, value, name);
+    else
+        setOptionAndAnswer(name, value, name);
+}
+
+void UciDriver::setOptionAndAnswer(const std::string& name, const std::string& value, const std::string&) {
     std::string notice;
     const std::string refusal = setOption(name, value, notice);
     if (!refusal.empty()) writeLine(("info string option " + name + " " + refusal + ", not set").c_str());
@@ -468,16 +481,21 @@ void UciDriver::measureLag(const GoLimits& go) {
     if (!sample.empty()) tellUser(sample);
 }
 
-bool UciDriver::waitAfterSearch() {
-    while (untilStopped && !stopReceived && !quitRequested) {
+bool UciDriver::waitAfterSearch(SearchLimits& searched) {
+    for (;;) {
+        if (!stopReceived && !quitRequested && takeOptionsForAnalysis(searched)) {
+            // The restart asked for, if the search had finished, is this.
+            if (player.isPending(PlayerCommand::Move)) player.pendingCommand = 0;
+            return true;
+        }
+        if (!untilStopped || stopReceived || quitRequested) return false;
         char* line = searchLine.get();
         if (!readLine(line)) {
             quitRequested = true;
-            break;
+            return false;
         }
         handleLineWhileThinking(line);
     }
-    return false;
 }
 
 void UciDriver::handleGo(WordCursor& words) {
@@ -529,6 +547,9 @@ void UciDriver::handleGo(WordCursor& words) {
         return;
     }
     if (!writeBestMove(answer.result, answer.found).isEmpty()) moveSent(request, answer);
+    // Options set as the analysis ended hold from now.
+    if (player.isPending(PlayerCommand::Move)) player.pendingCommand = 0;
+    takeOptionsForAnalysis(limits);
 }
 
 Move UciDriver::writeBestMove(const SearchResult& result, bool found) {

@@ -89,9 +89,12 @@ class UciDriver final : private GameControl {
     // and "quit", and keeps every other line for after the search.
     void handleLineWhileThinking(const char* line);
     void tellUser(const std::string& text) override;
+    void setOptionAndAnswer(const std::string& name, const std::string& value,
+                            const std::string& text) override;
     // A "go infinite" or "go ponder" that has gone as deep as it can waits
-    // for its "stop" or "ponderhit".
-    bool waitAfterSearch() override;
+    // for its "stop" or "ponderhit"; an analysis takes the options set
+    // meanwhile and searches again.
+    bool waitAfterSearch(SearchLimits& limits) override;
 
     void handleUci();
     // "bench [depth] [threads] [hash]", as on the command line.

@@ -117,12 +117,22 @@ void XboardDriver::handleOption(const Command& command) {
     const std::size_t equals = words.find('=');
     const std::string name = words.substr(0, equals);
     const std::string value = equals == std::string::npos ? std::string() : words.substr(equals + 1);
-    // The hash is not resized under a running search.
+    // An analysis starts again with it; the engine's own search keeps what
+    // it was started with.
+    if (thinking && player.currentLimits().analyzing)
+        keepForAnalysis(name, value, words);
+    else if (thinking)
+        writeLine("Error (option " + name + " cannot be set during a search): option " + words);
+    else
+        setOptionAndAnswer(name, value, words);
+}
+
+void XboardDriver::setOptionAndAnswer(const std::string& name, const std::string& value,
+                                      const std::string& text) {
     std::string notice;
-    const std::string refusal =
-        thinking ? std::string("cannot be set during a search") : setOption(name, value, notice);
-    if (!refusal.empty()) writeLine(("Error (option " + name + " " + refusal + "): option " + words).c_str());
-    if (!notice.empty()) writeLine(("telluser " + notice).c_str());
+    const std::string refusal = setOption(name, value, notice);
+    if (!refusal.empty()) writeLine("Error (option " + name + " " + refusal + "): option " + text);
+    if (!notice.empty()) tellUser(notice);
 }
 
 void XboardDriver::handleQuit(const Command&) {

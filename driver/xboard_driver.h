@@ -48,8 +48,10 @@ class XboardDriver final : private GameControl {
     static const std::array<Handler, CommandTypeCount> dispatchTable;
 
     void tellUser(const std::string& text) override;
+    void setOptionAndAnswer(const std::string& name, const std::string& value,
+                            const std::string& text) override;
     // The wait of a ponder search that has gone as deep as it can.
-    bool waitAfterSearch() override;
+    bool waitAfterSearch(SearchLimits& limits) override;
 
     // protocol
     void handleProtover(const Command& command);
@@ -88,7 +90,9 @@ class XboardDriver final : private GameControl {
 
     bool applyUserMove(const Command& command, int& state, bool& whiteMoved);
     bool playMoveText(char* text, int& state, bool& whiteMoved);
-    bool playAnalysisMove();
+    // Takes what stopped the analysis: the options set, then the move sent;
+    // false when the move was refused.
+    bool serveAnalysisChanges(SearchLimits& analysis);
     bool thinkAndMove(char* moveLine, int& state, bool& whiteMoved);
     // Plays the move a search found, if the game still wants one; the
     // move's text (empty when none) goes to moveLine.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <map>
 #include <regex>
@@ -301,4 +302,53 @@ TEST(MultiPvSession, XboardStatusNeverFallsBelowALineShown) {
     EXPECT_GE(deepest, 5);
     ASSERT_TRUE(engine.send("exit\nquit\n"));
     EXPECT_EQ(engine.finish().exitCode, 0);
+}
+
+TEST(MultiPvSession, AnOptionSetDuringAnAnalysisRestartsItWithTheOption) {
+    // The analysis stops, takes the option and goes on: the lines after it
+    // come two a depth, in either protocol, and nothing is refused.
+    struct Case {
+        const char* what;
+        const char* start;
+        const char* firstLine;  // the analysis runs
+        const char* option;
+        const char* end;
+    };
+    const Case cases[] = {
+        {"xboard", "xboard\nprotover 2\nnew\npost\nforce\nanalyze\n", "1 ", "option MultiPV=2\n",
+         "exit\nquit\n"},
+        {"UCI", "uci\nposition startpos\ngo infinite\n", "info depth 1 ", "setoption name MultiPV value 2\n",
+         "stop\nquit\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EngineSession engine;
+        ASSERT_TRUE(engine.started());
+        ASSERT_TRUE(engine.send(c.start));
+        ASSERT_TRUE(engine.waitForLine(c.firstLine)) << engine.outputSoFar();
+        const std::size_t before = engine.outputSoFar().size();
+        ASSERT_TRUE(engine.send(c.option));
+        // Two lines of the same depth in a row, after the option.
+        auto twoLinesADepth = [&] {
+            std::istringstream in(engine.outputSoFar().substr(before));
+            std::string previous;
+            for (std::string line; std::getline(in, line); previous = line) {
+                if (std::string(c.what) == "UCI") {
+                    if (line.find(" multipv 2 ") != std::string::npos) return true;
+                } else if (!previous.empty() && std::isdigit(line[0]) && std::isdigit(previous[0]) &&
+                           std::stoi(line) == std::stoi(previous)) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!twoLinesADepth() && std::chrono::steady_clock::now() < deadline) engine.collect(0.05);
+        EXPECT_TRUE(twoLinesADepth()) << engine.outputSoFar().substr(before);
+        ASSERT_TRUE(engine.send(c.end));
+        const EngineResult result = engine.finish();
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.output.find("Error"), std::string::npos) << result.output;
+        EXPECT_EQ(result.output.find("not set"), std::string::npos) << result.output;
+    }
 }
