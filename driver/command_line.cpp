@@ -7,8 +7,18 @@
 #include "driver/epd_suite.h"
 #include "driver/tester_commands.h"
 #include "driver/version.h"
+#include "search/tablebases.h"
 
 namespace morvane {
+
+namespace {
+
+const char* tablebaseBuildNote() {
+    return tablebasesBuilt() ? "Syzygy tablebases: read through libfathom (option SyzygyPath)"
+                             : "Syzygy tablebases: not in this build";
+}
+
+}  // namespace
 
 std::optional<int> answerCommandLine(int argc, const char* const* argv, std::ostream& out,
                                      std::ostream& err) {
@@ -19,13 +29,14 @@ std::optional<int> answerCommandLine(int argc, const char* const* argv, std::ost
         return runEpdCommand(std::vector<std::string>(argv + 2, argv + argc), out, err);
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
-            out << EngineName << '\n';
+            out << EngineName << '\n' << tablebaseBuildNote() << '\n';
             return 0;
         }
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             out << EngineName << ", a chess engine for the xboard protocol (version 2) and UCI.\n"
                 << "A chess GUI starts it with no arguments and talks to it over standard input\n"
                 << "and output; started by hand, it waits for protocol commands (quit leaves).\n"
+                << tablebaseBuildNote() << ".\n"
                 << "  --version                       print the name and version and exit\n"
                 << "  --help                          print this help and exit\n"
                 << "  bench [depth] [threads] [hash]  search the bench positions, print the node\n"

@@ -28,16 +28,20 @@ void UciOutput::reportRootMove(const Move& move, int number) {
 }
 
 void UciOutput::reportIteration(const IterationReport& report) {
-    char line[160 + MaxPly * CoordinateBufferSize];
+    char line[192 + MaxPly * CoordinateBufferSize];
     char score[UciScoreBufferSize];
     formatUciScore(report.score, score);
     const long long time = report.elapsedMilliseconds;
     const long long nps = report.nodes * 1000 / (time > 1 ? time : 1);
     char multiPv[24] = "";
     if (report.line > 0) std::snprintf(multiPv, sizeof multiPv, " multipv %d", report.line);
-    int length = std::snprintf(
-        line, sizeof line, "info depth %d seldepth %d%s score %s nodes %lld nps %lld time %lld", report.depth,
-        report.selDepth, multiPv, score, static_cast<long long>(report.nodes), nps, time);
+    char tableHits[32] = "";
+    if (report.tableHits >= 0)
+        std::snprintf(tableHits, sizeof tableHits, " tbhits %lld", static_cast<long long>(report.tableHits));
+    int length = std::snprintf(line, sizeof line,
+                               "info depth %d seldepth %d%s score %s nodes %lld nps %lld%s time %lld",
+                               report.depth, report.selDepth, multiPv, score,
+                               static_cast<long long>(report.nodes), nps, tableHits, time);
     // The line ends before the first move that cannot be played in turn.
     Board& board = *report.rootBoard;
     const int base = board.historyCount;

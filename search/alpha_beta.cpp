@@ -19,6 +19,10 @@ constexpr int RazorMargin = 70;
 constexpr int RookAndPawn = PieceValue[Rook] + PieceValue[Pawn];
 constexpr int RookAndKnight = PieceValue[Rook] + PieceValue[Knight];
 constexpr int HashListSize = 8;
+// A table result is stored this much deeper than the node's depth, within
+// what an item's depth field holds.
+constexpr int TableStoreBonus = 6;
+constexpr int MaxStoredDepth = 63;
 
 int pawnCount(const Board& board) {
     return board.sides[Black].typeCounts[2] + board.sides[White].typeCounts[2];
@@ -56,6 +60,10 @@ int16_t SearchWorker::alphaBeta(int depth, int ply, int alpha, int beta, bool re
         return int16_t(alpha);
     }
     if (stopRequested || alpha >= MateScore - ply) return int16_t(alpha);
+    if (tableProbe.pieces > 0) [[unlikely]] {
+        int score;
+        if (settleByTables<Shared>(depth, ply, score)) return int16_t(score);
+    }
 
     const int alpha0 = alpha;
     int movesSearched = 0;
@@ -419,6 +427,26 @@ int SearchWorker::hashMoveList(int depth, int ply, bool reductionFlag, int alpha
     }
     list[count] = NullMove;
     return count;
+}
+
+// After a capture or pawn move (the library's probe knows no fifty-move
+// counter) with few enough pieces and no castling left, the tables settle
+// the node, unless it is in check: a mate is found as a mate, above every
+// table win. The table's score is returned whatever the window, and stored
+// as what it is: a win at least its score, a loss at most, a draw exact.
+template <bool Shared>
+bool SearchWorker::settleByTables(int depth, int ply, int& score) {
+    if (ply == 0 || board.halfmoveClock != 0 || isInCheck(board) || depth < tableProbe.depth ||
+        pieceCount(board) > tableProbe.pieces || anyCastlingRight(board))
+        return false;
+    const TableResult result = probeWdl(board);
+    if (result == TableResult::Failed) return false;
+    tableHits.store(tableHits.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    score = tableScore(result, ply, tableProbe.rule50);
+    const Bound bound = score > TableCursedScore ? Lower : score < -TableCursedScore ? Upper : Exact;
+    // Deeper than searched: a table result holds at any depth.
+    storeMain<Shared>(score, std::min(depth + TableStoreBonus, MaxStoredDepth), ply, bound, NullMove);
+    return true;
 }
 
 // One search thread, and several sharing the tables.

@@ -166,7 +166,13 @@ class Player : private TableOwner, public SearchWorker {
     int64_t lastIterationClock = 0;
     int32_t depthShown = 0;  // of the last line recorded and shown
 
+    // The endgame tables every thread reads; loaded between searches only.
+    Tablebases& endgameTables() { return tables.endgames; }
+
   private:
+    // What this search probes of the endgame tables, and the root moves
+    // that lose what they say the position holds.
+    void prepareTables();
     // The helpers to the count wanted, fewer when not all can start.
     void startWantedHelpers();
 

@@ -54,15 +54,18 @@ struct RootLines {
     int32_t count = 0;
 };
 
-// A search's own view of the root: the moves the request leaves out, and
-// the first moves of the lines found so far in this iteration.
+// A search's own view of the root: the moves the request leaves out, the
+// moves that lose what the endgame tables say the position holds (set at
+// the search's start), and the first moves of the lines found so far in
+// this iteration.
 struct RootChoice {
     RootMoveSet excluded;
+    RootMoveSet tableLeftOut;
     RootMoveSet lineMoves;
 
-    bool narrowed() const { return excluded.count > 0 || lineMoves.count > 0; }
+    bool narrowed() const { return excluded.count > 0 || tableLeftOut.count > 0 || lineMoves.count > 0; }
     bool excludes(const Move& move) const {
-        return narrowed() && (excluded.holds(move) || lineMoves.holds(move));
+        return narrowed() && (excluded.holds(move) || tableLeftOut.holds(move) || lineMoves.holds(move));
     }
 };
 

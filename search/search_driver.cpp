@@ -149,9 +149,21 @@ Move Player::bestKnownMove() {
     }
 }
 
+void Player::prepareTables() {
+    // Moves left out belong to the position they were chosen in.
+    rootChoice.excluded = limits.rootMoves.excludedAt(board.hashKey);
+    tableProbe = endgames.probe();
+    tableHits.store(0, std::memory_order_relaxed);
+    rootChoice.tableLeftOut.count = 0;
+    if (tableProbe.pieces > 0 && pieceCount(board) <= tableProbe.pieces)
+        rankRootMoves(board, tableProbe.rule50, rootChoice.excluded, rootChoice.tableLeftOut);
+}
+
 bool Player::answerAtOnce(SearchResult& result, const SearchLimits& given) {
     limits = given;
     result = SearchResult{};
+    // Even a move played at once keeps what the endgame tables say.
+    prepareTables();
     // No search, so no lines found: only the GUI's exclusions hold, and a
     // level has nothing to choose from but this move.
     rootChoice.lineMoves.count = 0;
@@ -175,9 +187,9 @@ bool Player::searchRoot(SearchResult& result) {
     plies[0].bestMove = NullMove;
     for (int i = 0; i < limits.maxDepth && i < PlyStackSize; ++i) plies[0].pv[i] = NullMove;
 
-    // Moves left out belong to the position they were chosen in.
-    rootChoice.excluded = limits.rootMoves.excludedAt(board.hashKey);
+    // The moves the GUI and the endgame tables leave out.
     rootChoice.lineMoves.count = 0;
+    prepareTables();
     {
         MovesGenerator generator(board);
         for (;;) {
@@ -324,6 +336,8 @@ void Player::printThinking(const SearchResult& result, int line) {
     report.score = result.score;
     report.elapsedMilliseconds = lastIterationClock - startClock;
     report.nodes = result.nodes + helpers.nodes();
+    if (tableProbe.pieces > 0)
+        report.tableHits = tableHits.load(std::memory_order_relaxed) + helpers.tableHits();
     report.pv = result.pv;
     while (report.pvLength < result.depth && report.pvLength < MaxPly &&
            !result.pv[report.pvLength].isEmpty())

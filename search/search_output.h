@@ -16,6 +16,8 @@ struct IterationReport {
     int16_t score = 0;  // centipawns for the side to move; mates from +-31950 on
     int64_t elapsedMilliseconds = 0;
     int64_t nodes = 0;
+    // Endgame-table probes that gave a result; -1 when the search has no tables.
+    int64_t tableHits = -1;
     // The principal variation: pvLength moves, none of them empty.
     const Move* pv = nullptr;
     int32_t pvLength = 0;

@@ -57,7 +57,9 @@ void SearchThreads::start(const SearchWorker& main, int deepest) {
         SearchWorker& worker = helper->worker;
         worker.board = main.board;
         worker.rootChoice.excluded = main.rootChoice.excluded;
+        worker.rootChoice.tableLeftOut = main.rootChoice.tableLeftOut;
         worker.rootChoice.lineMoves.count = 0;
+        worker.tableProbe = main.tableProbe;
         worker.hashDisabled = main.hashDisabled;
         worker.splitsMoves = true;
         worker.threadNumber = helper->index;
@@ -86,6 +88,12 @@ void SearchThreads::stop() {
 int64_t SearchThreads::nodes() const {
     int64_t sum = 0;
     for (const auto& helper : helpers) sum += helper->worker.nodesShown();
+    return sum;
+}
+
+int64_t SearchThreads::tableHits() const {
+    int64_t sum = 0;
+    for (const auto& helper : helpers) sum += helper->worker.tableHits.load(std::memory_order_relaxed);
     return sum;
 }
 

@@ -38,6 +38,8 @@ class SearchThreads {
     void stop();
     // The nodes the helpers searched since start, as last shown.
     int64_t nodes() const;
+    // The endgame-table probes that gave a result, so far in this search.
+    int64_t tableHits() const;
     // Once stopped: the deepest iteration a helper finished that is deeper
     // than `depth` and scored above `score`, or null.
     const SearchWorker::FinishedIteration* deeperAndBetter(int depth, int score) const;

@@ -11,7 +11,8 @@ SearchWorker::SearchWorker(SharedTables& tables)
       quiesceHash(tables.quiesce),
       busyMoves(tables.busy),
       history(std::make_unique<MoveHistory>()),
-      pawns(std::make_unique<PawnTable>()) {}
+      pawns(std::make_unique<PawnTable>()),
+      endgames(tables.endgames) {}
 
 void SearchWorker::helpSearch(int ahead, int deepest, const std::atomic<bool>& stop,
                               const std::atomic<int>& mainDepth) {
@@ -21,6 +22,7 @@ void SearchWorker::helpSearch(int ahead, int deepest, const std::atomic<bool>& s
     stopCauses = 0;
     nodes = nodesAtLastPollPoint = 0;
     shownNodes.store(0, std::memory_order_relaxed);
+    tableHits.store(0, std::memory_order_relaxed);
     rootMaterialBalance = int16_t(board.sides[White].material - board.sides[Black].material);
     history->clear();
     previousBestMove = NullMove;

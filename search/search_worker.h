@@ -17,6 +17,7 @@
 #include "search/hash_table.h"
 #include "search/root_moves.h"
 #include "search/search_limits.h"
+#include "search/tablebases.h"
 
 namespace morvane {
 
@@ -54,11 +55,13 @@ struct PlyContext {
     Move threatMove;
 };
 
-// The tables every search thread reads and writes.
+// The tables every search thread reads and writes, and the endgame tables
+// they read.
 struct SharedTables {
     MainHash main;
     QuiesceHash quiesce;
     BusyMoves busy;
+    Tablebases endgames;
 };
 
 // Nodes this near the root and this deep put off the moves other threads
@@ -113,6 +116,10 @@ class SearchWorker {
     int16_t nullMoveTest(int depth, int ply, int alpha, int beta);
     template <bool Shared>
     int hashMoveList(int depth, int ply, bool reductionFlag, int alpha, Move* list);
+    // The endgame tables' result for a node, when they settle it: true with
+    // its score. Kept out of the node search's own code.
+    template <bool Shared>
+    [[gnu::noinline]] bool settleByTables(int depth, int ply, int& score);
     void initPly(int ply);
     void updatePv(const Move& move, bool givesCheck, int ply);
     // At the root: false for a move left out; the main thread names the
@@ -241,6 +248,12 @@ class SearchWorker {
     // The node count at the last polling point: a poll is due when the count
     // has passed a multiple of the interval since.
     int64_t nodesAtLastPollPoint = 0;
+    // The endgame tables, and what this search probes of them: set at the
+    // start of each search. The hits are this thread's, read by the main
+    // thread while it runs.
+    const Tablebases& endgames;
+    TableProbe tableProbe;
+    std::atomic<int64_t> tableHits{0};
 
   protected:
     friend struct SearchTestAccess;

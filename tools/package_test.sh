@@ -124,7 +124,10 @@ same_lists "package contents" "$(expected_files /usr)" \
 owners=$(dpkg-deb -c "$deb" | awk '{print $2}' | sort -u)
 [ "$owners" = root/root ] || fail "package files owned by $owners, not root/root"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libstdc++6; do
+libraries="libc6 libstdc++6"
+# A build with tablebases needs Debian's probing library.
+if ldd "$build_dir/morvane" 2>/dev/null | grep -q libfathom; then libraries="$libraries libfathom1"; fi
+for library in $libraries; do
     [[ ", $depends" == *", $library (>= "[0-9]* ]] || fail "Depends lacks a versioned $library: '$depends'"
 done
 maintainer=$(dpkg-deb -f "$deb" Maintainer)
@@ -191,7 +194,8 @@ fi
 session=$(printf 'xboard\nprotover 2\nnew\nsd 3\ne2e4\nquit\n' | PATH=$user_path morvane)
 grep -qx 'feature done=1' <<<"$session" || fail "the installed engine did not answer protover: $session"
 grep -qE '^move [a-h][1-8][a-h][1-8]' <<<"$session" || fail "the installed engine did not move: $session"
-[ "$(PATH=$user_path morvane --version)" = "morvane $version" ] || fail "morvane --version does not say 'morvane $version'"
+[ "$(PATH=$user_path morvane --version | head -n 1)" = "morvane $version" ] || fail "morvane --version does not say 'morvane $version'"
+PATH=$user_path morvane --version | grep -q '^Syzygy tablebases: ' || fail "morvane --version does not say whether it reads tablebases"
 [ "$(PATH=$user_path morvane-perft 3 2>/dev/null | tail -1)" = "total 8902" ] || fail "morvane-perft 3 is not 8902"
 PATH=$user_path morvane-bench --depth 2 | tail -1 | grep -qE '^nodes [0-9]+ nps [0-9]+$' ||
     fail "morvane-bench does not end with its node count"

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <string>
 
+#include "search/tablebases.h"
+
 namespace {
 
 struct ProcessRun {
@@ -39,12 +41,16 @@ TEST(CommandLine, VersionAndHelpAnswerWithoutReadingInput) {
     // The input would make the engine answer "pong 1" if it read it.
     const ProcessRun version = runWithArguments("--version", "ping 1\\n");
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.output, "morvane " MORVANE_VERSION "\nstderr:\n");
+    const std::string tables = morvane::tablebasesBuilt()
+                                   ? "Syzygy tablebases: read through libfathom (option SyzygyPath)"
+                                   : "Syzygy tablebases: not in this build";
+    EXPECT_EQ(version.output, "morvane " MORVANE_VERSION "\n" + tables + "\nstderr:\n");
 
     const ProcessRun help = runWithArguments("--help", "ping 1\\n");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.output.rfind("morvane " MORVANE_VERSION ", a chess engine", 0), 0u) << help.output;
     EXPECT_NE(help.output.find("--version"), std::string::npos) << help.output;
+    EXPECT_NE(help.output.find(tables), std::string::npos) << help.output;
     EXPECT_EQ(help.output.find("pong"), std::string::npos) << help.output;
     EXPECT_NE(help.output.find("\nstderr:\n"), std::string::npos);
     EXPECT_EQ(help.output.substr(help.output.find("\nstderr:\n")), "\nstderr:\n") << "help wrote to stderr";
