@@ -37,7 +37,7 @@ def openings():
 def session_inputs():
     # String literals of the protocol session tests that hold whole lines.
     found = []
-    for path in sorted((ROOT / "tests/unit").glob("*session*_test.cpp")):
+    for path in sorted((ROOT / "tests/sessions").glob("*session*_test.cpp")):
         for literal in re.findall(r'"((?:[^"\\\n]|\\.)*\\n(?:[^"\\\n]|\\.)*)"', path.read_text()):
             text = literal.encode().decode("unicode_escape")
             if any(w in text for w in ("new", "go", "setboard", "force", "edit", "analyze", "position")):
