@@ -266,48 +266,69 @@ TEST(GameSession, ThinkingLinesFollowPostAndDepth) {
     EXPECT_TRUE(isMoveLine(lines[4]));
 }
 
-TEST(GameSession, CommandsDuringASearch) {
-    EngineSession engine;
-    ASSERT_TRUE(engine.started());
-    ASSERT_TRUE(engine.send("new\nst 60\ngo\n"));
-    pause(200);
-    // Answered at once, the search going on; moves are refused unchanged.
-    ASSERT_TRUE(engine.send("ping 9\nE7E5\nprotover 2\nsd 1\ntime 1\nmemory 1\n"));
-    ASSERT_TRUE(engine.waitForLine("feature done=1"));
-    EXPECT_EQ(engine.outputSoFar(),
-              "pong 9\nIllegal move: E7E5\n" + std::string(morvane::testing::XboardFeatures));
-    ASSERT_TRUE(engine.send("?\n"));
-    ASSERT_TRUE(engine.waitForLine("move ", 10));
-    ASSERT_TRUE(engine.send("quit\n"));
-    EngineResult result = engine.finish();
-    std::vector<std::string> lines = linesOf(result.output);
-    ASSERT_EQ(lines.size(), linesOf(morvane::testing::XboardFeatures).size() + 3) << result.output;
-    EXPECT_TRUE(isMoveLine(lines.back()));
-    EXPECT_EQ(result.exitCode, 0);
+// Whether the output is the transcript, where a line "move *" stands for
+// any move line.
+bool matchesTranscript(const std::string& output, const std::string& transcript) {
+    const std::vector<std::string> got = linesOf(output), want = linesOf(transcript);
+    if (got.size() != want.size()) return false;
+    for (std::size_t i = 0; i < got.size(); ++i)
+        if (want[i] == "move *" ? !isMoveLine(got[i]) : got[i] != want[i]) return false;
+    return true;
 }
 
-TEST(GameSession, QuitEndsARunningSearch) {
-    EngineSession engine;
-    ASSERT_TRUE(engine.started());
-    ASSERT_TRUE(engine.send("new\nst 60\ngo\n"));
-    pause(200);
-    ASSERT_TRUE(engine.send("quit\n"));
-    EngineResult result = engine.finish(10);
-    EXPECT_EQ(result.exitCode, 0);
-}
-
-TEST(GameSession, ForceDuringASearchWithholdsTheMove) {
-    EngineSession engine;
-    ASSERT_TRUE(engine.started());
-    ASSERT_TRUE(engine.send("new\nst 60\ngo\n"));
-    pause(200);
-    // A stopping search reads nothing more: the lines after "?" wait until
-    // it has ended, so White is still to move and the engine's move was not
-    // played, however long the stop takes.
-    ASSERT_TRUE(engine.send("force\n?\n"));
-    ASSERT_TRUE(engine.send("ping 1\ne2e4\nping 2\n"));
-    ASSERT_TRUE(engine.waitForLine("pong 2", 10));
-    EXPECT_EQ(engine.outputSoFar(), "pong 1\npong 2\n");
+TEST(GameSession, LinesThatReachASearch) {
+    // Each step sends its lines, then waits for the line named (or, where
+    // none is, gives the search a moment to take them); the session then
+    // quits. Commands answered at once leave the search going; "quit" ends
+    // a search or an analysis; "force" and "?" withhold the move, and the
+    // lines after a stop wait for it; a "." without thinking output must
+    // not hold the request slot, or the "new" after it is lost and Black's
+    // move is played.
+    struct Step {
+        std::string send;
+        std::string waitFor;  // empty: a pause
+    };
+    struct Case {
+        const char* name;
+        std::string start;
+        std::vector<Step> steps;
+        std::string output;  // "move *": the engine's move, whichever
+    };
+    const std::string search = "new\nst 60\ngo\n";
+    const Case cases[] = {
+        {"answered at once",
+         search,
+         {{"ping 9\nE7E5\nprotover 2\nsd 1\ntime 1\nmemory 1\n", "feature done=1"}, {"?\n", "move "}},
+         "pong 9\nIllegal move: E7E5\n" + std::string(morvane::testing::XboardFeatures) + "move *\n"},
+        {"quit ends a search", search, {}, "move *\n"},
+        {"force and move now",
+         search,
+         {{"force\n?\n", ""}, {"ping 1\ne2e4\nping 2\n", "pong 2"}},
+         "pong 1\npong 2\n"},
+        {"a status request without post",
+         "new\nforce\ne2e4\nst 60\ngo\n",
+         {{".\n", ""}, {"new\nping 1\n", "pong 1"}, {"sd 1\ne2e4\n", "move "}},
+         "pong 1\nmove b8c6\n"},
+        {"quit ends an analysis with a status request left", "new\nanalyze\n", {{".\n", ""}}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineSession engine;
+        ASSERT_TRUE(engine.started());
+        ASSERT_TRUE(engine.send(c.start));
+        pause(200);
+        for (const Step& step : c.steps) {
+            ASSERT_TRUE(engine.send(step.send));
+            if (step.waitFor.empty())
+                pause(200);
+            else
+                ASSERT_TRUE(engine.waitForLine(step.waitFor, 10)) << engine.outputSoFar();
+        }
+        ASSERT_TRUE(engine.send("quit\n"));
+        const EngineResult result = engine.finish(10);
+        EXPECT_TRUE(matchesTranscript(result.output, c.output)) << result.output;
+        EXPECT_EQ(result.exitCode, 0);
+    }
 }
 
 TEST(GameSession, RequestsDuringTheEnginesSearchEndItWithoutAMove) {
@@ -509,21 +530,6 @@ TEST(GameSession, AnalysisRestartsOnAChangedPosition) {
     EXPECT_EQ(engine.finish().exitCode, 0);
 }
 
-TEST(GameSession, QuitEndsAnAnalysisWithAStatusRequestLeft) {
-    // A "." without thinking output, then "quit": the run ends instead of
-    // starting another analysis.
-    EngineSession engine;
-    ASSERT_TRUE(engine.started());
-    ASSERT_TRUE(engine.send("new\nanalyze\n"));
-    pause(200);
-    ASSERT_TRUE(engine.send(".\n"));
-    pause(100);
-    ASSERT_TRUE(engine.send("quit\n"));
-    EngineResult result = engine.finish(10);
-    EXPECT_EQ(result.output, "");
-    EXPECT_EQ(result.exitCode, 0);
-}
-
 TEST(GameSession, ClockModeMovesWithinItsShare) {
     // A tenth of a second for 40 moves: every reply comes quickly.
     EngineSession engine;
@@ -578,25 +584,6 @@ TEST(GameSession, SaveboardWritesTheGameFile) {
             "\"]\n[Result \"1/2-1/2\"]\n1. Ra8+ Kh7\n2. Ra1 Kh8\n3. Ra8+ Kh7\n4. Ra1 Kh8\n5. Ra8+ 1/2-1/2\n");
     unlink(file.c_str());
     rmdir(directory);
-}
-
-TEST(GameSession, StatusRequestWithoutThinkingOutputKeepsLaterRequests) {
-    // Without "post" no status line can be written; a "." must not hold the
-    // request slot, or the "new" after it is lost and Black's move is played.
-    EngineSession engine;
-    ASSERT_TRUE(engine.started());
-    ASSERT_TRUE(engine.send("new\nforce\ne2e4\nst 60\ngo\n"));
-    pause(200);
-    ASSERT_TRUE(engine.send(".\n"));
-    pause(200);
-    // The new game ends the search: the engine plays Black in it.
-    ASSERT_TRUE(engine.send("new\nping 1\n"));
-    ASSERT_TRUE(engine.waitForLine("pong 1", 10));
-    ASSERT_TRUE(engine.send("sd 1\ne2e4\n"));
-    ASSERT_TRUE(engine.waitForLine("move ", 10));
-    EXPECT_EQ(engine.outputSoFar(), "pong 1\nmove b8c6\n");
-    ASSERT_TRUE(engine.send("quit\n"));
-    EXPECT_EQ(engine.finish().exitCode, 0);
 }
 
 TEST(GameSession, FixedDepthSurvivesTheClock) {
