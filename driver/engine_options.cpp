@@ -114,7 +114,8 @@ const char* xboardTypeName(OptionType type) {
 // name, type, default, min, max, default text, offered to, what it sets, default found at start
 const OptionRow OptionTable[int(OptionId::Count)] = {
     // The hash takes what "memory" takes; 64 MB is the size it starts with.
-    {OptionId::Hash, "Hash", OptionType::Spin, 64, 1, 2047, "", OfferedToUci, &setHash, nullptr},
+    {OptionId::Hash, "Hash", OptionType::Spin, 64, 1, MaximumHashMegabytes, "", OfferedToUci, &setHash,
+     nullptr},
     // Search threads; xboard says "cores".
     {OptionId::Threads, "Threads", OptionType::Spin, 1, 1, MaxSearchThreads, "", OfferedToUci, &setThreads,
      nullptr},

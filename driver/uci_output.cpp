@@ -35,13 +35,15 @@ void UciOutput::reportIteration(const IterationReport& report) {
     const long long nps = report.nodes * 1000 / (time > 1 ? time : 1);
     char multiPv[24] = "";
     if (report.line > 0) std::snprintf(multiPv, sizeof multiPv, " multipv %d", report.line);
+    char hashfull[24] = "";
+    if (report.hashfull >= 0) std::snprintf(hashfull, sizeof hashfull, " hashfull %d", report.hashfull);
     char tableHits[32] = "";
     if (report.tableHits >= 0)
         std::snprintf(tableHits, sizeof tableHits, " tbhits %lld", static_cast<long long>(report.tableHits));
     int length = std::snprintf(line, sizeof line,
-                               "info depth %d seldepth %d%s score %s nodes %lld nps %lld%s time %lld",
+                               "info depth %d seldepth %d%s score %s nodes %lld nps %lld%s%s time %lld",
                                report.depth, report.selDepth, multiPv, score,
-                               static_cast<long long>(report.nodes), nps, tableHits, time);
+                               static_cast<long long>(report.nodes), nps, hashfull, tableHits, time);
     // The line ends before the first move that cannot be played in turn.
     Board& board = *report.rootBoard;
     const int base = board.historyCount;

@@ -1,6 +1,7 @@
 #include "search/hash_table.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -8,9 +9,6 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
-#endif
-#if defined(_WIN32)
-#include <malloc.h>
 #endif
 
 namespace morvane {
@@ -23,28 +21,73 @@ constexpr size_t LargePage = size_t(2) << 20;
 
 }  // namespace
 
+namespace {
+
+// Kept just below the block handed out: how to give the memory back.
+struct TableMemoryHeader {
+    void* base;
+    size_t length;
+    bool mapped;  // pages of their own from the system, else from calloc
+};
+constexpr size_t HeaderRoom = 64;
+static_assert(sizeof(TableMemoryHeader) <= HeaderRoom);
+
+TableMemoryHeader& headerOf(void* memory) {
+    return *reinterpret_cast<TableMemoryHeader*>(static_cast<unsigned char*>(memory) - HeaderRoom);
+}
+
+}  // namespace
+
 void* allocateTableMemory(size_t bytes) {
     // Small tables are aligned to cache lines, large ones to large pages;
     // the size is a whole number of alignments.
     const size_t alignment = bytes < LargePage ? 64 : LargePage;
+    if (bytes > SIZE_MAX / 4) return nullptr;
     const size_t rounded = (bytes + alignment - 1) / alignment * alignment;
-#if defined(_WIN32)
-    void* memory = _aligned_malloc(rounded, alignment);
-#else
-    void* memory = std::aligned_alloc(alignment, rounded);
+    const size_t length = rounded + alignment + HeaderRoom;
+    // Memory the system hands out fresh is zero already, so that a table of
+    // many gigabytes costs nothing until the search writes to it.
+    void* base = nullptr;
+    bool mapped = false;
+#if defined(__linux__)
+    if (alignment == LargePage) {
+        base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (base == MAP_FAILED) return nullptr;
+        mapped = true;
+    }
 #endif
+    if (!mapped) base = std::calloc(1, length);
+    if (!base) return nullptr;
+    const uintptr_t start = (uintptr_t(base) + HeaderRoom + alignment - 1) / alignment * alignment;
+    void* memory = reinterpret_cast<void*>(start);
+    headerOf(memory) = TableMemoryHeader{base, length, mapped};
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (memory && alignment == LargePage) madvise(memory, rounded, MADV_HUGEPAGE);
+    if (mapped) madvise(memory, rounded, MADV_HUGEPAGE);
 #endif
     return memory;
 }
 
-void TableMemoryRelease::operator()(void* memory) const {
-#if defined(_WIN32)
-    _aligned_free(memory);
-#else
-    std::free(memory);
+bool returnTablePages(void* memory, size_t bytes) {
+#if defined(__linux__) && defined(MADV_DONTNEED)
+    // The pages go back to the system and come again as zero pages when
+    // first touched: no pass over memory the search may never reach.
+    if (headerOf(memory).mapped && bytes % LargePage == 0) return madvise(memory, bytes, MADV_DONTNEED) == 0;
 #endif
+    (void)memory;
+    (void)bytes;
+    return false;
+}
+
+void TableMemoryRelease::operator()(void* memory) const {
+    if (!memory) return;
+    const TableMemoryHeader header = headerOf(memory);
+#if defined(__linux__)
+    if (header.mapped) {
+        munmap(header.base, header.length);
+        return;
+    }
+#endif
+    std::free(header.base);
 }
 
 static_assert(sizeof(HashTable<HashItem>::Slot) == 32, "a main item is 32 bytes");
@@ -55,7 +98,8 @@ static_assert(std::atomic_ref<uint64_t>::is_always_lock_free,
 template <typename Item>
 bool HashTable<Item>::create(int exponent) {
     const int64_t count = int64_t(1) << exponent;
-    if (!slots || exponent != log2Size) {
+    const bool fresh = !slots || exponent != log2Size;
+    if (fresh) {
         slots.reset();
         void* memory = allocateTableMemory(size_t(count) * sizeof(Slot));
         if (!memory) {
@@ -67,10 +111,13 @@ bool HashTable<Item>::create(int exponent) {
     }
     log2Size = exponent;
     mask = int32_t(count - 1);
-    // A blank item is all zero in either mode. Cleared a block at a time:
-    // as fast as one call, and an instruction count (the CI guard) sees the
-    // stores, not one count a byte as for a single long string instruction.
+    // A blank item is all zero in either mode, as fresh memory is. Memory
+    // in use goes back to the system where it can, else it is cleared a
+    // block at a time: as fast as one call, and an instruction count (the
+    // CI guard) sees the stores, not one count a byte as for a single long
+    // string instruction.
     static_assert(std::is_trivially_copyable_v<Slot>);
+    if (fresh || returnTablePages(slots.get(), size_t(count) * sizeof(Slot))) return true;
     constexpr size_t Block = 2048;
     static_assert(Block % sizeof(Slot) == 0);
     constexpr int64_t SlotsPerBlock = int64_t(Block / sizeof(Slot));
@@ -86,6 +133,16 @@ bool HashTable<Item>::create(int exponent) {
 
 template struct HashTable<HashItem>;
 template struct HashTable<QuiesceItem>;
+
+int usedPerMille(const MainHash& table) {
+    const int64_t samples = std::min<int64_t>(1000, table.size());
+    int64_t used = 0;
+    for (int64_t i = 0; i < samples; ++i) {
+        const HashItem item = table.loadIndex(i);
+        used += item.key != 0 && item.age == table.age;
+    }
+    return samples > 0 ? int(used * 1000 / samples) : 0;
+}
 
 namespace {
 

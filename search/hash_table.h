@@ -41,8 +41,8 @@ struct HashItem {
     PackedMove refutedMove = NoPackedMove;
     PackedMove olderMoves[2] = {NoPackedMove, NoPackedMove};
 
-    // The search that wrote the item, counted only while threads share the
-    // table (see HashTable::shared).
+    // The search that wrote the item (see HashTable::age): shared, an
+    // earlier search's item gives way first.
     uint32_t age = 0;
 
     // The memory budget counts 32 bytes per item; the last word is padding.
@@ -87,9 +87,13 @@ static_assert(sizeof(QuiesceItem) == 8 * QuiesceItem::Words && std::is_trivially
 struct TableMemoryRelease {
     void operator()(void* memory) const;
 };
-// Table memory aligned for large pages where the system offers them; null
-// when the allocation fails.
+// Table memory aligned for large pages where the system offers them, all
+// zero; null when the allocation fails.
 void* allocateTableMemory(size_t bytes);
+// Zeroes the first `bytes` of such memory by giving its pages back to the
+// system, where it can (large tables on Linux); false when the caller must
+// clear it.
+bool returnTablePages(void* memory, size_t bytes);
 
 // A direct-mapped table. One search thread reads and writes its items as
 // plain memory. While helper threads search with it (`shared`), they share
@@ -117,7 +121,7 @@ struct HashTable {
     int32_t mask = 0;
     // Set while helper threads search with the table.
     bool shared = false;
-    // Which search is writing, counted while shared.
+    // Which search is writing: one more each search.
     uint32_t age = 0;
 
     // Every item back to its initial state (all zero), 2^exponent of them.
@@ -208,6 +212,10 @@ extern template struct HashTable<QuiesceItem>;
 
 using MainHash = HashTable<HashItem>;
 using QuiesceHash = HashTable<QuiesceItem>;
+
+// Per mille of the first thousand main items written by the search the
+// table's age counts now: how full the search has made the table.
+int usedPerMille(const MainHash& table);
 
 constexpr bool isMateScore(int score) { return score >= MateThreshold || score <= -MateThreshold; }
 

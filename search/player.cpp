@@ -1,5 +1,6 @@
 #include "search/player.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -11,8 +12,6 @@ namespace {
 
 constexpr int InitialHashExponent = 20;
 constexpr int MinimumHashExponent = 10;
-// The megabyte count times 2^20 overflows 32 bits from 2048 up.
-constexpr int MaximumHashMegabytes = 2047;
 constexpr int PendingFenLimit = 256;
 constexpr int ScratchHistorySize = 16;
 
@@ -55,23 +54,23 @@ bool Player::setPosition(const char* fen) {
     return board.setFromFen(fen ? fen : InitialFen);
 }
 
+int hashExponentFor(int megabytes, bool& inRange) {
+    inRange = megabytes >= 1 && megabytes <= MaximumHashMegabytes;
+    // Below the smallest size the tables keep the smallest: a search without
+    // them would lose its move ordering.
+    const int64_t granted = megabytes < 1 ? 1 : std::min(megabytes, MaximumHashMegabytes);
+    // 32 bytes an item; each table takes half the items of the budget.
+    const int64_t count = granted * (int64_t(1) << 20) / 32;
+    int highest = 0;
+    while ((count >> (highest + 1)) != 0) ++highest;
+    return highest - 1;
+}
+
 HashSizeReport Player::setHashSize(int megabytes) {
     HashSizeReport report;
     report.asked = megabytes;
-    // Below the smallest size the tables keep the smallest: a search without
-    // them would lose its move ordering.
-    const int granted = megabytes < 1                      ? 1
-                        : megabytes > MaximumHashMegabytes ? MaximumHashMegabytes
-                                                           : megabytes;
-    const int32_t count = int32_t(granted * (int32_t(1) << 20) / 32);
-    int highest = 0;
-    for (int bit = 30; bit >= 0; --bit) {
-        if (count & (int32_t(1) << bit)) {
-            highest = bit;
-            break;
-        }
-    }
-    const int exponent = highest - 1;
+    bool inRange = false;
+    const int exponent = hashExponentFor(megabytes, inRange);
     // Memory short: each table half the size, until both can be had.
     if (!createTables(exponent)) throw std::bad_alloc();
     hashDisabled = false;

@@ -58,8 +58,15 @@ struct HashSizeReport {
     bool memoryShort = false;  // the tables are smaller than the size asked rounds to
 };
 
+// The largest hash size a memory request or the Hash option may ask for:
+// 32-bit programs cannot address more than about 2 GB of tables.
+constexpr int MaximumHashMegabytes = sizeof(void*) >= 8 ? 32768 : 2047;
+
 // The memory command's megabytes of tables of 2^exponent items.
 int64_t hashMegabytes(int exponent);
+// The size exponent of each table for a request of this many megabytes, and
+// whether the request is within 1 to MaximumHashMegabytes.
+int hashExponentFor(int megabytes, bool& inRange);
 
 // Owns the shared tables ahead of the worker that views them.
 struct TableOwner {

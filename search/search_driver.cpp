@@ -209,8 +209,8 @@ bool Player::searchRoot(SearchResult& result) {
     mainHash.shared = parallel;
     quiesceHash.shared = parallel;
     splitsMoves = parallel;
+    ++mainHash.age;
     if (parallel) {
-        ++mainHash.age;
         busyMoves.clear();
         helpers.start(*this, std::min(limits.maxDepth, DeepestSearch));
     }
@@ -343,6 +343,7 @@ void Player::printThinking(const SearchResult& result, int line) {
            !result.pv[report.pvLength].isEmpty())
         ++report.pvLength;
     report.rootBoard = &rootBoard;
+    report.hashfull = usedPerMille(mainHash);
     output->reportIteration(report);
 }
 

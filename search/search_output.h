@@ -27,6 +27,8 @@ struct IterationReport {
     // Which of the lines of a several-line search this is, from 1; 0 when
     // the search has one line only.
     int32_t line = 0;
+    // Per mille of the main table written by this search; -1 when not known.
+    int32_t hashfull = -1;
 };
 
 // Where a running search stands, for a status request.

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int LargestHash = 2047;  // megabytes, as the Hash option allows
+constexpr int LargestHash = morvane::MaximumHashMegabytes;  // as the Hash option allows
 
 void printUsage(std::FILE* to) {
     std::fprintf(to,

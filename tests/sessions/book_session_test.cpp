@@ -46,7 +46,7 @@ std::string uciBookOptions(const std::string& path) {
 
 // Node counts, speeds and times vary with the machine.
 std::string withoutCounts(const std::string& text) {
-    static const std::regex counts(" (nodes|nps|time) [0-9]+");
+    static const std::regex counts(" (nodes|nps|hashfull|time) [0-9]+");
     return std::regex_replace(text, counts, " $1 *");
 }
 
@@ -145,11 +145,13 @@ TEST(BookSession, UciToldOnceOfABookItCannotUse) {
     morvane::testing::writeBytes(ragged, "not a book");
     const auto result = runEngine("uci\n" + uciBookOptions(ragged) +
                                   "isready\nposition startpos\ngo depth 1\nisready\ngo depth 1\nquit\n");
-    EXPECT_EQ(withoutCounts(fromLine(result.output, "info string Book")),
-              "info string Book not used: " + ragged +
-                  " is not a book: 10 bytes, not a whole number of 16-byte entries\nreadyok\n"
-                  "info depth 1 seldepth 1 score cp 18 nodes * nps * time * pv g1f3\nbestmove g1f3\nreadyok\n"
-                  "info depth 1 seldepth 1 score cp 18 nodes * nps * time * pv g1f3\nbestmove g1f3\n")
+    EXPECT_EQ(
+        withoutCounts(fromLine(result.output, "info string Book")),
+        "info string Book not used: " + ragged +
+            " is not a book: 10 bytes, not a whole number of 16-byte entries\nreadyok\n"
+            "info depth 1 seldepth 1 score cp 18 nodes * nps * hashfull * time * pv g1f3\nbestmove "
+            "g1f3\nreadyok\n"
+            "info depth 1 seldepth 1 score cp 18 nodes * nps * hashfull * time * pv g1f3\nbestmove g1f3\n")
         << result.output;
 }
 

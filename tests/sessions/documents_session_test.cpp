@@ -246,6 +246,13 @@ TEST(Documents, TheManualPageShowsTheFeatureLinesTheEngineSends) {
     EXPECT_EQ(shown, programFeatureLines());
 }
 
+// A range that depends on the word size reads "1 to 32768 (2047 on 32-bit
+// builds)": the text as it holds for this build.
+std::string forThisBuild(const std::string& text) {
+    static const std::regex wordSized("([0-9]+) \\(([0-9]+) on 32-bit builds\\)");
+    return std::regex_replace(text, wordSized, sizeof(void*) >= 8 ? "$1" : "$2");
+}
+
 // How an option's entry begins, in the manual page: "Spin, 1 to 2047, default
 // 64; UCI only".
 std::string manualHead(const ProgramOption& option) {
@@ -278,7 +285,7 @@ TEST(Documents, TheManualPageDescribesEveryOptionAsTheProgramOffersIt) {
     }
     for (const auto& [name, option] : options) {
         ASSERT_TRUE(entries.count(name)) << "ENGINE OPTIONS lacks " << name;
-        EXPECT_TRUE(startsWith(entries[name], manualHead(option)))
+        EXPECT_TRUE(startsWith(forThisBuild(entries[name]), manualHead(option)))
             << name << ": the entry should begin \"" << manualHead(option) << "\", it is:\n"
             << entries[name];
     }
@@ -322,7 +329,7 @@ TEST(Documents, TheReadmeOptionsTableIsTheProgramsOptionList) {
     ASSERT_FALSE(rows.empty()) << "no \"| Option |\" table in the README";
     for (const auto& [name, option] : options) {
         ASSERT_TRUE(rows.count(name)) << "the README's options table lacks " << name;
-        const std::string& type = rows[name][1];
+        const std::string type = forThisBuild(rows[name][1]);
         const std::string& protocols = rows[name][2];
         if (option.type == "spin")
             EXPECT_TRUE(std::regex_match(

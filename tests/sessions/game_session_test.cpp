@@ -15,6 +15,7 @@
 #include "driver/coordinate_move.h"
 #include "movegen/moves_generator.h"
 #include "record/san.h"
+#include "search/player.h"
 #include "support/engine_process.h"
 #include "support/xboard_features.h"
 
@@ -137,14 +138,20 @@ TEST(GameSession, TranscriptsMatch) {
          "Error (option Move Overhead takes a number from 0 to 5000): option Move Overhead=5001\n"
          "Error (option Move Overhead takes a number from 0 to 5000): option Move Overhead=x\n"
          "Error (option Hash is not an option): option Hash=16\n"},
-        // a size the tables cannot have is said, with the size in use
+        // a size the tables cannot have is said, with the size in use; a
+        // 64-bit engine takes 4000 MB, as 2048
         {"hash sizes out of range or between powers of two",
          "memory 0\nmemory -7\nmemory 4000\nmemory 1\nmemory 100\nmemory 3\nmemory 2\n",
-         "telluser hash size 0 MB is outside 1 to 2047; the hash tables use 1 MB\n"
-         "telluser hash size -7 MB is outside 1 to 2047; the hash tables use 1 MB\n"
-         "telluser hash size 4000 MB is outside 1 to 2047; the hash tables use 1024 MB\n"
-         "telluser hash size 100 MB rounds down to a power of two; the hash tables use 64 MB\n"
-         "telluser hash size 3 MB rounds down to a power of two; the hash tables use 2 MB\n"},
+         "telluser hash size 0 MB is outside 1 to " + std::to_string(MaximumHashMegabytes) +
+             "; the hash tables use 1 MB\n"
+             "telluser hash size -7 MB is outside 1 to " +
+             std::to_string(MaximumHashMegabytes) + "; the hash tables use 1 MB\n" +
+             (MaximumHashMegabytes < 4000
+                  ? "telluser hash size 4000 MB is outside 1 to 2047; the hash tables use 1024 MB\n"
+                  : "telluser hash size 4000 MB rounds down to a power of two; the hash tables use 2048 "
+                    "MB\n") +
+             "telluser hash size 100 MB rounds down to a power of two; the hash tables use 64 MB\n"
+             "telluser hash size 3 MB rounds down to a power of two; the hash tables use 2 MB\n"},
         // gnome-chess never says "new": the game is there from the start.
         {"gnome-chess, the user White", "xboard\nrandom\neasy\nsd 1\nforce\ne2e4\ngo\n", "move b8c6\n"},
         {"gnome-chess, the user Black", "xboard\nrandom\neasy\nsd 1\nforce\ngo\ne7e5\n",

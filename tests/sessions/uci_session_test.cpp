@@ -15,6 +15,7 @@
 #include "book/opening_book.h"
 #include "driver/coordinate_move.h"
 #include "driver/uci_output.h"
+#include "search/player.h"
 #include "support/engine_process.h"
 
 using morvane::testing::EngineResult;
@@ -28,7 +29,9 @@ const std::string UciAnswer =
     "id name morvane " MORVANE_VERSION
     "\n"
     "id author the morvane developers\n"
-    "option name Hash type spin default 64 min 1 max 2047\n"
+    "option name Hash type spin default 64 min 1 max " +
+    std::to_string(morvane::MaximumHashMegabytes) +
+    "\n"
     "option name Threads type spin default 1 min 1 max 256\n"
     "option name Clear Hash type button\n"
     "option name Move Overhead type spin default 10 min 0 max 5000\n"
@@ -59,7 +62,7 @@ std::vector<std::string> linesOf(const std::string& text) {
 
 // Node counts, speeds and times vary with the search and the machine.
 std::string withoutCounts(const std::string& text) {
-    static const std::regex counts(" (nodes|nps|time) [0-9]+");
+    static const std::regex counts(" (nodes|nps|hashfull|time) [0-9]+");
     return std::regex_replace(text, counts, " $1 *");
 }
 
@@ -127,8 +130,12 @@ TEST(UciSession, TranscriptsMatch) {
          "setoption name Move Overhead value 10ms\nsetoption name Hash value 100\nisready\n",
          std::string(UciAnswer) +
              "info string option Foo is not an option, not set\n"
-             "info string option hash takes a number from 1 to 2047, not set\n"
-             "info string option Hash takes a number from 1 to 2047, not set\n"
+             "info string option hash takes a number from 1 to " +
+             std::to_string(morvane::MaximumHashMegabytes) +
+             ", not set\n"
+             "info string option Hash takes a number from 1 to " +
+             std::to_string(morvane::MaximumHashMegabytes) +
+             ", not set\n"
              "info string option Move Overhead takes a number from 0 to 5000, not set\n"
              "info string option Move Overhead takes a number from 0 to 5000, not set\n"
              // The tables come in powers of two: a size between two is said.
@@ -162,9 +169,10 @@ TEST(UciSession, TranscriptsMatch) {
                                   "info string illegal move e7e5, the moves from there are not played\n"},
         // The game goes on from the last good move: Ra2-a8 mates there.
         {"a bad move keeps the moves before it", "uci\n" + mates + " moves a1a2 g8h8 a2a9 h8g8\ngo depth 2\n",
-         std::string(UciAnswer) + "info string illegal move a2a9, the moves from there are not played\n"
-                                  "info depth 1 seldepth 1 score mate 1 nodes * nps * time * pv a2a8\n"
-                                  "bestmove a2a8\n"},
+         std::string(UciAnswer) +
+             "info string illegal move a2a9, the moves from there are not played\n"
+             "info depth 1 seldepth 1 score mate 1 nodes * nps * hashfull * time * pv a2a8\n"
+             "bestmove a2a8\n"},
         // A refused text leaves no position, not the one before it: "go"
         // answers at once with no move, until a good "position".
         {"a refused position leaves none",
@@ -177,7 +185,7 @@ TEST(UciSession, TranscriptsMatch) {
          std::string(UciAnswer) + illegalPosition + "info string no position\nbestmove 0000\n" +
              illegalPosition + illegalPosition + illegalPosition + illegalPosition + illegalPosition +
              illegalPosition + illegalPosition + "info string no position\nbestmove 0000\n" +
-             "info depth 1 seldepth 1 score mate 1 nodes * nps * time * pv a1a8\nbestmove a1a8\n"},
+             "info depth 1 seldepth 1 score mate 1 nodes * nps * hashfull * time * pv a1a8\nbestmove a1a8\n"},
         // Stale castling rights and en-passant squares are dropped: only the
         // king's side can castle, and the rook's move mates.
         {"stale rights are dropped",
@@ -185,11 +193,11 @@ TEST(UciSession, TranscriptsMatch) {
          std::string(UciAnswer) + "readyok\n"},
         {"mate in one", "uci\n" + mates + "\ngo depth 3\n",
          std::string(UciAnswer) +
-             "info depth 1 seldepth 1 score mate 1 nodes * nps * time * pv a1a8\nbestmove a1a8\n"},
+             "info depth 1 seldepth 1 score mate 1 nodes * nps * hashfull * time * pv a1a8\nbestmove a1a8\n"},
         // The only move, into a mate: mated in one is -1.
         {"mated in one", "uci\nposition fen 7k/8/5K2/8/8/8/8/6Q1 b - - 0 1\ngo depth 4\n",
-         std::string(UciAnswer) +
-             "info depth 1 seldepth 3 score mate -1 nodes * nps * time * pv h8h7\nbestmove h8h7\n"},
+         std::string(UciAnswer) + "info depth 1 seldepth 3 score mate -1 nodes * nps * hashfull * time * pv "
+                                  "h8h7\nbestmove h8h7\n"},
         {"checkmated", "uci\nposition fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1\ngo depth 3\n",
          std::string(UciAnswer) + "info depth 0 score mate 0\nbestmove 0000\n"},
         {"stalemated", "uci\nposition fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1\ngo infinite\nstop\n",
@@ -248,9 +256,9 @@ TEST(UciSession, Chess960Transcripts) {
         {"file letters are Fischer random only", "uci\nposition fen r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1\n",
          "info string illegal position, no position until a good one\n"},
         {"a castling found by the search", on + mateByCastling,
-         "info depth 1 seldepth 1 score mate 1 nodes * nps * time * pv e1a1\nbestmove e1a1\n"},
+         "info depth 1 seldepth 1 score mate 1 nodes * nps * hashfull * time * pv e1a1\nbestmove e1a1\n"},
         {"and in normal chess", "uci\n" + mateByCastling,
-         "info depth 1 seldepth 1 score mate 1 nodes * nps * time * pv e1c1\nbestmove e1c1\n"},
+         "info depth 1 seldepth 1 score mate 1 nodes * nps * hashfull * time * pv e1c1\nbestmove e1c1\n"},
         {"the option takes true or false", "uci\nsetoption name UCI_Chess960 value maybe\n",
          "info string option UCI_Chess960 takes true or false, not set\n"},
     };
@@ -269,9 +277,11 @@ TEST(UciSession, InfoLinesCountTheirNodesAndSpeed) {
     ASSERT_TRUE(engine.waitForLine("bestmove ")) << engine.outputSoFar();
     const std::string output = engine.outputSoFar();
     static const std::regex info(
-        "info depth ([0-9]+) seldepth ([0-9]+) score cp -?[0-9]+ nodes ([0-9]+) nps ([0-9]+) time ([0-9]+)"
-        "( pv( [a-h][1-8][a-h][1-8][nbrq]?)+)");
+        "info depth ([0-9]+) seldepth ([0-9]+) score cp -?[0-9]+ nodes ([0-9]+) nps ([0-9]+) hashfull "
+        "([0-9]+) "
+        "time ([0-9]+)( pv( [a-h][1-8][a-h][1-8][nbrq]?)+)");
     int depth = 0;
+    int hashfull = 0;
     for (const std::string& line : linesOf(output)) {
         // A slow build may take over a second and name its root moves.
         if (line.rfind("info depth ", 0) != 0) continue;
@@ -280,13 +290,35 @@ TEST(UciSession, InfoLinesCountTheirNodesAndSpeed) {
         EXPECT_EQ(std::stoi(fields[1]), ++depth) << line;
         EXPECT_GE(std::stoi(fields[2]), depth) << line;
         const long long nodes = std::stoll(fields[3]), nps = std::stoll(fields[4]),
-                        time = std::stoll(fields[5]);
+                        time = std::stoll(fields[6]);
         EXPECT_EQ(nps, nodes * 1000 / std::max(time, 1LL)) << line;
+        // The items this search wrote only grow in number as it goes on.
+        EXPECT_GE(std::stoi(fields[5]), hashfull) << line;
+        hashfull = std::stoi(fields[5]);
+        EXPECT_LE(hashfull, 1000) << line;
     }
     EXPECT_EQ(depth, 6) << output;
     // The best move opens the line of the last iteration.
     const std::string best = lastLineStartingWith(output, "bestmove ").substr(9, 4);
     EXPECT_NE(lastLineStartingWith(output, "info ").find(" pv " + best), std::string::npos) << output;
+    ASSERT_TRUE(engine.send("quit\n"));
+    EXPECT_EQ(engine.finish().exitCode, 0);
+}
+
+TEST(UciSession, HashfullCountsTheItemsOfThisSearch) {
+    // A small table that a deeper search fills well; the shallow search after
+    // it writes far fewer items, and those left from before do not count.
+    EngineSession engine;
+    ASSERT_TRUE(engine.started());
+    ASSERT_TRUE(engine.send("uci\nsetoption name Hash value 1\nposition startpos\ngo depth 8\n"));
+    ASSERT_TRUE(engine.waitForLine("bestmove ", 60)) << engine.outputSoFar();
+    const long long deep = lastField(engine.outputSoFar(), "hashfull");
+    ASSERT_TRUE(engine.send("position startpos moves e2e4\ngo depth 1\n"));
+    for (int i = 0; i < 1200 && countLines(engine.outputSoFar(), "bestmove ") < 2; ++i) engine.collect(0.05);
+    ASSERT_EQ(countLines(engine.outputSoFar(), "bestmove "), 2) << engine.outputSoFar();
+    const long long shallow = lastField(engine.outputSoFar(), "hashfull");
+    EXPECT_GT(deep, 300) << engine.outputSoFar();
+    EXPECT_LT(shallow, 30) << engine.outputSoFar();
     ASSERT_TRUE(engine.send("quit\n"));
     EXPECT_EQ(engine.finish().exitCode, 0);
 }

@@ -241,7 +241,7 @@ inline std::string foreignLine(const std::string& output) {
         "Error \\((unknown command|no position|unsupported variant|no move to hint|only during an "
         "analysis|not a move here)\\): .*|"
         "Hint: [a-h][1-8][a-h][1-8][nbrq]?| no book||"
-        "telluser hash size -?[0-9]+ MB is outside 1 to 2047; the hash tables use [0-9]+ MB|"
+        "telluser hash size -?[0-9]+ MB is outside 1 to [0-9]+; the hash tables use [0-9]+ MB|"
         "telluser Could not save the game: .*|"
         "1/2-1/2 \\{(Stalemate|Draw by repetition|Draw by material insufficient|Draw by fifty moves rule)\\}|"
         "1-0 \\{White\\}|0-1 \\{Black\\}|-?[0-9]+ -?[0-9]+ [0-9]+ [0-9]+( .*)?|stat01: .*");

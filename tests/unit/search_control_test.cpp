@@ -308,10 +308,10 @@ TEST(PlayerSettings, HashSizeExponentRule) {
         int megabytes, exponent;
         int64_t inUse;
         bool asGranted;
-    } cases[] = {{1, 14, 1, true},        {64, 20, 64, true},        {3, 15, 2, false},
-                 {2047, 24, 1024, false}, {1024, 24, 1024, true},    {1000, 23, 512, false},
-                 {100, 20, 64, false},    {100000, 24, 1024, false}, {0, 14, 1, false},
-                 {-5, 14, 1, false},      {INT_MIN, 14, 1, false}};
+    } cases[] = {{1, 14, 1, true},        {64, 20, 64, true},     {3, 15, 2, false},
+                 {2047, 24, 1024, false}, {1024, 24, 1024, true}, {1000, 23, 512, false},
+                 {100, 20, 64, false},    {0, 14, 1, false},      {-5, 14, 1, false},
+                 {INT_MIN, 14, 1, false}};
     for (const Case& c : cases) {
         player.hashDisabled = true;
         const HashSizeReport report = player.setHashSize(c.megabytes);
@@ -323,6 +323,35 @@ TEST(PlayerSettings, HashSizeExponentRule) {
         EXPECT_EQ(report.asGranted, c.asGranted) << c.megabytes;
         EXPECT_FALSE(report.memoryShort) << c.megabytes;
     }
+}
+
+TEST(PlayerSettings, HashSizeLimitFollowsTheAddressSpace) {
+    // 32 GB where addresses are 64 bits, 2047 MB where they are 32; beyond
+    // the limit a request gets the limit's tables and says it did not get
+    // its size. The rule alone: the largest tables are not allocated here.
+    EXPECT_EQ(MaximumHashMegabytes, sizeof(void*) >= 8 ? 32768 : 2047);
+    struct Case {
+        int megabytes, exponent;
+        bool inRange;
+    } cases[] = {{32768, 29, true}, {32767, 28, true},   {4000, 25, true},    {2048, 25, true},
+                 {2047, 24, true},  {100000, 29, false}, {INT_MAX, 29, false}};
+    for (const Case& c : cases) {
+        bool inRange = false;
+        const int exponent = hashExponentFor(c.megabytes, inRange);
+        if (c.megabytes <= MaximumHashMegabytes) {
+            EXPECT_EQ(exponent, c.exponent) << c.megabytes;
+            EXPECT_EQ(inRange, c.inRange) << c.megabytes;
+        } else {
+            bool limitInRange = false;
+            EXPECT_EQ(exponent, hashExponentFor(MaximumHashMegabytes, limitInRange)) << c.megabytes;
+            EXPECT_FALSE(inRange) << c.megabytes;
+            if (MaximumHashMegabytes == 32768) {
+                EXPECT_EQ(exponent, c.exponent) << c.megabytes;
+            }
+        }
+    }
+    // The megabytes said back are those of the exponent.
+    EXPECT_EQ(hashMegabytes(29), 32768);
 }
 
 TEST(PlayerSettings, RefusedPositionChangesNothing) {
