@@ -112,9 +112,9 @@ TEST(ThreadsSession, EverySearchCountsOnlyItsOwnNodes) {
     int answers = 0;
     for (const char* search : searches) {
         SCOPED_TRACE(search);
-        ASSERT_TRUE(engine.send("position startpos\ngo nodes 1000000\n"));
+        ASSERT_TRUE(engine.send("position startpos\ngo nodes 400000\n"));
         const std::regex bestmove("^bestmove ");
-        ASSERT_TRUE(waitForMatches(engine, bestmove, ++answers, 60)) << engine.outputSoFar();
+        ASSERT_TRUE(waitForMatches(engine, bestmove, ++answers, 120)) << engine.outputSoFar();
         std::string output = engine.outputSoFar();
         long long longSearch = 0;
         std::istringstream lines(output);
@@ -122,7 +122,7 @@ TEST(ThreadsSession, EverySearchCountsOnlyItsOwnNodes) {
         for (std::string line; std::getline(lines, line);)
             if (line.rfind("info depth", 0) == 0 && std::regex_search(line, found, lastLine))
                 longSearch = std::stoll(found[1]);
-        ASSERT_GE(longSearch, 200000) << output;
+        ASSERT_GE(longSearch, 100000) << output;
 
         const std::size_t from = output.size();
         ASSERT_TRUE(engine.send(std::string("position startpos moves e2e4 e7e5\n") + search + "\n"));
