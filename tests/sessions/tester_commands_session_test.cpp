@@ -110,6 +110,23 @@ void checkPerftFile(const char* file, bool chess960) {
     }
 }
 
+TEST(TesterCommands, UciBenchIsTheCommandLinesBench) {
+    // The UCI command runs on tables of its own: a game's hash size and
+    // threads change nothing.
+    const std::string uci = programOutput(MORVANE_BINARY,
+                                          "uci\nsetoption name Hash value 2\nsetoption name Threads value "
+                                          "2\nbench 3\nbench 0\nisready\nquit\n");
+    const std::string line = programOutput(std::string(MORVANE_BINARY) + " bench 3", "");
+    const std::regex total("\nnodes (\\d+)\n");
+    std::smatch fromUci, fromLine;
+    ASSERT_TRUE(std::regex_search(uci, fromUci, total)) << uci;
+    ASSERT_TRUE(std::regex_search(line, fromLine, total)) << line;
+    EXPECT_EQ(fromUci[1], fromLine[1]);
+    EXPECT_NE(uci.find("info string bench depth '0' is not a number from 1 to 32\n"), std::string::npos)
+        << uci;
+    EXPECT_EQ(uci.substr(uci.size() - 8), "readyok\n");
+}
+
 TEST(TesterCommands, GoPerftDividesAsMorvanePerftAndStockfish) { checkPerftFile("perft.epd", false); }
 
 TEST(TesterCommands, GoPerftDividesAsMorvanePerftAndStockfishInFischerRandom) {
