@@ -52,6 +52,7 @@ enum CommandType : int {
     Exclude = 37,
     Include = 38,
     Cores = 39,
+    EgtPath = 40,
     // Not a command: the number of codes, which sizes the dispatch table.
     // New commands go above it.
     CommandTypeCount
@@ -120,7 +121,7 @@ inline constexpr CommandWord CommandTable[] = {
     {"white", Accepted},
     {"black", Accepted},
     {"cores", Cores},
-    {"egtpath", Accepted},
+    {"egtpath", EgtPath},
     {"pause", Accepted},
     {"resume", Accepted},
 };

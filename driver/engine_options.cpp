@@ -8,6 +8,7 @@
 #include "driver/hash_notice.h"
 #include "search/player.h"
 #include "search/strength.h"
+#include "search/tablebases.h"
 
 namespace morvane {
 
@@ -102,6 +103,8 @@ const char* xboardTypeName(OptionType type) {
             return "-spin";
         case OptionType::File:
             return "-file";
+        case OptionType::Path:
+            return "-path";
         case OptionType::Button:
             return "-button";
         default:
@@ -110,6 +113,32 @@ const char* xboardTypeName(OptionType type) {
 }
 
 }  // namespace
+
+// Loads the endgame tables of the path and tells what was found; an empty
+// path unloads them and says nothing.
+std::string setSyzygyPath(Player& player, const OptionValue& value) {
+    const TablebaseReport report = player.endgameTables().load(value.text);
+    if (value.text.empty()) return {};
+    if (!tablebasesBuilt()) return "Syzygy tablebases: not in this build, SyzygyPath is not read";
+    std::string notice = report.summary();
+    for (const std::string& problem : report.problems) notice += "; " + problem;
+    return notice;
+}
+
+std::string setSyzygyProbeDepth(Player& player, const OptionValue& value) {
+    player.endgameTables().settings.probeDepth = int(value.number);
+    return {};
+}
+
+std::string setSyzygy50MoveRule(Player& player, const OptionValue& value) {
+    player.endgameTables().settings.rule50 = value.number != 0;
+    return {};
+}
+
+std::string setSyzygyProbeLimit(Player& player, const OptionValue& value) {
+    player.endgameTables().settings.probeLimit = int(value.number);
+    return {};
+}
 
 // name, type, default, min, max, default text, offered to, what it sets, default found at start
 const OptionRow OptionTable[int(OptionId::Count)] = {
@@ -152,6 +181,18 @@ const OptionRow OptionTable[int(OptionId::Count)] = {
     // Every line in and out, appended to this file; empty: no log.
     {OptionId::DebugLogFile, "Debug Log File", OptionType::File, 0, 0, 0, "", OfferedToBoth, &setDebugLogFile,
      nullptr},
+    // Syzygy endgame tables: their folders (several with ':' between them;
+    // xboard also says "egtpath syzygy"), the least remaining depth and the
+    // most pieces the search probes, and whether a win the fifty-move rule
+    // spoils is a draw. Empty path: no tables, every search as without.
+    {OptionId::SyzygyPath, "SyzygyPath", OptionType::Path, 0, 0, 0, "", OfferedToBoth, &setSyzygyPath,
+     nullptr},
+    {OptionId::SyzygyProbeDepth, "SyzygyProbeDepth", OptionType::Spin, 1, 1, 100, "", OfferedToBoth,
+     &setSyzygyProbeDepth, nullptr},
+    {OptionId::Syzygy50MoveRule, "Syzygy50MoveRule", OptionType::Check, 1, 0, 0, "", OfferedToBoth,
+     &setSyzygy50MoveRule, nullptr},
+    {OptionId::SyzygyProbeLimit, "SyzygyProbeLimit", OptionType::Spin, 7, 0, 7, "", OfferedToBoth,
+     &setSyzygyProbeLimit, nullptr},
 };
 
 EngineOptions::EngineOptions() {
@@ -178,6 +219,7 @@ std::vector<std::string> EngineOptions::uciLines() const {
                 break;
             case OptionType::String:
             case OptionType::File:
+            case OptionType::Path:
                 line += " default " +
                         (defaults[int(row.id)].text.empty() ? "<empty>" : defaults[int(row.id)].text);
                 break;
@@ -204,6 +246,7 @@ std::vector<std::string> EngineOptions::xboardLines() const {
                 break;
             case OptionType::String:
             case OptionType::File:
+            case OptionType::Path:
                 line += " " + defaults[int(row.id)].text;
                 break;
             case OptionType::Button:
@@ -230,6 +273,7 @@ std::string EngineOptions::set(std::string_view name, std::string_view value, ui
                 break;
             case OptionType::String:
             case OptionType::File:
+            case OptionType::Path:
                 next.text = value == "<empty>" ? std::string() : std::string(value);
                 break;
             case OptionType::Button:

@@ -14,7 +14,8 @@ namespace morvane {
 
 class Player;
 
-enum class OptionType { Check, Spin, String, File, Button };
+// Path: a folder, or several; UCI has it as a string, xboard as a path.
+enum class OptionType { Check, Spin, String, File, Path, Button };
 
 // The options, in the order they are listed.
 enum class OptionId : int {
@@ -34,6 +35,10 @@ enum class OptionId : int {
     BookVariety,
     Chess960,
     DebugLogFile,
+    SyzygyPath,
+    SyzygyProbeDepth,
+    Syzygy50MoveRule,
+    SyzygyProbeLimit,
     Count
 };
 

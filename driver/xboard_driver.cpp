@@ -4,6 +4,7 @@
 #include <string>
 
 #include "driver/version.h"
+#include "search/tablebases.h"
 
 namespace morvane {
 
@@ -50,6 +51,7 @@ const std::array<XboardDriver::Handler, CommandTypeCount> XboardDriver::dispatch
     table[Exclude] = &XboardDriver::handleRootMoves;
     table[Include] = &XboardDriver::handleRootMoves;
     table[Cores] = &XboardDriver::handleCores;
+    table[EgtPath] = &XboardDriver::handleEgtPath;
     // "xboard", "otim" and the Accepted words need no action.
     return table;
 }();
@@ -101,6 +103,9 @@ void XboardDriver::handleProtover(const Command& command) {
     writeLine("feature ping=1 setboard=1 analyze=1 sigint=0 colors=0 reuse=1 memory=1 nps=0 exclude=1 smp=1");
     writeLine(
         (std::string("feature variants=\"normal,fischerandom\" myname=\"") + EngineName + "\"").c_str());
+    // Every build says so, one without tablebases too: it answers egtpath
+    // that it reads none.
+    writeLine("feature egt=\"syzygy\"");
     for (const std::string& line : options.xboardLines()) writeLine(line.c_str());
     writeLine("feature done=1");
 }
@@ -125,6 +130,34 @@ void XboardDriver::handleOption(const Command& command) {
         writeLine("Error (option " + name + " cannot be set during a search): option " + words);
     else
         setOptionAndAnswer(name, value, words);
+}
+
+// "egtpath syzygy PATH": the SyzygyPath option, set as "option" sets it.
+void XboardDriver::handleEgtPath(const Command& command) {
+    std::string text = "egtpath", path;
+    for (std::size_t i = 0; i < command.params.size(); ++i) {
+        text += " " + command.params[i];
+        if (i > 0) path += (i > 1 ? " " : "") + command.params[i];
+    }
+    if (command.params.empty() || command.params.front() != "syzygy") {
+        writeLine("Error (only syzygy tables are read): " + text);
+        return;
+    }
+    if (thinking && player.currentLimits().analyzing) {
+        keepForAnalysis("SyzygyPath", path, text);
+    } else if (thinking) {
+        writeLine("Error (egtpath cannot be set during a search): " + text);
+    } else {
+        // xboard sends the folder of its settings to every engine that can
+        // read the tables, whether the user has any (Debian's xboard.conf
+        // names /EGT/Syzygy): finding none goes to its log, not a dialog.
+        std::string notice;
+        setOption("SyzygyPath", path, notice);
+        if (notice.rfind("Syzygy tablebases: none found", 0) == 0 || !tablebasesBuilt())
+            writeLine("# " + notice);
+        else if (!notice.empty())
+            tellUser(notice);
+    }
 }
 
 void XboardDriver::setOptionAndAnswer(const std::string& name, const std::string& value,

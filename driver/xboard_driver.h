@@ -58,6 +58,8 @@ class XboardDriver final : private GameControl {
     void handlePing(const Command& command);
     void handleQuit(const Command& command);
     void handleOption(const Command& command);
+    // "egtpath syzygy PATH": the SyzygyPath option.
+    void handleEgtPath(const Command& command);
 
     // game control
     void handleMemory(const Command& command);

@@ -161,11 +161,13 @@ TEST(XboardMatch, TwoGamesThroughPolyglotInUciMode) {
     for (std::string line; std::getline(lines, line);) {
         searches += line.find("Adapter->Engine: go ") != std::string::npos;
         answers += line.find("Engine->Adapter: bestmove ") != std::string::npos;
-        // The lag the engine measures and the hash size in use (xboard asks
-        // polyglot for 68 MB, its 64 and 4 for tablebases) are news, not refusals.
+        // The lag the engine measures, the hash size in use (xboard asks
+        // polyglot for 68 MB, its 64 and 4 for tablebases) and the Syzygy
+        // tables found in xboard's folder for them are news, not refusals.
         refusals += line.find("Engine->Adapter: info string") != std::string::npos &&
                     line.find("Engine->Adapter: info string lag ") == std::string::npos &&
-                    line.find("Engine->Adapter: info string hash size ") == std::string::npos;
+                    line.find("Engine->Adapter: info string hash size ") == std::string::npos &&
+                    line.find("Engine->Adapter: info string Syzygy tablebases: ") == std::string::npos;
     }
     EXPECT_GT(searches, 20) << "--- kept in " << dir.string();
     EXPECT_EQ(answers, searches) << "--- kept in " << dir.string();

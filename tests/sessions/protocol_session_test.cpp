@@ -34,7 +34,7 @@ TEST(ProtocolSession, TranscriptsMatch) {
          "Error (unknown command): foo\nError (unknown command): NEW\npong 2\n"},
         {"the protocol's other words are taken in silence",
          "accepted ping\nrejected usermove\ncomputer\nrandom\nname Some One\nrating 2100 1900\nics -\n"
-         "draw\nhard\neasy\nwhite\nblack\ncores 4\negtpath syzygy /tmp\notim 100\n"
+         "draw\nhard\neasy\nwhite\nblack\ncores 4\notim 100\n"
          "variant normal\nping 3\n",
          "pong 3\n"},
         {"a variant it cannot play", "variant crazyhouse\nping 1\n",

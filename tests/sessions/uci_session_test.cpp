@@ -48,6 +48,10 @@ const std::string UciAnswer =
     "option name Book Variety type spin default 100 min 0 max 100\n"
     "option name UCI_Chess960 type check default false\n"
     "option name Debug Log File type string default <empty>\n"
+    "option name SyzygyPath type string default <empty>\n"
+    "option name SyzygyProbeDepth type spin default 1 min 1 max 100\n"
+    "option name Syzygy50MoveRule type check default true\n"
+    "option name SyzygyProbeLimit type spin default 7 min 0 max 7\n"
     "uciok\n";
 
 constexpr const char* WhiteMatesInOne = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";

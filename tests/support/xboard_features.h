@@ -13,6 +13,7 @@ inline const std::string XboardFeatures =
     "feature ping=1 setboard=1 analyze=1 sigint=0 colors=0 reuse=1 memory=1 nps=0 exclude=1 smp=1\n"
     "feature variants=\"normal,fischerandom\" myname=\"morvane " MORVANE_VERSION
     "\"\n"
+    "feature egt=\"syzygy\"\n"
     "feature option=\"Clear Hash -button\"\n"
     "feature option=\"Move Overhead -spin 10 0 5000\"\n"
     "feature option=\"MultiPV -spin 1 1 64\"\n"
@@ -26,6 +27,10 @@ inline const std::string XboardFeatures =
     "\"\n"
     "feature option=\"Book Variety -spin 100 0 100\"\n"
     "feature option=\"Debug Log File -file \"\n"
+    "feature option=\"SyzygyPath -path \"\n"
+    "feature option=\"SyzygyProbeDepth -spin 1 1 100\"\n"
+    "feature option=\"Syzygy50MoveRule -check 1\"\n"
+    "feature option=\"SyzygyProbeLimit -spin 7 0 7\"\n"
     "feature done=1\n";
 
 }  // namespace morvane::testing
