@@ -168,8 +168,6 @@ UciDriver::UciDriver(InputHandle input, bool isPipe, LineReader& lineReader)
     periodFromNow = true;
 }
 
-UciDriver::~UciDriver() = default;
-
 bool UciDriver::readAndHandleLine() {
     char* line = loopLine.get();
     if (!deferred.empty()) {

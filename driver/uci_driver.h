@@ -62,7 +62,7 @@ GoLimits parseGoLimits(WordCursor& words);
 // sessions and see the position it answers for.
 struct UciTestAccess;
 
-class UciDriver final : private GameControl {
+class UciDriver final : public GameControl {
     friend struct UciTestAccess;
 
   public:
@@ -70,14 +70,9 @@ class UciDriver final : private GameControl {
     // history keeps, as a GUI may go on after a rule draw.
     static constexpr std::size_t LineBufferSize = 65536;
 
+    // Answers the line that chose UCI (run), then every other until "quit"
+    // or the end of input.
     UciDriver(InputHandle input, bool isPipe, LineReader& lineReader);
-    ~UciDriver();
-    UciDriver(const UciDriver&) = delete;
-    UciDriver& operator=(const UciDriver&) = delete;
-
-    // Answers the line that chose UCI, then every other until "quit" or
-    // the end of input.
-    using GameControl::run;
 
   private:
     bool readAndHandleLine() override;

@@ -11,8 +11,6 @@ namespace morvane {
 XboardDriver::XboardDriver(InputHandle input, bool isPipe, LineReader& lineReader)
     : GameControl(OfferedToXboard), inputHandle(input), inputIsPipe(isPipe), reader(lineReader) {}
 
-XboardDriver::~XboardDriver() = default;
-
 const std::array<XboardDriver::Handler, CommandTypeCount> XboardDriver::dispatchTable = [] {
     std::array<Handler, CommandTypeCount> table{};
     table[Ping] = &XboardDriver::handlePing;

@@ -21,20 +21,16 @@ namespace morvane {
 // sessions and keep its searches shallow.
 struct DriverTestAccess;
 
-class XboardDriver final : private GameControl {
+class XboardDriver final : public GameControl {
     friend struct DriverTestAccess;
 
   public:
     static constexpr std::size_t LineBufferSize = 4096;
 
     // The input is set up and its first line read before the driver exists:
-    // that line chose the protocol.
-    XboardDriver(InputHandle input, bool isPipe, LineReader& lineReader);
-    ~XboardDriver();
-
-    // Handles the first line, if there is one, then runs the command loop
+    // that line chose the protocol. run handles it, then the command loop
     // until "quit" or the end of input.
-    using GameControl::run;
+    XboardDriver(InputHandle input, bool isPipe, LineReader& lineReader);
 
     // Reads, parses and dispatches one line; false once the loop is to end.
     // Re-entered from inside a search, so the line lives on this call's stack.
