@@ -61,23 +61,18 @@ struct UciTestAccess {
     // it unanswered: the GUI has gone.
     static int keptGos(const UciDriver& driver) {
         int count = 0;
-        for (const std::string& line : driver.deferred) {
-            WordCursorCopy words(line);
-            count += words.first() == "go";
-        }
+        for (const std::string& line : driver.deferred) count += isSearchingGo(line);
         return count;
     }
 
-  private:
-    struct WordCursorCopy {
-        explicit WordCursorCopy(const std::string& line) : text(line) {}
-        std::string first() {
-            WordCursor words(text.data());
-            const char* word = words.next();
-            return word != nullptr ? word : "";
-        }
-        std::string text;
-    };
+    // A "go" that a "bestmove" answers: every one but "go perft".
+    static bool isSearchingGo(std::string line) {
+        WordCursor words(line.data());
+        const char* first = words.next();
+        if (first == nullptr || std::string_view(first) != "go") return false;
+        const char* second = words.next();
+        return second == nullptr || std::string_view(second) != "perft";
+    }
 };
 
 }  // namespace morvane
@@ -192,7 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string word = firstWord(line);
         if (word == "setoption") line = asSmallHash(line);
         quits = quits || word == "quit";
-        gos += word == "go";
+        gos += UciTestAccess::isSearchingGo(line);
         readies += word == "isready";
         session += line;
         session += '\n';
