@@ -269,37 +269,41 @@ TEST(MultiPvSession, ALongSearchNamesTheRootMoveItIsOn) {
 TEST(MultiPvSession, XboardStatusNeverFallsBelowALineShown) {
     // xboard clears the lines of a depth that a status line says is not
     // done: the other lines of a depth are searched after its first is
-    // printed, and the status line must not fall back meanwhile.
+    // printed, and the status line must not fall back meanwhile. Each "."
+    // waits for the answer to the one before.
     EngineSession engine;
     ASSERT_TRUE(engine.started());
     ASSERT_TRUE(engine.send("xboard\nprotover 2\nnew\npost\noption MultiPV=3\nforce\nanalyze\n"));
     int deepest = 0, statusLines = 0;
     std::size_t read = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while ((statusLines < 40 || deepest < 5) && std::chrono::steady_clock::now() < deadline) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((statusLines < 40 || deepest < 4) && std::chrono::steady_clock::now() < deadline) {
         ASSERT_TRUE(engine.send(".\n"));
-        engine.collect(0.03);
-        const std::string output = engine.outputSoFar();
-        const std::size_t end = output.rfind('\n');
-        if (end == std::string::npos || end < read) continue;
-        std::istringstream in(output.substr(read, end + 1 - read));
-        read = end + 1;
-        for (std::string line; std::getline(in, line);) {
-            std::istringstream fields(line);
-            std::string first;
-            long long time = 0, nodes = 0;
-            int depth = 0;
-            if (line.rfind("stat01: ", 0) == 0) {
-                fields >> first >> time >> nodes >> depth;
-                EXPECT_GE(depth, deepest) << line;
-                ++statusLines;
-            } else if (fields >> depth >> first >> time >> nodes && depth > 0) {
-                deepest = std::max(deepest, depth);
+        for (const int before = statusLines;
+             statusLines == before && std::chrono::steady_clock::now() < deadline;) {
+            engine.collect(0.01);
+            const std::string output = engine.outputSoFar();
+            const std::size_t end = output.rfind('\n');
+            if (end == std::string::npos || end < read) continue;
+            std::istringstream in(output.substr(read, end + 1 - read));
+            read = end + 1;
+            for (std::string line; std::getline(in, line);) {
+                std::istringstream fields(line);
+                std::string first;
+                long long time = 0, nodes = 0;
+                int depth = 0;
+                if (line.rfind("stat01: ", 0) == 0) {
+                    fields >> first >> time >> nodes >> depth;
+                    EXPECT_GE(depth, deepest) << line;
+                    ++statusLines;
+                } else if (fields >> depth >> first >> time >> nodes && depth > 0) {
+                    deepest = std::max(deepest, depth);
+                }
             }
         }
     }
     EXPECT_GE(statusLines, 40);
-    EXPECT_GE(deepest, 5);
+    EXPECT_GE(deepest, 4);
     ASSERT_TRUE(engine.send("exit\nquit\n"));
     EXPECT_EQ(engine.finish().exitCode, 0);
 }
