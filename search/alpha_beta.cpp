@@ -431,14 +431,18 @@ int SearchWorker::hashMoveList(int depth, int ply, bool reductionFlag, int alpha
 
 // After a capture or pawn move (the library's probe knows no fifty-move
 // counter) with few enough pieces and no castling left, the tables settle
-// the node, unless it is in check: a mate is found as a mate, above every
-// table win. The table's score is returned whatever the window, and stored
+// the node, unless it is mate: that is found as a mate, above every table
+// win. The table's score is returned whatever the window, and stored
 // as what it is: a win at least its score, a loss at most, a draw exact.
 template <bool Shared>
 bool SearchWorker::settleByTables(int depth, int ply, int& score) {
-    if (ply == 0 || board.halfmoveClock != 0 || isInCheck(board) || depth < tableProbe.depth ||
+    if (ply == 0 || board.halfmoveClock != 0 || depth < tableProbe.depth ||
         pieceCount(board) > tableProbe.pieces || anyCastlingRight(board))
         return false;
+    if (isInCheck(board)) {
+        const EscapeGenerator replies(NullMove, board, depth, ply);
+        if (replies.count == 0) return false;
+    }
     const TableResult result = probeWdl(board);
     if (result == TableResult::Failed) return false;
     tableHits.store(tableHits.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
