@@ -6,7 +6,8 @@ and through UCI, in four runs of each protocol: plain, pondering (the
 expected reply played, so the ponder search becomes the move), MultiPV 3,
 and the opening book with Book Variety 0 (after two to eight plies of the
 opening's moves). Times and nps are masked, so two builds that search alike
-give the same transcript whatever the machine's speed.
+give the same transcript whatever the machine's speed; UCI's hashfull and
+tbhits, which tell of the tables, are left out.
 
     tools/transcript_check.py --write DIR ENGINE     # reference transcripts
     tools/transcript_check.py --against DIR ENGINE   # compare, show the diff
@@ -86,12 +87,14 @@ class Engine:
 
 XBOARD_THINKING = re.compile(r"^(-?\d+ -?\d+) \d+ (\d+.*)$")
 UCI_TIMES = re.compile(r" (nps|time) \d+")
+# Fields that tell of the tables, not of the search: left out.
+UCI_TABLES = re.compile(r" (hashfull|tbhits) \d+")
 
 
 def masked(line, protocol):
     if protocol == "xboard":
         return XBOARD_THINKING.sub(r"\1 T \2", line)
-    return UCI_TIMES.sub(r" \1 T", line)
+    return UCI_TABLES.sub("", UCI_TIMES.sub(r" \1 T", line))
 
 
 def xboard_run(binary, mode):
