@@ -47,6 +47,7 @@ struct DriverTestAccess {
         driver.limits = SearchLimits{};
         driver.options = EngineOptions{};
         driver.lag = LagMeter{};
+        driver.optionsForAnalysis.clear();
         // The book off and closed, as the options now say.
         driver.book.configure(false, std::string(), MaxBookVariety);
         driver.post = false;

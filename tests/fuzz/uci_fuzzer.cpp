@@ -40,6 +40,7 @@ struct UciTestAccess {
         // The book off and closed, as the options now say.
         driver.book.configure(false, std::string(), MaxBookVariety);
         driver.lag = LagMeter{};
+        driver.optionsForAnalysis.clear();
         driver.ponder = decltype(driver.ponder){};
         Player& player = driver.player;
         player.board = blank;
