@@ -16,6 +16,9 @@ speed_pattern='(\d+\s+nps)|(nps\s+\d+)|(nodes second\s+\d+)'
 status=0
 fail() { echo "FAIL: $*"; status=1; }
 
+# A checkout owned by another user than the one running the tests is still
+# to be read.
+git() { command git -c safe.directory='*' "$@"; }
 if ! git -C "$src" rev-parse --verify -q HEAD >/dev/null 2>&1; then
     echo "SKIP: $src is not a git checkout"
     exit 77
