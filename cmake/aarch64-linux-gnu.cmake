@@ -4,4 +4,5 @@
 set(MORVANE_TARGET_TRIPLE aarch64-linux-gnu)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(MORVANE_QEMU qemu-aarch64)
+set(MORVANE_DEBIAN_ARCHITECTURE arm64)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

@@ -5,4 +5,5 @@
 set(MORVANE_TARGET_TRIPLE arm-linux-gnueabihf)
 set(CMAKE_SYSTEM_PROCESSOR armv7l)
 set(MORVANE_QEMU qemu-arm)
+set(MORVANE_DEBIAN_ARCHITECTURE armhf)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

@@ -131,7 +131,17 @@ set(MORVANE_MANIFEST_DIR \"${CMAKE_INSTALL_DOCDIR}\")")
   set(CPACK_DEBIAN_PACKAGE_SECTION games)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # The libraries the programs link, with their versions, from dpkg-shlibdeps.
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  if(CMAKE_CROSSCOMPILING AND MORVANE_DEBIAN_ARCHITECTURE)
+    # Of the cross toolchain's libraries: cmake/cross_package_depends.cmake.
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${MORVANE_DEBIAN_ARCHITECTURE})
+    set(CPACK_MORVANE_BINARY_DIR ${CMAKE_BINARY_DIR})
+    set(CPACK_MORVANE_TARGET_LIBRARIES ${MORVANE_TARGET_ROOT}/lib)
+    set(CPACK_MORVANE_PROGRAMS ${CMAKE_BINARY_DIR}/morvane ${CMAKE_BINARY_DIR}/morvane-perft
+      ${CMAKE_BINARY_DIR}/morvane-bench)
+    set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/cross_package_depends.cmake)
+  else()
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  endif()
   # gnuchess-book: the opening book the "Book File" option finds by default.
   set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xboard, gnuchess-book")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/debian/postinst)

@@ -1,6 +1,7 @@
 # What the Linux cross builds share (included by their toolchain files, which
-# set MORVANE_TARGET_TRIPLE, CMAKE_SYSTEM_PROCESSOR and, when the programs
-# need an emulator, MORVANE_QEMU). Debian's cross compilers keep the target's
+# set MORVANE_TARGET_TRIPLE, CMAKE_SYSTEM_PROCESSOR, the Debian architecture
+# MORVANE_DEBIAN_ARCHITECTURE of the package and, when the programs need an
+# emulator, MORVANE_QEMU). Debian's cross compilers keep the target's
 # libraries in /usr/TRIPLE; nothing is taken from the build machine's own
 # libraries, so GoogleTest is built from its sources.
 set(CMAKE_SYSTEM_NAME Linux)

@@ -6,6 +6,8 @@
 #    name, the manual page rendered without warnings, a short xboard game
 #    with the engine given by name only, xboard's engine list offering it,
 #    and `dpkg -r` leaving nothing behind;
+#  - the Debian package of each ARM build (build-arm64, build-armhf) that
+#    exists: its control fields and files, and its programs under qemu-user;
 #  - the zip of each Windows build (build-win64, build-win32) that exists:
 #    its contents, and the program in it answering under wine.
 #
@@ -43,7 +45,7 @@ fail() {
 note() { echo "package test: $*"; }
 
 # What the test uses, as command:Debian package.
-needed=(dpkg-shlibdeps:dpkg-dev man:man-db groff:groff-base xboard:xboard xvfb-run:xvfb xauth:xauth
+needed=(dpkg-shlibdeps:dpkg-dev file:file readelf:binutils man:man-db groff:groff-base xboard:xboard xvfb-run:xvfb xauth:xauth
         fairymax:fairymax)
 missing=()
 for pair in "${needed[@]}"; do
@@ -254,6 +256,47 @@ for file in $(expected_files /usr) /usr/share/doc/morvane; do
     [ ! -e "$file" ] || fail "left after dpkg -r: $file"
 done
 note "dpkg -i and dpkg -r install and remove it cleanly"
+
+# --- the Debian packages of the ARM builds that exist (build-arm64,
+# build-armhf): made by cpack with the cross toolchain, they cannot be
+# installed here, so their control fields and files are checked, and the
+# engine and perft from the package run under qemu-user.
+for triple in arm64:aarch64-linux-gnu:AArch64:qemu-aarch64 armhf:arm-linux-gnueabihf:ARM:qemu-arm; do
+    IFS=: read -r arch gnu machine qemu <<<"$triple"
+    dir=build-$arch
+    if [ ! -f "$dir/CMakeCache.txt" ] || [ ! -f "$dir/morvane" ]; then continue; fi
+    (cd "$dir" && rm -f morvane_*.deb && cpack -G DEB >"$scratch/cpack.log" 2>&1) ||
+        fail "cpack -G DEB in $dir: $(cat "$scratch/cpack.log")"
+    cross_deb=$dir/morvane_${version}_$arch.deb
+    [ -f "$cross_deb" ] || fail "$dir: no $(basename "$cross_deb"), found: $(ls "$dir"/*.deb 2>/dev/null)"
+    [ "$(dpkg-deb -f "$cross_deb" Architecture)" = "$arch" ] || fail "$cross_deb: Architecture is not $arch"
+    [ "$(dpkg-deb -f "$cross_deb" Version)" = "$version" ] || fail "$cross_deb: the version is not $version"
+    same_lists "$arch package contents" "$(expected_files /usr)" \
+        "$(dpkg-deb -c "$cross_deb" | awk '$1 !~ /^d/ {print $6}' | sed 's/^\.//' | sort)"
+    [ "$(dpkg-deb -c "$cross_deb" | awk '{print $2}' | sort -u)" = root/root ] || fail "$cross_deb: files not owned by root/root"
+    # The target system's own library packages, versioned where the cross
+    # toolchain knows the versions; none of the toolchain's package names.
+    depends=$(dpkg-deb -f "$cross_deb" Depends)
+    for library in libc6 libgcc-s1; do
+        [[ ", $depends" == *", $library (>= "[0-9]* ]] || fail "$cross_deb: Depends lacks a versioned $library: '$depends'"
+    done
+    [[ ", $depends" == *", libstdc++6"* ]] || fail "$cross_deb: Depends lacks libstdc++6: '$depends'"
+    ! grep -qE 'cross|:' <<<"$depends" || fail "$cross_deb: Depends names the cross toolchain: '$depends'"
+    dpkg-deb -x "$cross_deb" "$scratch/$arch"
+    for program in morvane morvane-perft morvane-bench; do
+        elf=$(readelf -h "$scratch/$arch/usr/games/$program" | sed -n 's/^ *Machine: *//p')
+        [ "$elf" = "$machine" ] || fail "$cross_deb: $program is for '$elf', not $machine"
+        file "$scratch/$arch/usr/games/$program" | grep -q ', stripped' || fail "$cross_deb: $program is not stripped"
+    done
+    if command -v "$qemu" >/dev/null 2>&1; then
+        run=("$qemu" -L "/usr/$gnu")
+        [ "$("${run[@]}" "$scratch/$arch/usr/games/morvane" --version)" = "morvane $version" ] ||
+            fail "$cross_deb: the engine under $qemu does not say 'morvane $version'"
+        [ "$("${run[@]}" "$scratch/$arch/usr/games/morvane-perft" 3 2>/dev/null | tail -1)" = "total 8902" ] ||
+            fail "$cross_deb: morvane-perft 3 under $qemu is not 8902"
+    fi
+    note "$(basename "$cross_deb"): Architecture $arch, Depends: $depends, $(expected_files /usr | wc -l) files"
+done
 
 # --- the Windows zips, from the Windows builds that exist.
 for pair in build-win64:morvane.x64 build-win32:morvane.Win32; do
