@@ -14,6 +14,10 @@ tbhits, which tell of the tables, are left out.
 
 The handshake (feature and option lines) is left out: a new option is not a
 change of the search. Exit status 1 when a transcript differs.
+
+--openings N searches only the first N openings and --modes only the runs
+named (e.g. --modes plain): a shorter check, for a build that runs slowly,
+such as one for another processor under an emulator.
 """
 import argparse, difflib, os, re, select, subprocess, sys, time
 
@@ -97,7 +101,7 @@ def masked(line, protocol):
     return UCI_TABLES.sub("", UCI_TIMES.sub(r" \1 T", line))
 
 
-def xboard_run(binary, mode):
+def xboard_run(binary, mode, count):
     e = Engine(binary)
     e.send("xboard\nprotover 2\n")
     e.until(lambda l: l == "feature done=1", keep=False)
@@ -117,7 +121,7 @@ def xboard_run(binary, mode):
         e.send("force\nping %d\n" % pings)
         e.until(lambda l: l == "pong %d" % pings, keep=False)
 
-    for n, (fen, moves) in enumerate(openings()):
+    for n, (fen, moves) in enumerate(openings()[:count]):
         e.lines.append("# opening %d" % (n + 1))
         if mode == "book":
             e.send("new\nforce\n" + "".join(m + "\n" for m in moves[:book_plies(n)]))
@@ -148,7 +152,7 @@ def xboard_run(binary, mode):
     return [masked(l, "xboard") for l in e.lines if not l.startswith("pong ")]
 
 
-def uci_run(binary, mode):
+def uci_run(binary, mode, count):
     e = Engine(binary)
     e.send("uci\n")
     e.until(lambda l: l == "uciok", keep=False)
@@ -161,7 +165,7 @@ def uci_run(binary, mode):
                "setoption name Book Variety value 0\n" % BOOK)
     e.send("isready\n")
     e.until(lambda l: l == "readyok")
-    for n, (fen, moves) in enumerate(openings()):
+    for n, (fen, moves) in enumerate(openings()[:count]):
         e.lines.append("# opening %d" % (n + 1))
         position = ("position startpos moves " + " ".join(moves[:book_plies(n)])) if mode == "book" \
             else "position fen " + fen
@@ -173,16 +177,20 @@ def uci_run(binary, mode):
             e.send("%s%s%s %s\ngo ponder depth %d\nponderhit\n" % (position, sep, words[1], words[3], DEPTH))
             e.until(lambda l: l.startswith("bestmove"))
     e.close()
-    return [masked(l, "uci") for l in e.lines]
+    # The root moves are announced only once a search has run a while: how
+    # many lines depends on the machine's speed.
+    return [masked(l, "uci") for l in e.lines if not l.startswith("info currmove ")]
 
 
-RUNS = [(p, m) for p in ("xboard", "uci") for m in ("plain", "ponder", "multipv", "book")]
+MODES = ("plain", "ponder", "multipv", "book")
 
 
-def transcripts(binary):
-    for protocol, mode in RUNS:
-        run = xboard_run if protocol == "xboard" else uci_run
-        yield "%s-%s.txt" % (protocol, mode), run(binary, mode)
+def transcripts(binary, modes, count):
+    """count: the first openings searched, None for all."""
+    for protocol in ("xboard", "uci"):
+        for mode in modes:
+            run = xboard_run if protocol == "xboard" else uci_run
+            yield "%s-%s.txt" % (protocol, mode), run(binary, mode, count)
 
 
 def main():
@@ -190,11 +198,18 @@ def main():
     group = parser.add_mutually_exclusive_group(required=True)
     group.add_argument("--write", metavar="DIR", help="write the transcripts into DIR")
     group.add_argument("--against", metavar="DIR", help="compare with the transcripts in DIR")
+    parser.add_argument("--openings", type=int, metavar="N", help="only the first N openings")
+    parser.add_argument("--modes", default=",".join(MODES), help="the runs, of " + ",".join(MODES))
     parser.add_argument("engine")
     args = parser.parse_args()
+    modes = args.modes.split(",")
+    if any(m not in MODES for m in modes):
+        parser.error("--modes: a comma-separated list of " + ",".join(MODES))
+    if args.openings is not None and args.openings < 1:
+        parser.error("--openings: at least 1")
     binary = os.path.abspath(args.engine)
     failed = False
-    for name, lines in transcripts(binary):
+    for name, lines in transcripts(binary, modes, args.openings):
         text = "".join(l + "\n" for l in lines)
         if args.write:
             os.makedirs(args.write, exist_ok=True)
