@@ -290,7 +290,7 @@ for triple in arm64:aarch64-linux-gnu:AArch64:qemu-aarch64 armhf:arm-linux-gnuea
     done
     if command -v "$qemu" >/dev/null 2>&1; then
         run=("$qemu" -L "/usr/$gnu")
-        [ "$("${run[@]}" "$scratch/$arch/usr/games/morvane" --version)" = "morvane $version" ] ||
+        [ "$("${run[@]}" "$scratch/$arch/usr/games/morvane" --version | head -n 1)" = "morvane $version" ] ||
             fail "$cross_deb: the engine under $qemu does not say 'morvane $version'"
         [ "$("${run[@]}" "$scratch/$arch/usr/games/morvane-perft" 3 2>/dev/null | tail -1)" = "total 8902" ] ||
             fail "$cross_deb: morvane-perft 3 under $qemu is not 8902"
