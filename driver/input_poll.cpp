@@ -5,9 +5,7 @@
 namespace morvane {
 
 bool XboardDriver::inputPending() const {
-    // Lines already in the reader's buffer are invisible to the platform test.
-    return !ponder.deferredLine.empty() || reader.hasCompleteLine() ||
-           isInputWaiting(inputHandle, inputIsPipe);
+    return !ponder.deferredLine.empty() || reader.hasInput(inputIsPipe);
 }
 
 void XboardDriver::pollInput() {

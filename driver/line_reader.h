@@ -23,6 +23,9 @@ class LineReader {
     bool readLine(char* line, std::size_t capacity, bool* cut = nullptr);
 
     bool hasCompleteLine() const;
+    // A line, or the start of one, is there to read: in the buffer (where
+    // the platform's test cannot see it) or on the input.
+    bool hasInput(bool isPipe) const { return hasCompleteLine() || isInputWaiting(handle, isPipe); }
 
   private:
     static constexpr std::size_t BufferSize = 8192;

@@ -582,8 +582,7 @@ void UciDriver::pollInput() {
     if (!inputHandle.present) return;
     // After a stop the lines that follow wait for the search to end, so
     // that "bestmove" comes first.
-    // Lines already in the reader's buffer are invisible to the platform test.
-    while (!player.stopRequested && (reader.hasCompleteLine() || isInputWaiting(inputHandle, inputIsPipe))) {
+    while (!player.stopRequested && reader.hasInput(inputIsPipe)) {
         char* line = searchLine.get();
         if (!readLine(line)) {
             quitRequested = true;
