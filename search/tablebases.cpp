@@ -326,19 +326,27 @@ TableResult rankRootMoves(Board& board, bool rule50, const RootMoveSet& excluded
     int best = 0;
     for (int i = 0; i < count; ++i) best = std::max(best, resultClass(ranked[i].result, rule50));
     // Round in circles no more: after a repetition the quickest wins only.
-    int quickest = 0;
-    const bool repeated = board.repetitionPeak >= 2 && fromDistance && best == 2;
-    if (repeated) {
-        quickest = 1 << 30;
-        for (int i = 0; i < count; ++i)
-            if (resultClass(ranked[i].result, rule50) == best)
-                quickest = std::min(quickest, ranked[i].distance);
+    // A win is certain within the fifty-move rule when its distance and the
+    // counter make at most 99 plies: the distance tables may be a ply short,
+    // and a mate on the hundredth still wins. A win at exactly 100 is kept
+    // only when there is no certain one.
+    const bool wins = best == 2 && fromDistance;
+    const bool repeated = wins && board.repetitionPeak >= 2;
+    bool certainOnly = false;
+    int quickest = 1 << 30;
+    for (int i = 0; i < count; ++i) {
+        if (!wins || resultClass(ranked[i].result, rule50) != best) continue;
+        quickest = std::min(quickest, ranked[i].distance);
+        if (rule50 && ranked[i].distance + int(clock) <= 99) certainOnly = true;
     }
+    auto keeps = [&](const Ranked& r) {
+        if (resultClass(r.result, rule50) != best) return false;
+        if (repeated) return r.distance == quickest;
+        return !certainOnly || r.distance + int(clock) <= 99;
+    };
     TableResult bestResult = TableResult::Loss;
     for (int i = 0; i < count; ++i) {
-        const bool keeps =
-            resultClass(ranked[i].result, rule50) == best && (!repeated || ranked[i].distance == quickest);
-        if (!keeps)
+        if (!keeps(ranked[i]))
             leftOut.add(ranked[i].move);
         else if (ranked[i].result > bestResult)
             bestResult = ranked[i].result;

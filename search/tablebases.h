@@ -104,9 +104,10 @@ int tableScore(TableResult result, int ply, bool rule50);
 // the fifty-move counter counted when rule50 is set; win-draw-loss when the
 // distance tables are missing) and adds every move that does not keep the
 // best result to leftOut. Moves in excluded (the GUI's) are neither ranked
-// nor added. When the position has repeated since the last
-// capture or pawn move, only the quickest of the winning moves are kept:
-// a won ending must not go round in circles. Returns the best result, or
+// nor added. Of the wins, those certain within the fifty-move rule (99
+// plies of distance and counter at most) are kept when there are any; when
+// the position has repeated since the last capture or pawn move, only the
+// quickest: a won ending must not go round in circles. Returns the best result, or
 // Failed (nothing added) when the tables do not cover the position.
 TableResult rankRootMoves(Board& board, bool rule50, const RootMoveSet& excluded, RootMoveSet& leftOut);
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -33,6 +34,9 @@ struct FathomAnswer {
     bool probed = false;
     std::string wdl;
     std::set<std::string> winning, drawing, losing;
+    // The moves its distance probe ranks first (1000: a win within 99
+    // plies of distance and counter).
+    std::set<std::string> certain;
 };
 
 std::set<std::string> moveList(const std::string& text) {
@@ -69,6 +73,14 @@ FathomAnswer askFathom(const std::string& tables, const std::string& fen) {
     answer.winning = moveList(tagValue(output, "WinningMoves"));
     answer.drawing = moveList(tagValue(output, "DrawingMoves"));
     answer.losing = moveList(tagValue(output, "LosingMoves"));
+    // "Qe4 rank = 1000 score=31744", the distance probe's lines before the
+    // win-draw-loss probe's.
+    std::stringstream lines(output.substr(0, output.find("moves returned from WDL probe")));
+    const std::regex rank("^(\\S+) rank = 1000 .*");
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (std::regex_match(line, m, rank)) answer.certain.insert(m[1]);
+    }
     return answer;
 }
 
@@ -287,9 +299,17 @@ TEST(TablebaseOracle, RootMovesAndResultsAreFathoms) {
 
         // Both sets in coordinates: fathom's moves found by their spellings.
         std::set<std::string> kept, best;
-        const std::set<std::string>& listed = !answer.winning.empty()   ? answer.winning
-                                              : !answer.drawing.empty() ? answer.drawing
-                                                                        : answer.losing;
+        std::set<std::string> listed = !answer.winning.empty()   ? answer.winning
+                                       : !answer.drawing.empty() ? answer.drawing
+                                                                 : answer.losing;
+        // Of the wins, the certain ones when there are any: one that would
+        // mate on the hundredth ply only is kept when none is.
+        if (!answer.winning.empty()) {
+            std::set<std::string> certain;
+            for (const std::string& move : listed)
+                if (answer.certain.count(move)) certain.insert(move);
+            if (!certain.empty()) listed = certain;
+        }
         MovesGenerator generator(board);
         for (;;) {
             Move& move = generator.nextMove();

@@ -151,6 +151,32 @@ TEST(Tablebases, RootRanksOnlyTheMovesTheGuiLeft) {
     EXPECT_EQ(leftOut.count, 0);
 }
 
+// The root's moves that stay, in coordinates.
+std::set<std::string> keptMoves(Board& board, const RootMoveSet& leftOut) {
+    std::set<std::string> kept;
+    MovesGenerator generator(board);
+    for (;;) {
+        Move& move = generator.nextMove();
+        if (move.to < 0) break;
+        const bool legal = board.makeMove(move);
+        board.unmakeMove();
+        if (legal && !leftOut.holds(move)) kept.insert(coordinates(move));
+    }
+    return kept;
+}
+
+TEST(Tablebases, AWinOnTheFiftyMoveEdgeGivesWayToCertainOnes) {
+    Tablebases tables;
+    LOAD_TABLES_OR_SKIP(tables, testTables());
+    // 85 half-moves gone: the queen moves 15 plies from mate would mate on
+    // the hundredth (fathom lists them as wins), those 11 and 13 away before.
+    Board board;
+    load(board, "8/8/8/8/8/2k5/8/KQ6 w - - 85 1");
+    RootMoveSet excluded, leftOut;
+    EXPECT_EQ(rankRootMoves(board, true, excluded, leftOut), TableResult::Win);
+    EXPECT_EQ(keptMoves(board, leftOut), (std::set<std::string>{"b1d1", "b1b2", "b1e4", "b1f5"}));
+}
+
 TEST(Tablebases, AfterARepetitionOnlyTheQuickestWinsStay) {
     Tablebases tables;
     LOAD_TABLES_OR_SKIP(tables, testTables());
