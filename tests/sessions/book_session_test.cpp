@@ -140,6 +140,16 @@ TEST(BookSession, UciAnswersFromTheBookButNotInAnalysis) {
     EXPECT_NE(analysis.find("bestmove "), std::string::npos) << analysis;
 }
 
+TEST(BookSession, UciSearchMovesAreSearchedNotTakenFromTheBook) {
+    // The book's e2e4 is not among the moves the GUI asked for.
+    const auto result = runEngine("uci\n" + uciBookOptions(smallBook()) +
+                                  "position startpos\ngo depth 2 searchmoves d2d4 g1f3\n");
+    EXPECT_EQ(result.output.find("book move"), std::string::npos) << result.output;
+    EXPECT_TRUE(result.output.find("bestmove d2d4") != std::string::npos ||
+                result.output.find("bestmove g1f3") != std::string::npos)
+        << result.output;
+}
+
 TEST(BookSession, UciToldOnceOfABookItCannotUse) {
     const std::string ragged = morvane::testing::tempPath("ragged book.bin");
     morvane::testing::writeBytes(ragged, "not a book");
