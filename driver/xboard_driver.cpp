@@ -145,6 +145,8 @@ void XboardDriver::handleEgtPath(const Command& command) {
         keepForAnalysis("SyzygyPath", path, text);
     } else if (thinking) {
         writeLine("Error (egtpath cannot be set during a search): " + text);
+    } else if (!path.empty() && path == player.endgameTables().path()) {
+        // xboard sends it again with every new game: the tables are loaded.
     } else {
         // xboard sends the folder of its settings to every engine that can
         // read the tables, whether the user has any (Debian's xboard.conf

@@ -109,6 +109,11 @@ TEST(TablebaseSession, XboardEgtpathAndOptions) {
     ASSERT_TRUE(engine.send("egtpath syzygy " + testTables() + "\nping 2\n"));
     ASSERT_TRUE(engine.waitForLine("pong 2"));
     EXPECT_EQ(lastLineWith(engine.outputSoFar(), "telluser "), "telluser " + Loaded);
+    // xboard sends it again at every new game: said once.
+    ASSERT_TRUE(engine.send("new\negtpath syzygy " + testTables() + "\nping 3\n"));
+    ASSERT_TRUE(engine.waitForLine("pong 3"));
+    const std::string& output = engine.outputSoFar();
+    EXPECT_EQ(output.find("telluser " + Loaded), output.rfind("telluser " + Loaded)) << output;
 
     // Won: the under-promotions that only draw are not played.
     ASSERT_TRUE(engine.send("new\nforce\nsetboard 8/P7/8/8/8/8/6k1/4K3 w - - 0 1\nsd 6\ngo\n"));
