@@ -3,6 +3,7 @@
 // the store and probe rules that need no more than a table and a key.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -207,8 +208,9 @@ struct HashTable {
     const Slot& partnerOf(uint64_t key) const { return slots[(key & uint64_t(uint32_t(mask))) ^ 1]; }
 };
 
-extern template struct HashTable<HashItem>;
-extern template struct HashTable<QuiesceItem>;
+// create is defined for these two in hash_table.cpp.
+extern template bool HashTable<HashItem>::create(int);
+extern template bool HashTable<QuiesceItem>::create(int);
 
 using MainHash = HashTable<HashItem>;
 using QuiesceHash = HashTable<QuiesceItem>;
@@ -266,6 +268,148 @@ int probeQuiesceItem(const QuiesceHash& table, uint64_t key, int depth, int ply,
 template <bool Shared>
 void storeQuiesce(QuiesceHash& table, uint64_t key, int score, int depth, int ply, Bound bound,
                   PackedMove move);
+
+// The helpers of the rules below.
+namespace table_rules {
+
+// The depth field holds six bits; no real search goes deeper than that.
+inline int storedDepth(int depth) { return std::clamp(depth, 0, 63); }
+
+inline bool holdsScore(unsigned bound) { return bound == Exact || bound == Lower; }
+
+// The writing part of a main store, once the depth and bound tests let it
+// through: an item taken over from another position loses its moves and
+// threat mark; a new best move pushes the old ones down the move list.
+inline void writeMain(HashItem& item, uint64_t key, int score, int depth, int ply, Bound bound,
+                      PackedMove move) {
+    if (item.key != 0 && item.key != key) {
+        item.bestMove = NoPackedMove;
+        item.refutedMove = NoPackedMove;
+        item.olderMoves[0] = NoPackedMove;
+        item.olderMoves[1] = NoPackedMove;
+        item.threatMark = 0;
+    }
+    item.key = key;
+    item.score = int16_t(score);
+    item.depth = uint16_t(depth);
+    item.ply = uint16_t(ply & 127);
+    item.bound = bound;
+    if (bound == Upper || !isPackedMove(move) || move == item.bestMove) return;
+    const PackedMove older = item.olderMoves[0];
+    item.olderMoves[0] = item.bestMove;
+    if (older != move) item.olderMoves[1] = older;
+    item.bestMove = move;
+}
+
+// A shared table's store of a position neither slot of its pair holds
+// replaces the item worth less: one of an earlier search, else the shallower.
+inline void storeNewInPair(MainHash& table, uint64_t key, const HashItem& first, int score, int depth,
+                           int ply, Bound bound, PackedMove move) {
+    const HashItem second = table.loadPartner(key);
+    auto worth = [&table](const HashItem& item) { return item.age == table.age ? int(item.depth) : -1; };
+    const bool takesFirst = worth(first) <= worth(second);
+    HashItem item = takesFirst ? first : second;
+    writeMain(item, key, score, depth, ply, bound, move);
+    item.age = table.age;
+    if (takesFirst)
+        table.store<true>(key, item);
+    else
+        table.storePartner(key, item);
+}
+
+}  // namespace table_rules
+
+template <bool Shared>
+int probeMainItem(const MainHash& table, uint64_t key, int depth, int ply, int alpha, int beta) {
+    // Only null-window nodes may be settled by the table.
+    if (beta > alpha + 1) return ProbeNoCutoff;
+    const HashItem item = table.load<Shared>(key);
+    if (item.key != key) return ProbeMiss;
+    const int score = rebaseScore(item.score, item.ply, ply);
+    if (int(item.depth) < depth || ply == 0) return ProbeNoCutoff;
+    if (item.bound == Upper && score <= alpha) return ProbeFailLow;
+    if (table_rules::holdsScore(item.bound) && score >= beta) return ProbeFailHighCandidate;
+    return ProbeNoCutoff;
+}
+
+template <bool Shared>
+void storeMain(MainHash& table, uint64_t key, int score, int depth, int ply, Bound bound, PackedMove move) {
+    HashItem item = table.load<Shared>(key);
+    const int d = table_rules::storedDepth(depth);
+    if (Shared && item.key != key) {
+        table_rules::storeNewInPair(table, key, item, score, d, ply, bound, move);
+        return;
+    }
+    if (d < int(item.depth)) return;
+    if (bound == Upper) {
+        if (item.bound != Empty && score >= item.score) return;
+        if (d == int(item.depth) && table_rules::holdsScore(item.bound)) return;
+    }
+    table_rules::writeMain(item, key, score, d, ply, bound, move);
+    item.age = table.age;
+    table.store<Shared>(key, item);
+}
+
+template <bool Shared>
+void storeMainMove(MainHash& table, uint64_t key, PackedMove move, int depth, int ply, int score, int beta) {
+    HashItem item = table.load<Shared>(key);
+    const int d = table_rules::storedDepth(depth);
+    const Bound bound = score < beta ? Exact : Lower;
+    if (Shared && item.key != key) {
+        table_rules::storeNewInPair(table, key, item, score, d, ply, bound, move);
+        return;
+    }
+    if (d < int(item.depth)) return;
+    table_rules::writeMain(item, key, score, d, ply, bound, move);
+    item.age = table.age;
+    table.store<Shared>(key, item);
+}
+
+template <bool Shared>
+void storeRefutedMove(MainHash& table, uint64_t key, PackedMove move) {
+    HashItem item = table.load<Shared>(key);
+    item.refutedMove = move;
+    table.store<Shared>(key, item);
+}
+
+template <bool Shared>
+void markThreat(MainHash& table, uint64_t key) {
+    HashItem item = table.load<Shared>(key);
+    if (item.key != key) return;
+    item.threatMark = 1;
+    table.store<Shared>(key, item);
+}
+
+template <bool Shared>
+int probeQuiesceItem(const QuiesceHash& table, uint64_t key, int depth, int ply, int alpha, int beta,
+                     bool inCheck, PackedMove& move) {
+    move = NoPackedMove;
+    const QuiesceItem item = table.load<Shared>(key);
+    if (item.key != key) return ProbeNoCutoff;
+    move = item.move;
+    // An item stored below the first quiescence ply does not settle a node
+    // at or above it.
+    if (depth >= 0 && item.depthNegative() && !inCheck) return ProbeNoCutoff;
+    const int score = rebaseScore(item.score, item.ply, ply);
+    if (item.bound == Upper && score <= alpha) return ProbeFailLow;
+    if (table_rules::holdsScore(item.bound) && isPackedMove(item.move) && score >= beta) return ProbeFailHigh;
+    return ProbeNoCutoff;
+}
+
+template <bool Shared>
+void storeQuiesce(QuiesceHash& table, uint64_t key, int score, int depth, int ply, Bound bound,
+                  PackedMove move) {
+    QuiesceItem item = table.load<Shared>(key);
+    if (bound == Upper && table_rules::holdsScore(item.bound)) return;
+    if (item.key != key) item.setStaticScore(-InfiniteScore);
+    item.key = key;
+    item.score = int16_t(score);
+    item.bound = bound;
+    item.ply = uint16_t(ply & 127);
+    item.depth = uint16_t(depth & 63);
+    if (bound != Upper) item.move = move;
+    table.store<Shared>(key, item);
+}
 
 // The same rules in the table's present mode, for callers outside the search.
 inline int probeMainItem(const MainHash& table, uint64_t key, int depth, int ply, int alpha, int beta) {
