@@ -219,20 +219,27 @@ TablebaseReport Tablebases::load(const std::string& path) {
     loadedPath.clear();
     loadedLargest = 0;
     if (path.empty()) return report;
+    // The library reads past its buffer on an empty folder at the end of the
+    // list (as in "DIR:" or ":"): it is given the folders without the empty ones.
+    std::string folders;
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = path.find(':', start);
         const std::string folder =
             path.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!folder.empty()) scanFolder(folder, report);
+        if (!folder.empty()) {
+            scanFolder(folder, report);
+            folders += (folders.empty() ? "" : ":") + folder;
+        }
         if (end == std::string::npos) break;
         start = end + 1;
     }
-    if (!initialiseLibrary(path)) {
+    if (folders.empty()) return report;
+    if (!initialiseLibrary(folders)) {
         report.problems.push_back("the tables of " + path + " could not be loaded");
         return report;
     }
-    loadedPath = path;
+    loadedPath = folders;
     loadedLargest = int(TB_LARGEST);
     report.largest = loadedLargest;
     return report;

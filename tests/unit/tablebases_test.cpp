@@ -78,6 +78,17 @@ TEST(Tablebases, LoadingSaysWhatItFound) {
     tables.load("");
     EXPECT_EQ(tables.largest(), 0);
     EXPECT_EQ(tables.probe().pieces, 0);
+
+    // Empty folders in the list, at either end or doubled, are skipped; a
+    // list of nothing else loads nothing.
+    for (const std::string& path : {testTables() + ":", ":" + testTables(), "::" + testTables() + "::"}) {
+        report = tables.load(path);
+        EXPECT_TRUE(report.problems.empty()) << path;
+        EXPECT_EQ(tables.largest(), 4) << path;
+    }
+    report = tables.load(":");
+    EXPECT_EQ(report.summary(), "Syzygy tablebases: none found");
+    EXPECT_EQ(tables.largest(), 0);
 }
 
 TEST(Tablebases, ProbeLimitBoundsThePiecesProbed) {
