@@ -28,7 +28,11 @@ int completeLine(Board& board, const MainHash& table, Move* line, int length, in
     const int base = board.historyCount;
     int kept = 0;
     while (kept < length && playLegal(board, line[kept])) ++kept;
-    if (kept == length) {
+    // A line that breaks ends before its first move not legal where it
+    // stands: what follows belongs to another branch.
+    if (kept < length) {
+        length = kept;
+    } else {
         while (length < limit) {
             const HashItem item = table.load(board.hashKey);
             if (item.key != board.hashKey || !isPackedMove(item.bestMove)) break;

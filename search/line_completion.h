@@ -8,8 +8,9 @@
 
 namespace morvane {
 
-// Replays line[0..length) on the board, then appends the table's best moves
-// while each is legal, the position it reaches has not come before since
+// Replays line[0..length) on the board and cuts it before the first move
+// not legal where it stands; a whole line then gets the table's best moves
+// appended while each is legal, the position it reaches has not come before since
 // the last capture or pawn move, and the line is shorter than limit. The
 // board is left as it was; the table is only read. Returns the new length.
 int completeLine(Board& board, const MainHash& table, Move* line, int length, int limit);

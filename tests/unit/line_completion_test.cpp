@@ -80,4 +80,16 @@ TEST(LineCompletion, StopsAtARepetitionAnIllegalMoveOrTheLimit) {
     storeMain(table, afterOne.hashKey, 0, 4, 0, Exact, PackedMove(squareOf("e7") | (squareOf("e4") << 6)));
     EXPECT_EQ(completeLine(root, table, line, 0, 10), 1);
     EXPECT_EQ(root.historyCount, 0);
+
+    // So does a move of the line given: the knight is on g1 again when the
+    // line plays f3g1 a second time.
+    Board start = player.board;
+    const char* const given[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    for (int i = 0; i < 4; ++i) {
+        line[i] = findMove(start, given[i]);
+        play(start, given[i]);
+    }
+    line[4] = line[2];
+    EXPECT_EQ(completeLine(root, table, line, 5, 10), 4);
+    EXPECT_EQ(root.historyCount, 0);
 }
