@@ -213,6 +213,8 @@ bool Player::searchRoot(SearchResult& result) {
     if (parallel) {
         busyMoves.clear();
         helpers.start(*this, std::min(limits.maxDepth, DeepestSearch));
+    } else {
+        helpers.forgetCounts();
     }
 
     iterationDepth = 1;

@@ -63,8 +63,8 @@ void SearchThreads::start(const SearchWorker& main, int deepest) {
         worker.hashDisabled = main.hashDisabled;
         worker.splitsMoves = true;
         worker.threadNumber = helper->index;
-        worker.forgetShownNodes();
     }
+    forgetCounts();
     {
         std::lock_guard<std::mutex> lock(mutex);
         stopSignal.store(false, std::memory_order_relaxed);
@@ -83,6 +83,11 @@ void SearchThreads::stop() {
     stopSignal.store(true, std::memory_order_relaxed);
     idle.wait(lock, [this] { return searching == 0; });
     running = false;
+}
+
+void SearchThreads::forgetCounts() {
+    // Only between searches: the helpers wait.
+    for (auto& helper : helpers) helper->worker.forgetCounts();
 }
 
 int64_t SearchThreads::nodes() const {

@@ -36,6 +36,8 @@ class SearchThreads {
     void start(const SearchWorker& main, int deepest);
     // Signals the helpers and returns once none searches.
     void stop();
+    // For a search the helpers sit out: its reports count none of theirs.
+    void forgetCounts();
     // The nodes the helpers searched since start, as last shown.
     int64_t nodes() const;
     // The endgame-table probes that gave a result, so far in this search.

@@ -85,8 +85,11 @@ class SearchWorker {
     // The nodes searched so far, for the main thread's reports.
     int64_t nodesShown() const { return shownNodes.load(std::memory_order_relaxed); }
     // Before a helper is woken: the main thread's first report comes before
-    // the helper has begun, and must not show the last search's count.
-    void forgetShownNodes() { shownNodes.store(0, std::memory_order_relaxed); }
+    // the helper has begun, and must not show the last search's counts.
+    void forgetCounts() {
+        shownNodes.store(0, std::memory_order_relaxed);
+        tableHits.store(0, std::memory_order_relaxed);
+    }
     // A helper's last iteration searched to the end: depth 0 when none. The
     // main thread reads it once the helper has stopped.
     struct FinishedIteration {

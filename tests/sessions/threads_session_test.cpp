@@ -31,6 +31,27 @@ bool waitForMatches(EngineSession& engine, const std::regex& pattern, int count,
     return true;
 }
 
+// A line matching after the first `from` characters of the output.
+bool waitForMatchAfter(EngineSession& engine, std::size_t from, const std::regex& pattern,
+                       double seconds = 20) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (linesMatching(engine.outputSoFar().substr(from), pattern) < 1) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        engine.collect(0.02);
+    }
+    return true;
+}
+
+// The count of the first line matching `pattern`, whose group 1 is it; -1
+// when none matches.
+long long firstCount(const std::string& text, const std::regex& pattern) {
+    std::istringstream lines(text);
+    std::smatch found;
+    for (std::string line; std::getline(lines, line);)
+        if (std::regex_search(line, found, pattern)) return std::stoll(found[1]);
+    return -1;
+}
+
 const std::regex XboardDepthOne("^ *1 +-?[0-9]+ ");
 const std::regex XboardDepthSix("^ *6 +-?[0-9]+ ");
 
@@ -99,21 +120,31 @@ TEST(ThreadsSession, UciThreadsSearchStopAndQuit) {
     EXPECT_EQ(engine.finish(10).exitCode, 0);
 }
 
-// Every search counts its own nodes: the first line of a search after a
-// long one, a ponder search or not, counts none of the long one's, which
-// the helpers' counts still held until they began.
+// Every search counts its own nodes: the lines of a search after a long one
+// count none of the long one's, which the helpers' counts still held until
+// they began, or all along when they sat the search out.
 TEST(ThreadsSession, EverySearchCountsOnlyItsOwnNodes) {
-    const std::regex firstLine("^info depth 1 .* nodes ([0-9]+) ");
+    const std::regex depthOne("^info depth 1 .* nodes ([0-9]+) ");
+    const std::regex depthTwo("^info depth 2 .* nodes ([0-9]+) ");
     const std::regex lastLine(" nodes ([0-9]+) ");
-    const char* const searches[] = {"go ponder", "go depth 2"};
+    const std::regex bestmove("^bestmove ");
+    struct Case {
+        const char* search;
+        bool helpersSitOut;
+    };
+    const Case cases[] = {
+        {"go ponder", false},
+        {"go depth 2", false},
+        // A level plays without the helpers.
+        {"setoption name Skill Level value 5\ngo depth 2", true},
+    };
     EngineSession engine;
     ASSERT_TRUE(engine.send("uci\nsetoption name Threads value 4\nisready\n"));
     ASSERT_TRUE(engine.waitForLine("readyok")) << engine.outputSoFar();
     int answers = 0;
-    for (const char* search : searches) {
-        SCOPED_TRACE(search);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.search);
         ASSERT_TRUE(engine.send("position startpos\ngo nodes 400000\n"));
-        const std::regex bestmove("^bestmove ");
         ASSERT_TRUE(waitForMatches(engine, bestmove, ++answers, 120)) << engine.outputSoFar();
         std::string output = engine.outputSoFar();
         long long longSearch = 0;
@@ -125,13 +156,19 @@ TEST(ThreadsSession, EverySearchCountsOnlyItsOwnNodes) {
         ASSERT_GE(longSearch, 100000) << output;
 
         const std::size_t from = output.size();
-        ASSERT_TRUE(engine.send(std::string("position startpos moves e2e4 e7e5\n") + search + "\n"));
-        ASSERT_TRUE(waitForMatches(engine, firstLine, answers)) << engine.outputSoFar();
+        ASSERT_TRUE(engine.send(std::string("position startpos moves e2e4 e7e5\n") + test.search + "\n"));
+        ASSERT_TRUE(waitForMatchAfter(engine, from, depthTwo)) << engine.outputSoFar();
         ASSERT_TRUE(engine.send("stop\n"));
         ASSERT_TRUE(waitForMatches(engine, bestmove, ++answers)) << engine.outputSoFar();
         const std::string next = engine.outputSoFar().substr(from);
-        ASSERT_TRUE(std::regex_search(next, found, firstLine)) << next;
-        EXPECT_LT(std::stoll(found[1]), longSearch / 10) << next;
+        const long long first = firstCount(next, depthOne);
+        ASSERT_GE(first, 0) << next;
+        // Within a search the count never falls: a first line holding the
+        // last search's count is above the lines after it.
+        EXPECT_LE(first, firstCount(next, depthTwo)) << next;
+        // Without helpers the count is the main thread's alone, a few dozen
+        // nodes at depth 1 however fast the machine.
+        if (test.helpersSitOut) EXPECT_LT(first, longSearch / 10) << next;
     }
     ASSERT_TRUE(engine.send("quit\n"));
     EXPECT_EQ(engine.finish(10).exitCode, 0);
