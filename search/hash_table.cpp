@@ -1,6 +1,7 @@
 #include "search/hash_table.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,23 @@ namespace {
 // Random probes into tables of many megabytes miss the address cache on
 // every access unless the pages are large.
 constexpr size_t LargePage = size_t(2) << 20;
+
+// The kernel makes the pages of a table now, zeroed, rather than at the
+// search's first touch of each: with large pages a first touch may wait for
+// the system to compact memory (milliseconds each on a busy machine), and a
+// search would spend its first moves' time on that. False only when the
+// memory is not there; a kernel without the request makes them as before.
+#if defined(__linux__)
+bool populateTablePages(void* memory, size_t bytes) {
+#if defined(MADV_POPULATE_WRITE)
+    if (madvise(memory, bytes, MADV_POPULATE_WRITE) != 0) return errno != ENOMEM;
+#else
+    (void)memory;
+    (void)bytes;
+#endif
+    return true;
+}
+#endif
 
 }  // namespace
 
@@ -45,8 +63,8 @@ void* allocateTableMemory(size_t bytes) {
     if (bytes > SIZE_MAX / 4) return nullptr;
     const size_t rounded = (bytes + alignment - 1) / alignment * alignment;
     const size_t length = rounded + alignment + HeaderRoom;
-    // Memory the system hands out fresh is zero already, so that a table of
-    // many gigabytes costs nothing until the search writes to it.
+    // Memory the system hands out fresh is zero already: a table of many
+    // gigabytes is not cleared a second time.
     void* base = nullptr;
     bool mapped = false;
 #if defined(__linux__)
@@ -64,6 +82,12 @@ void* allocateTableMemory(size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     if (mapped) madvise(memory, rounded, MADV_HUGEPAGE);
 #endif
+#if defined(__linux__)
+    if (mapped && !populateTablePages(memory, rounded)) {
+        munmap(base, length);
+        return nullptr;
+    }
+#endif
     return memory;
 }
 
@@ -71,7 +95,10 @@ bool returnTablePages(void* memory, size_t bytes) {
 #if defined(__linux__) && defined(MADV_DONTNEED)
     // The pages go back to the system and come again as zero pages when
     // first touched: no pass over memory the search may never reach.
-    if (headerOf(memory).mapped && bytes % LargePage == 0) return madvise(memory, bytes, MADV_DONTNEED) == 0;
+    if (headerOf(memory).mapped && bytes % LargePage == 0 && madvise(memory, bytes, MADV_DONTNEED) == 0) {
+        populateTablePages(memory, bytes);
+        return true;
+    }
 #endif
     (void)memory;
     (void)bytes;

@@ -2,7 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <vector>
+#endif
 
 using namespace morvane;
 
@@ -289,3 +298,38 @@ TEST_F(HashFixture, PairedTableKeepsWhatTheFirstSlotRefusesInTheSecond) {
     EXPECT_EQ(main.load(KeyA).score, 50);
     EXPECT_NE(main.load(KeyB).key, KeyB);
 }
+
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+// A table's pages are made when it is created or cleared, not at the
+// search's first touch of each, where a large page may wait for the system
+// to compact memory inside the search's time.
+TEST(HashMemory, TablePagesAreMadeAtCreationAndClear) {
+    // An older kernel refuses the request; an emulator may take it and do nothing.
+    const long page = sysconf(_SC_PAGESIZE);
+    void* probe = mmap(nullptr, size_t(page), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(probe, MAP_FAILED);
+    unsigned char probed = 0;
+    const bool systemPopulates = madvise(probe, size_t(page), MADV_POPULATE_WRITE) == 0 &&
+                                 mincore(probe, size_t(page), &probed) == 0 && (probed & 1) != 0;
+    munmap(probe, size_t(page));
+    if (!systemPopulates) GTEST_SKIP() << "this system makes pages only when they are touched";
+
+    MainHash table;
+    const int exponent = 20;  // 32 MB: large-page memory of its own
+    const size_t bytes = (size_t(1) << exponent) * sizeof(MainHash::Slot);
+    auto residentPages = [&] {
+        std::vector<unsigned char> resident(bytes / size_t(page));
+        if (mincore(table.slots.get(), bytes, resident.data()) != 0) return size_t(0);
+        size_t count = 0;
+        for (unsigned char flags : resident) count += flags & 1;
+        return count;
+    };
+    ASSERT_TRUE(table.create(exponent));
+    EXPECT_EQ(residentPages(), bytes / size_t(page));
+    std::memset(static_cast<void*>(table.slots.get()), 0x5a, bytes);
+    ASSERT_TRUE(table.create(exponent));
+    EXPECT_EQ(residentPages(), bytes / size_t(page));
+    const unsigned char* memory = reinterpret_cast<const unsigned char*>(table.slots.get());
+    EXPECT_EQ(std::count(memory, memory + bytes, 0), std::ptrdiff_t(bytes));
+}
+#endif
