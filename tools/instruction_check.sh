@@ -12,10 +12,15 @@ source=$(cd "$(dirname "$0")/.." && pwd)
 reference_file="$source/tests/data/bench_instructions"
 depth=6
 update=false
-if [ "${1:-}" = "--update" ]; then
-    update=true
-    shift
-fi
+usage() { printf 'usage: %s [--update] [BENCH]   (default build/morvane-bench)\n' "$0"; }
+case ${1:-} in
+    -h | --help) sed -n '2,8s/^# \{0,1\}//p' "$0"; usage; exit 0 ;;
+    --update) update=true; shift ;;
+esac
+case ${1:-} in
+    -*) echo "instruction check: unknown option $1" >&2; usage >&2; exit 2 ;;
+esac
+[ $# -le 1 ] || { echo "instruction check: one bench program at most" >&2; usage >&2; exit 2; }
 bench=${1:-build/morvane-bench}
 command -v valgrind >/dev/null 2>&1 || { echo "instruction check: valgrind is not installed" >&2; exit 2; }
 [ -x "$bench" ] || { echo "instruction check: no bench program at $bench" >&2; exit 2; }

@@ -22,10 +22,10 @@ refuses() {
     if [ $rc = 0 ] || [ -s "$out" ] || ! grep -qi 'usage' "$err" || grep -q Traceback "$err"; then fail "$*"; fi
 }
 
-tools="xboard_match.sh ponder_off.sh pgo_build.sh package_test.sh run_fuzzers.sh"
+tools="xboard_match.sh ponder_off.sh pgo_build.sh package_test.sh run_fuzzers.sh instruction_check.sh"
 if command -v python3 >/dev/null 2>&1; then
     tools="$tools lag_pipe.py book_games.py ponder_hits.py match.py speed_table.py make_openings.py make_perft960.py"
-    tools="$tools transcript_check.py"
+    tools="$tools transcript_check.py endings.py"
 else
     echo "python3 missing: the Python tools are not tried"
 fi
