@@ -116,6 +116,18 @@ std::string asSmallHash(const std::string& line) {
     return megabytes > 1 ? "setoption name Hash value 1" : line;
 }
 
+// A tester's count or bench as a short one: a deep "go perft" or a whole
+// bench takes minutes, far past the fuzzer's time for an input.
+std::string asShortCount(const std::string& line) {
+    const std::string word = firstWord(line);
+    if (word == "bench") return "bench 1 1 1";
+    if (word != "go" || UciTestAccess::isSearchingGo(line)) return line;
+    const size_t perft = line.find("perft");
+    if (perft == std::string::npos) return line;
+    const long long depth = std::strtoll(line.c_str() + perft + 5, nullptr, 10);
+    return depth > 3 ? "go perft 3" : line;
+}
+
 int countLines(const std::string& text, std::string_view line) {
     int count = 0;
     size_t start = 0;
@@ -187,6 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (end == input.size() && line.empty()) break;
         const std::string word = firstWord(line);
         if (word == "setoption") line = asSmallHash(line);
+        line = asShortCount(line);
         quits = quits || word == "quit";
         gos += UciTestAccess::isSearchingGo(line);
         readies += word == "isready";
