@@ -109,13 +109,17 @@ TEST(ThreadsSession, UciThreadsSearchStopAndQuit) {
     ASSERT_TRUE(engine.send("position startpos moves e2e4\ngo movetime 300\n"));
     const std::regex bestmove("^bestmove [a-h][1-8][a-h][1-8]");
     ASSERT_TRUE(waitForMatches(engine, bestmove, 1)) << engine.outputSoFar();
+    // Each wait is for the new search's own line: the last one may have
+    // reached the depth too.
+    std::size_t from = engine.outputSoFar().size();
     ASSERT_TRUE(engine.send("position startpos\ngo infinite\n"));
-    ASSERT_TRUE(waitForMatches(engine, std::regex("^info depth 6 "), 1)) << engine.outputSoFar();
+    ASSERT_TRUE(waitForMatchAfter(engine, from, std::regex("^info depth 6 "))) << engine.outputSoFar();
     ASSERT_TRUE(engine.send("stop\n"));
     ASSERT_TRUE(waitForMatches(engine, bestmove, 2)) << engine.outputSoFar();
     // Quit while four threads search.
+    from = engine.outputSoFar().size();
     ASSERT_TRUE(engine.send("go infinite\n"));
-    ASSERT_TRUE(waitForMatches(engine, std::regex("^info depth 5 "), 2)) << engine.outputSoFar();
+    ASSERT_TRUE(waitForMatchAfter(engine, from, std::regex("^info depth 5 "))) << engine.outputSoFar();
     ASSERT_TRUE(engine.send("quit\n"));
     EXPECT_EQ(engine.finish(10).exitCode, 0);
 }
@@ -168,7 +172,9 @@ TEST(ThreadsSession, EverySearchCountsOnlyItsOwnNodes) {
         EXPECT_LE(first, firstCount(next, depthTwo)) << next;
         // Without helpers the count is the main thread's alone, a few dozen
         // nodes at depth 1 however fast the machine.
-        if (test.helpersSitOut) EXPECT_LT(first, longSearch / 10) << next;
+        if (test.helpersSitOut) {
+            EXPECT_LT(first, longSearch / 10) << next;
+        }
     }
     ASSERT_TRUE(engine.send("quit\n"));
     EXPECT_EQ(engine.finish(10).exitCode, 0);
