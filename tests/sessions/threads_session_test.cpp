@@ -130,7 +130,6 @@ TEST(ThreadsSession, UciThreadsSearchStopAndQuit) {
 TEST(ThreadsSession, EverySearchCountsOnlyItsOwnNodes) {
     const std::regex depthOne("^info depth 1 .* nodes ([0-9]+) ");
     const std::regex depthTwo("^info depth 2 .* nodes ([0-9]+) ");
-    const std::regex lastLine(" nodes ([0-9]+) ");
     const std::regex bestmove("^bestmove ");
     struct Case {
         const char* search;
@@ -148,18 +147,12 @@ TEST(ThreadsSession, EverySearchCountsOnlyItsOwnNodes) {
     int answers = 0;
     for (const Case& test : cases) {
         SCOPED_TRACE(test.search);
+        // The long search: the helpers' counts end far above a depth-1
+        // search's. How far its lines show depends on the table the searches
+        // before left, so none of its counts is a measure.
         ASSERT_TRUE(engine.send("position startpos\ngo nodes 400000\n"));
         ASSERT_TRUE(waitForMatches(engine, bestmove, ++answers, 120)) << engine.outputSoFar();
-        std::string output = engine.outputSoFar();
-        long long longSearch = 0;
-        std::istringstream lines(output);
-        std::smatch found;
-        for (std::string line; std::getline(lines, line);)
-            if (line.rfind("info depth", 0) == 0 && std::regex_search(line, found, lastLine))
-                longSearch = std::stoll(found[1]);
-        ASSERT_GE(longSearch, 100000) << output;
-
-        const std::size_t from = output.size();
+        const std::size_t from = engine.outputSoFar().size();
         ASSERT_TRUE(engine.send(std::string("position startpos moves e2e4 e7e5\n") + test.search + "\n"));
         ASSERT_TRUE(waitForMatchAfter(engine, from, depthTwo)) << engine.outputSoFar();
         ASSERT_TRUE(engine.send("stop\n"));
@@ -170,10 +163,10 @@ TEST(ThreadsSession, EverySearchCountsOnlyItsOwnNodes) {
         // Within a search the count never falls: a first line holding the
         // last search's count is above the lines after it.
         EXPECT_LE(first, firstCount(next, depthTwo)) << next;
-        // Without helpers the count is the main thread's alone, a few dozen
-        // nodes at depth 1 however fast the machine.
+        // Without helpers the count is the main thread's alone: a few dozen
+        // nodes at depth 1, however fast the machine.
         if (test.helpersSitOut) {
-            EXPECT_LT(first, longSearch / 10) << next;
+            EXPECT_LT(first, 1000) << next;
         }
     }
     ASSERT_TRUE(engine.send("quit\n"));
