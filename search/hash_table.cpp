@@ -25,8 +25,14 @@ constexpr size_t LargePage = size_t(2) << 20;
 // the system to compact memory (milliseconds each on a busy machine), and a
 // search would spend its first moves' time on that. False only when the
 // memory is not there; a kernel without the request makes them as before.
+// Tables above 2 GB keep their pages for the first touch: made at once they
+// would be real memory, and the system kills a process that asks more than
+// it has instead of refusing it.
 #if defined(__linux__)
+constexpr size_t PopulateLimit = size_t(2048) << 20;
+
 bool populateTablePages(void* memory, size_t bytes) {
+    if (bytes > PopulateLimit) return true;
 #if defined(MADV_POPULATE_WRITE)
     if (madvise(memory, bytes, MADV_POPULATE_WRITE) != 0) return errno != ENOMEM;
 #else
