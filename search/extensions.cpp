@@ -25,15 +25,8 @@ bool SearchWorker::isPassedPawn(int colour, int square) const {
            (masks.frontSpan[colour][square] & board.sides[colour].pawnsByFile) == 0;
 }
 
-int SearchWorker::extensionFor(int depth, int ply, int alpha, int beta) {
+int SearchWorker::principalExtension(int depth, int ply, int alpha) {
     const UndoInfo* last = lastEntry(board);
-    if (depth <= 0 || alpha >= MateThreshold || !last) return 0;
-    if (isInCheck(board)) {
-        countRule(SearchRule::CheckExtension);
-        return 1;
-    }
-    // Outside the principal variation only checks extend.
-    if (beta == alpha + 1) return 0;
     const int base = board.sideToMove == White ? -rootMaterialBalance : rootMaterialBalance;
     if (pawnNearPromotion(*last) || last->move.promotion == Queen) {
         Move firstCapture;

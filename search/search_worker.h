@@ -16,6 +16,7 @@
 #include "search/busy_moves.h"
 #include "search/hash_table.h"
 #include "search/root_moves.h"
+#include "search/search_counters.h"
 #include "search/search_limits.h"
 #include "search/tablebases.h"
 
@@ -142,7 +143,19 @@ class SearchWorker {
     bool checkWorthSearching(const Move& move) const;
 
     // --- extensions and move tests ---
-    int extensionFor(int depth, int ply, int alpha, int beta);
+    // Inline up to the checks: most moves are searched with a null window,
+    // where only a check extends.
+    int extensionFor(int depth, int ply, int alpha, int beta) {
+        if (depth <= 0 || alpha >= MateThreshold || board.historyCount == 0) return 0;
+        if (board.state == Check) {
+            countRule(SearchRule::CheckExtension);
+            return 1;
+        }
+        if (beta == alpha + 1) return 0;
+        return principalExtension(depth, ply, alpha);
+    }
+    // The extensions of a move in the principal variation that gives no check.
+    int principalExtension(int depth, int ply, int alpha);
     bool recaptureExtends(int ply, int depth, int base);
     bool pawnNearPromotion(const UndoInfo& entry) const;
     bool quietReducible(const Move& move) const;
