@@ -4,6 +4,7 @@
 // questions (attacks.cpp) are its operations.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 
@@ -88,6 +89,15 @@ struct Board : BoardPosition {
     bool clearForEdit(int side);
     int kingSquare(int colour) const { return pieces[colour][KingSlot].square; }
     uint64_t allOccupancy() const { return occupancy[0] | occupancy[1]; }
+    // The piece-list slots (bit per slot) of colour's pieces on the squares
+    // of set: a walk over them in slot order skips the empty slots and the
+    // pieces not wanted.
+    uint32_t slotsOn(int colour, uint64_t set) const {
+        uint32_t slots = 0;
+        for (set &= occupancy[colour]; set; set &= set - 1)
+            slots |= 1u << codeIndex(squares[std::countr_zero(set)]);
+        return slots;
+    }
 
     // --- setup from FEN and by editing ---
     bool setFromFen(const char* text);

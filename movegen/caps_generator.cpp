@@ -77,12 +77,13 @@ void CapsGenerator::generate() {
     // Nothing worth taking: only the promotions above were listed.
     if (!pieceTargets && !pawnsWorthVisiting) return;
 
-    for (int slot = 0; slot < PieceSlots; ++slot) {
-        const PieceEntry& piece = board.pieces[side][slot];
+    // Most slots hold a pawn with nothing to take, or nothing: only the
+    // pieces with something to take are visited, in slot order.
+    const uint64_t pawnAims = pawnTargets | (enPassantSquare >= 0 ? squareBit(enPassantSquare) : 0);
+    const uint64_t visited = (pieceTargets ? ~pawns : 0) | (pawns & pawnAttackSpan(pawnAims, enemy));
+    for (uint32_t slots = board.slotsOn(side, visited); slots; slots &= slots - 1) {
+        const PieceEntry& piece = board.pieces[side][std::countr_zero(slots)];
         const int from = piece.square;
-        // Most slots hold a pawn with nothing to take, or nothing: a test
-        // each before the dispatch.
-        if (piece.type == NoPiece || (piece.type == Pawn && !pawnsWorthVisiting)) continue;
         switch (piece.type) {
             case Pawn: {
                 for (uint64_t set = attacks.pawnAttacks[side][from] & pawnTargets; set; set &= set - 1) {

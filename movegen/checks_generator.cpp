@@ -104,11 +104,11 @@ void ChecksGenerator::generate() {
                                       : discoverers | attacks.promotionApproach[side] |
                                             pawnAttackSpan(checkSquares, opposite(side)) | pushedFrom;
 
-    for (int slot = 0; slot < PieceSlots; ++slot) {
-        const PieceEntry& piece = board.pieces[side][slot];
-        if (piece.type == NoPiece) continue;
+    // The pieces in slot order, without the pawns not to visit.
+    const uint64_t pawns = board.sides[side].byType[Pawn];
+    for (uint32_t slots = board.slotsOn(side, ~pawns | (pawns & pawnsToVisit)); slots; slots &= slots - 1) {
+        const PieceEntry& piece = board.pieces[side][std::countr_zero(slots)];
         const int from = piece.square;
-        if (piece.type == Pawn && !(pawnsToVisit & squareBit(from))) continue;
         const bool discovered = (discoverers & squareBit(from)) != 0;
         switch (piece.type) {
             case King:
