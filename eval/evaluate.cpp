@@ -112,11 +112,11 @@ int16_t evaluateMain(const Board& board, PawnTable& pawns) {
 }
 
 int16_t evaluate(const Board& board) {
-    static PawnTable pawns;
-    return evaluate(board, pawns);
+    static EvalTables tables;
+    return evaluate(board, tables);
 }
 
-int16_t evaluate(const Board& board, PawnTable& pawns) {
+int16_t evaluate(const Board& board, EvalTables& tables) {
     switch (board.state) {
         case Stalemate:
         case DrawRepetition:
@@ -128,8 +128,9 @@ int16_t evaluate(const Board& board, PawnTable& pawns) {
         default:
             break;
     }
-    int score = board.hasMatingMaterial[Black] == board.hasMatingMaterial[White] ? evaluateMain(board, pawns)
-                                                                                 : evaluateImbalance(board);
+    int score = board.hasMatingMaterial[Black] == board.hasMatingMaterial[White]
+                    ? tables.scores.evaluateMain(board, tables.pawns)
+                    : evaluateImbalance(board);
     if (board.sideToMove == Black) score = -score;
     // The shift rounds toward minus infinity: -41 becomes -21.
     if (board.repetitionPeak >= 2) score >>= 1;

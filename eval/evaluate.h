@@ -17,9 +17,10 @@ struct MobilityTally {
 };
 
 class PawnTable;
+struct EvalTables;
 
-// pawns: the table of the search thread that asks.
-int16_t evaluate(const Board& board, PawnTable& pawns);
+// tables: those of the search thread that asks.
+int16_t evaluate(const Board& board, EvalTables& tables);
 // For a look outside any search, with a table of its own (not for threads).
 int16_t evaluate(const Board& board);
 
@@ -72,6 +73,40 @@ class PawnTable {
     std::unique_ptr<Item[]> items;
     PawnTerms scratch{};  // the terms of pawns kept out of the table
 };
+
+// The main scores of recent positions by hash key, for the transpositions
+// the search meets: a small table of a fixed size, one per search thread.
+// Only positions whose score depends on the position alone are kept (see
+// piecesInOwnSlots), so an item answers exactly what evaluateMain would.
+class ScoreTable {
+  public:
+    ScoreTable();
+    ~ScoreTable();
+    ScoreTable(const ScoreTable&) = delete;
+    ScoreTable& operator=(const ScoreTable&) = delete;
+
+    // evaluateMain of a position in play (as evaluate asks: after a draw by
+    // rule the key has passed the turn and the side to move has not), from
+    // the table when it holds the key.
+    int16_t evaluateMain(const Board& board, PawnTable& pawns);
+    // Starts loading the item of a hash key about to be evaluated.
+    void prefetch(uint64_t hashKey) const;
+
+  private:
+    std::unique_ptr<uint64_t[]> items;
+};
+
+// What one search thread keeps between evaluations.
+struct EvalTables {
+    PawnTable pawns;
+    ScoreTable scores;
+};
+
+// Every piece stands in a slot of its own type (pawns 0-7, knights 8-9,
+// bishops 10-11, rooks 12-13, the queen 14), as in any game without a
+// promoted piece on the board. The main evaluation counts pieces by slot,
+// so only then is its score a matter of the position alone.
+bool piecesInOwnSlots(const Board& board);
 
 // The bishops behind pushed fianchetto pawns, White's share less Black's.
 int16_t fianchettoTerm(const Board& board);

@@ -56,7 +56,7 @@ int16_t SearchWorker::alphaBeta(int depth, int ply, int alpha, int beta, bool re
     if (ply >= MaxPly) {
         // A window bound must not travel up as a score: it would be stored
         // as a mate and overflow when rebased.
-        if (alpha < -WindowLimit) return evaluate(board, *pawns);
+        if (alpha < -WindowLimit) return evaluate(board, *evalTables);
         return int16_t(alpha);
     }
     if (stopRequested || alpha >= MateScore - ply) return int16_t(alpha);
@@ -128,7 +128,7 @@ int16_t SearchWorker::alphaBeta(int depth, int ply, int alpha, int beta, bool re
     // is then no material count).
     if (!isInCheck(board) && std::abs(alpha) < MateThreshold && depth == 1 && ply > 1 &&
         board.hasMatingMaterial[Black] && board.hasMatingMaterial[White]) {
-        const int margin = alpha - evaluate(board, *pawns) - RazorMargin;
+        const int margin = alpha - evaluate(board, *evalTables) - RazorMargin;
         if (margin > 0) {
             countRule(SearchRule::Razoring);
             return quiesce<Shared>(1, ply, alpha, beta, margin);
@@ -212,7 +212,7 @@ int16_t SearchWorker::alphaBeta(int depth, int ply, int alpha, int beta, bool re
 
     if (movesSearched == 0) {
         markGameEnd(board);
-        int score = evaluate(board, *pawns);
+        int score = evaluate(board, *evalTables);
         if (board.state == Checkmate) score += ply;
         const Bound bound = score <= alpha0 ? Upper : (score >= beta ? Lower : Exact);
         storeMain<Shared>(score, depth, ply, bound, NullMove);
@@ -266,7 +266,7 @@ bool SearchWorker::searchMove(int depth, int ply, int& alpha, int beta, Move& mo
     if (isDrawState(board.state)) {
         score = 0;
     } else if (d <= 1) {
-        score = -evaluate(board, *pawns);
+        score = -evaluate(board, *evalTables);
         const int margin = score - beta - RazorMargin;
         // A quiet futile move keeps its static score and is not searched.
         if (givesCheck || score > alpha) {

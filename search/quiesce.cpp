@@ -45,7 +45,7 @@ template <bool Shared>
 int16_t SearchWorker::quiesce(int depth, int ply, int alpha, int beta, int margin) {
     selDepth = std::max(selDepth, ply);
     if (stopRequested || ply >= MaxPly)
-        return alpha >= -WindowLimit ? int16_t(alpha) : evaluate(board, *pawns);
+        return alpha >= -WindowLimit ? int16_t(alpha) : evaluate(board, *evalTables);
     if (alpha >= MateScore - ply) return int16_t(alpha);
 
     const int alpha0 = alpha;
@@ -73,7 +73,7 @@ int16_t SearchWorker::quiesce(int depth, int ply, int alpha, int beta, int margi
         if (stopRequested) return int16_t(alpha);
         if (movesSearched == 0) {
             markGameEnd(board);
-            const int score = evaluate(board, *pawns) + ply;
+            const int score = evaluate(board, *evalTables) + ply;
             const Bound bound = score <= alpha0 ? Upper : (score >= beta ? Lower : Exact);
             storeQuiesce<Shared>(score, depth, ply, bound, NullMove, board.hashKey);
             return int16_t(score);
@@ -128,7 +128,7 @@ void SearchWorker::quiesceMove(int depth, int ply, int& alpha, int beta, Move& m
     if (isDrawState(board.state)) {
         score = 0;
     } else {
-        score = -evaluate(board, *pawns);
+        score = -evaluate(board, *evalTables);
         const int margin = score - beta - DeltaMargin;
         const bool futile = !givesCheck && score <= alpha;
         const bool farAbove = !givesCheck && margin > PieceValue[Queen] && depth < 0;

@@ -11,7 +11,7 @@ SearchWorker::SearchWorker(SharedTables& tables)
       quiesceHash(tables.quiesce),
       busyMoves(tables.busy),
       history(std::make_unique<MoveHistory>()),
-      pawns(std::make_unique<PawnTable>()),
+      evalTables(std::make_unique<EvalTables>()),
       endgames(tables.endgames) {}
 
 void SearchWorker::helpSearch(int ahead, int deepest, const std::atomic<bool>& stop,

@@ -211,6 +211,7 @@ class SearchWorker {
     void prefetchItems(uint64_t key) const {
         prefetchLine(mainHash.address(key));
         prefetchLine(quiesceHash.address(key));
+        evalTables->scores.prefetch(key);
     }
     // Before making a move: its position's items, and its pawn terms when the
     // move changes the pawns (else they are the ones just read). Returns the
@@ -218,7 +219,7 @@ class SearchWorker {
     uint64_t prefetchForMove(const Move& move) const {
         const PredictedKeys keys = predictedKeysAfter(board, move);
         prefetchItems(keys.hash);
-        if (keys.pawn != board.pawnKey) pawns->prefetch(keys.pawn);
+        if (keys.pawn != board.pawnKey) evalTables->pawns.prefetch(keys.pawn);
         return keys.hash;
     }
     // After the move: the items again only when its key was not foreseen.
@@ -252,7 +253,7 @@ class SearchWorker {
     int threadNumber = 0;
     Move putOff[PutOffPlies][MaxPutOffMoves];
     std::unique_ptr<MoveHistory> history;
-    std::unique_ptr<PawnTable> pawns;
+    std::unique_ptr<EvalTables> evalTables;
     // The node search neither probes the main table nor builds its hash
     // moves, and orders by the last principal variation instead. No memory
     // request sets it: every size has tables now.
