@@ -24,6 +24,19 @@ MORVANE_HOT_INLINE void restorePositionHead(Board& board, const UndoInfo& undo) 
                 sizeof undo.positionHead);
 }
 
+// A side's material and placement sums lie side by side in eight bytes:
+// unmakeMove copies them back rather than undoing each change.
+static_assert(offsetof(SideInfo, placement) == offsetof(SideInfo, material) + sizeof(int16_t) &&
+              offsetof(SideInfo, material) + sizeof(uint64_t) <= sizeof(SideInfo));
+MORVANE_HOT_INLINE void saveScores(const Board& board, UndoInfo& undo) {
+    for (int colour = 0; colour < 2; ++colour)
+        std::memcpy(&undo.scoresBefore[colour], &board.sides[colour].material, sizeof(uint64_t));
+}
+MORVANE_HOT_INLINE void restoreScores(Board& board, const UndoInfo& undo) {
+    for (int colour = 0; colour < 2; ++colour)
+        std::memcpy(&board.sides[colour].material, &undo.scoresBefore[colour], sizeof(uint64_t));
+}
+
 // The body of checkRuleDraws, inline in makeMove, which calls it on every move.
 MORVANE_HOT_INLINE bool ruleDrawAfter(Board& board, bool materialChanged) {
     if (board.ruleDrawsDisabled) return false;
@@ -108,6 +121,7 @@ bool Board::makeMove(const Move& m) {
     state = Normal;
     u.occupancyBefore[0] = occupancy[0];
     u.occupancyBefore[1] = occupancy[1];
+    saveScores(*this, u);
     if (enPassantIndex >= 0) hashKey ^= enPassantKey(pieces[o][enPassantIndex].square, o);
 
     // Castling rights this move destroys: only an unmoved king or corner rook
@@ -255,12 +269,12 @@ void Board::unmakeMove() {
         // The mover's slot is recorded: no need to read it back from its square.
         PieceEntry& mover = pieces[s][u.moverIndex];
         if (m.promotion > 0) {
-            removeFromSide(*this, s, mover.type, m.to);
+            removeFromSide<false>(*this, s, mover.type, m.to);
             mover.square = m.from;
             mover.type = Pawn;
-            addToSide(*this, s, Pawn, m.from);
+            addToSide<false>(*this, s, Pawn, m.from);
         } else {
-            moveInSide(*this, s, mover.type, m.to, m.from);
+            moveInSide<false>(*this, s, mover.type, m.to, m.from);
             mover.square = m.from;
         }
         squares[m.to] = u.destinationCodeBefore;
@@ -270,18 +284,19 @@ void Board::unmakeMove() {
             PieceEntry& victim = pieces[o][m.captured];
             victim.type = int8_t(u.capturedType);
             squares[victim.square] = uint8_t(squareCode(victim.index, victim.type, o));
-            addToSide(*this, o, victim.type, victim.square);
+            addToSide<false>(*this, o, victim.type, victim.square);
         }
         if (u.rookIndex >= 0) {
             PieceEntry& rook = pieces[s][u.rookIndex];
             squares[u.rookTo] = u.rookDestinationCodeBefore;
-            moveInSide(*this, s, Rook, u.rookTo, u.rookFrom);
+            moveInSide<false>(*this, s, Rook, u.rookTo, u.rookFrom);
             rook.square = u.rookFrom;
             rook.flags |= UnmovedFlag;
             squares[u.rookFrom] = uint8_t(squareCode(rook.index, Rook, s));
         }
         occupancy[0] = u.occupancyBefore[0];
         occupancy[1] = u.occupancyBefore[1];
+        restoreScores(*this, u);
         halfmoveClock = u.halfmoveBefore;
         repetitionPeak = u.repetitionPeakBefore;
     } else if (u.castled) {

@@ -1,6 +1,6 @@
 // The SideInfo half of adding, removing and moving a piece, with the pawn key.
 // unmakeMove uses these alone, since it restores occupancy and the hash key by
-// copying.
+// copying; it copies back the material and placement sums too (Scores false).
 // Inline: they sit on the innermost path of make and unmake.
 #pragma once
 
@@ -29,6 +29,7 @@ inline int countIndex(int type, int square) {
 
 }  // namespace bookkeeping
 
+template <bool Scores = true>
 MORVANE_HOT_INLINE void addToSide(Board& board, int colour, int type, int square) {
     using namespace bookkeeping;
     SideInfo& side = board.sides[colour];
@@ -39,12 +40,14 @@ MORVANE_HOT_INLINE void addToSide(Board& board, int colour, int type, int square
         side.pawnsByFile |= squareBit(fileMajor[square]);
         board.pawnKey ^= pieceKey(square, colour, Pawn);
     }
+    if constexpr (!Scores) return;
     side.material = int16_t(side.material + PieceValue[type]);
     const int s = placementSquare(colour, square);
     side.placement[0] = int16_t(side.placement[0] + PlacementTables[0][type][s]);
     side.placement[1] = int16_t(side.placement[1] + PlacementTables[1][type][s]);
 }
 
+template <bool Scores = true>
 MORVANE_HOT_INLINE void removeFromSide(Board& board, int colour, int type, int square) {
     using namespace bookkeeping;
     SideInfo& side = board.sides[colour];
@@ -55,12 +58,14 @@ MORVANE_HOT_INLINE void removeFromSide(Board& board, int colour, int type, int s
         side.pawnsByFile &= ~squareBit(fileMajor[square]);
         board.pawnKey ^= pieceKey(square, colour, Pawn);
     }
+    if constexpr (!Scores) return;
     side.material = int16_t(side.material - PieceValue[type]);
     const int s = placementSquare(colour, square);
     side.placement[0] = int16_t(side.placement[0] - PlacementTables[0][type][s]);
     side.placement[1] = int16_t(side.placement[1] - PlacementTables[1][type][s]);
 }
 
+template <bool Scores = true>
 MORVANE_HOT_INLINE void moveInSide(Board& board, int colour, int type, int from, int to) {
     using namespace bookkeeping;
     SideInfo& side = board.sides[colour];
@@ -71,6 +76,7 @@ MORVANE_HOT_INLINE void moveInSide(Board& board, int colour, int type, int from,
         side.pawnsByFile ^= squareBit(fileMajor[from]) | squareBit(fileMajor[to]);
         board.pawnKey ^= pieceKey(from, colour, Pawn) ^ pieceKey(to, colour, Pawn);
     }
+    if constexpr (!Scores) return;
     const int s = placementSquare(colour, from), t = placementSquare(colour, to);
     const int16_t* normal = PlacementTables[0][type];
     const int16_t* late = PlacementTables[1][type];

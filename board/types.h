@@ -92,6 +92,9 @@ struct UndoInfo {
     uint64_t hashAfter = 0;
     uint64_t hashBefore = 0;
     uint64_t occupancyBefore[2] = {0, 0};
+    // Each side's material and placement sums before the move, as they lie
+    // in its SideInfo (see make_move.cpp).
+    uint64_t scoresBefore[2] = {0, 0};
     // makeMove clears these fourteen first; side by side, they take three stores.
     uint8_t stateAfter = 0;
     uint8_t destinationCodeBefore = 0;
