@@ -36,6 +36,10 @@ constexpr uint64_t EnemyBishopSquares[2][2] = {
     {bit(0, 2) | bit(2, 2), bit(5, 2) | bit(7, 2)},  // White: a3 c3, f3 h3
 };
 
+// A king's home on a wing: files a to c and f to h of its first two ranks.
+constexpr uint64_t WingFiles = 0xE7;  // a b c f g h in a rank's byte
+constexpr uint64_t HomeWings[2] = {(WingFiles << 48) | (WingFiles << 56), WingFiles | (WingFiles << 8)};
+
 }  // namespace inline_terms
 
 // The body of mobility and mobilityFast; without Tropism the tally's
@@ -85,9 +89,7 @@ MORVANE_EVAL_INLINE int tallyTropism(const MobilityTally& tally) {
 // Does the king of colour stand where its safety counts the enemy's
 // tropism: on a wing (files a to c or f to h), on its first two ranks?
 MORVANE_EVAL_INLINE bool kingAtHomeOnAWing(const Board& board, int colour) {
-    const int king = board.kingSquare(colour);
-    const int kingFile = fileOf(king);
-    return (kingFile >= 5 || kingFile <= 2) && relativeRank(colour, king) <= 1;
+    return (inline_terms::HomeWings[colour] >> board.kingSquare(colour)) & 1;
 }
 
 // The body of kingSafetyWithShelter, with the opponent's tropism total
