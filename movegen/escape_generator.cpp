@@ -95,8 +95,13 @@ void EscapeGenerator::generateEscapes() {
 
     const uint64_t line = lines.between[king][checkerSquare];
     if (checkerType != Pawn && checkerType != Knight && line) {
-        for (int slot = 0; slot < KingSlot; ++slot) {
-            const PieceEntry& piece = board.pieces[side][slot];
+        // The pieces in slot order but the king, and of the pawns those
+        // whose pushes can reach the line.
+        const uint64_t pawns = ownTypes[Pawn];
+        const uint64_t pushers = side == White ? (line >> 8) | (line >> 16) : (line << 8) | (line << 16);
+        const uint64_t visited = ~(pawns | ownTypes[King]) | (pawns & pushers);
+        for (uint32_t slots = board.slotsOn(side, visited); slots; slots &= slots - 1) {
+            const PieceEntry& piece = board.pieces[side][std::countr_zero(slots)];
             const int from = piece.square;
             uint64_t targets = 0;
             switch (piece.type) {
