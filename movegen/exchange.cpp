@@ -128,6 +128,9 @@ inline void scoreCapture(int capturerType, bool sideIsMover, bool promoting, int
 // to the square.
 struct ExchangeSides {
     uint64_t attackers[2][8];
+    // Each colour's attackers of every kind together: the last capturer
+    // search of most exchanges finds the side has none left.
+    uint64_t remaining[2];
     uint64_t sliders[2];
 
     ExchangeSides(const Board& board, int square) {
@@ -149,6 +152,16 @@ struct ExchangeSides {
             attackers[Black][King] = 0;
             attackers[White][King] = 0;
         }
+        for (int colour = Black; colour <= White; ++colour) {
+            const uint64_t* aimed = attackers[colour];
+            remaining[colour] =
+                aimed[Pawn] | aimed[Knight] | aimed[Bishop] | aimed[Rook] | aimed[Queen] | aimed[King];
+        }
+    }
+
+    void take(int colour, int type, int square) {
+        attackers[colour][type] &= ~squareBit(square);
+        remaining[colour] &= ~squareBit(square);
     }
 
     // Does a piece of colour not yet used bear on square? A king next to it
@@ -172,11 +185,12 @@ struct ExchangeSides {
     // The first piece of side, in the exchange's order, that may capture on
     // square now, taken out of the attackers; false when none may.
     bool takeCapturer(const Board& board, int side, int square, uint64_t empty, int& from, int& type) {
+        if (!remaining[side]) return false;
         for (int kind = Pawn; kind <= King; ++kind) {
             for (uint64_t set = attackers[side][kind]; set; set &= set - 1) {
                 const int candidate = std::countr_zero(set);
                 if (refusal(board, side, candidate, kind, square, empty) != Refusal::None) continue;
-                attackers[side][kind] &= ~squareBit(candidate);
+                take(side, kind, candidate);
                 from = candidate;
                 type = kind;
                 return true;
@@ -309,7 +323,7 @@ int staticExchange(const Board& board, int base, const Move& move) {
     const bool pushed = moverType == Pawn && move.captured < 0;
     const bool aimed = (sides.attackers[mover][moverType] & squareBit(from)) != 0;
     if (pushed == aimed) return exchangeByLists(board, move, score, gain);
-    sides.attackers[mover][moverType] &= ~squareBit(from);
+    sides.take(mover, moverType, from);
 
     uint64_t empty = ~board.allOccupancy();
     const bool promoting = isBackRank(to);
