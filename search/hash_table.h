@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 #include "board/prefetch.h"
 #include "board/types.h"
@@ -175,29 +177,40 @@ struct HashTable {
   private:
     template <bool Shared>
     static Item loadSlot(const Slot& slot) {
-        uint64_t words[Item::Words];
         if constexpr (Shared) {
-            for (int i = 0; i < Item::Words; ++i)
-                words[i] = std::atomic_ref<uint64_t>(const_cast<uint64_t&>(slot.words[i]))
-                               .load(std::memory_order_relaxed);
-            for (int i = 1; i < Item::Words; ++i) words[0] ^= words[i];
+            // Unrolled, one load a word into registers: in a loop the words
+            // went through memory one at a time, and the item copies after
+            // it waited on those narrow stores (a tenth of the time of a
+            // search with helpers).
+            struct {
+                uint64_t word[Item::Words];
+            } loaded;
+            [&]<size_t... I>(std::index_sequence<I...>) {
+                ((loaded.word[I] = std::atomic_ref<uint64_t>(const_cast<uint64_t&>(slot.words[I]))
+                                       .load(std::memory_order_relaxed)),
+                 ...);
+                ((loaded.word[0] ^= I > 0 ? loaded.word[I] : 0), ...);
+            }
+            (std::make_index_sequence<Item::Words>{});
+            return std::bit_cast<Item>(loaded);
         } else {
+            uint64_t words[Item::Words];
             std::memcpy(words, slot.words, sizeof words);
+            Item item;
+            item.decode(words);
+            return item;
         }
-        Item item;
-        item.decode(words);
-        return item;
     }
     template <bool Shared>
     static void storeSlot(Slot& slot, const Item& item) {
         uint64_t words[Item::Words];
         item.encode(words);
         if constexpr (Shared) {
-            for (int i = 1; i < Item::Words; ++i) {
-                std::atomic_ref<uint64_t>(slot.words[i]).store(words[i], std::memory_order_relaxed);
-                words[0] ^= words[i];
+            [&]<size_t... I>(std::index_sequence<I...>) {
+                ((words[0] ^= I > 0 ? words[I] : 0), ...);
+                ((std::atomic_ref<uint64_t>(slot.words[I]).store(words[I], std::memory_order_relaxed)), ...);
             }
-            std::atomic_ref<uint64_t>(slot.words[0]).store(words[0], std::memory_order_relaxed);
+            (std::make_index_sequence<Item::Words>{});
         } else {
             std::memcpy(slot.words, words, sizeof words);
         }
