@@ -92,8 +92,25 @@ class ScoreTable {
     // Starts loading the item of a hash key about to be evaluated.
     void prefetch(uint64_t hashKey) const;
 
+    // For the span of one search, whose positions the root reaches by moves.
+    // A move never takes a piece to another slot, and a promoted piece stays
+    // in its pawn's slot: from a root whose pieces stand in their own slots,
+    // a position does so while its pawn slots hold pawns alone, which is
+    // cheaper to ask.
+    class SearchScope {
+      public:
+        SearchScope(ScoreTable& table, const Board& root);
+        ~SearchScope() { owner.rootInOwnSlots = false; }
+        SearchScope(const SearchScope&) = delete;
+        SearchScope& operator=(const SearchScope&) = delete;
+
+      private:
+        ScoreTable& owner;
+    };
+
   private:
     std::unique_ptr<uint64_t[]> items;
+    bool rootInOwnSlots = false;
 };
 
 // What one search thread keeps between evaluations.

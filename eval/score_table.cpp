@@ -1,3 +1,6 @@
+#include <bit>
+#include <cstring>
+
 #include "board/prefetch.h"
 #include "eval/eval_helpers.h"
 #include "eval/evaluate.h"
@@ -28,6 +31,25 @@ uint64_t scoreKey(const Board& board) {
     return board.sideToMove == White ? board.hashKey : board.hashKey ^ BlackToMove;
 }
 
+// The type bytes of two list entries but for the pawn's bit: set in a piece
+// other than a pawn.
+struct EntryPair {
+    PieceEntry first, second;
+};
+constexpr uint64_t TypeBitsButPawn =
+    std::bit_cast<uint64_t>(EntryPair{{0, 0, int8_t(~Pawn), 0}, {0, 0, int8_t(~Pawn), 0}});
+
+bool pawnSlotsHoldPawns(const Board& board) {
+    uint64_t types = 0;
+    for (const auto& list : board.pieces)
+        for (int slot = 0; slot < 8; slot += 2) {
+            uint64_t pair;
+            std::memcpy(&pair, &list[slot], sizeof pair);
+            types |= pair;
+        }
+    return (types & TypeBitsButPawn) == 0;
+}
+
 }  // namespace
 
 bool piecesInOwnSlots(const Board& board) {
@@ -46,8 +68,13 @@ bool piecesInOwnSlots(const Board& board) {
 ScoreTable::ScoreTable() : items(std::make_unique<uint64_t[]>(ScoreItemCount)) {}
 ScoreTable::~ScoreTable() = default;
 
+ScoreTable::SearchScope::SearchScope(ScoreTable& table, const Board& root) : owner(table) {
+    table.rootInOwnSlots = piecesInOwnSlots(root);
+}
+
 int16_t ScoreTable::evaluateMain(const Board& board, PawnTable& pawns) {
-    if (!piecesInOwnSlots(board)) return morvane::evaluateMain(board, pawns);
+    const bool inOwnSlots = rootInOwnSlots ? pawnSlotsHoldPawns(board) : piecesInOwnSlots(board);
+    if (!inOwnSlots) return morvane::evaluateMain(board, pawns);
     const uint64_t key = scoreKey(board);
     uint64_t& item = items[key & IndexBits];
     if (holdsKey(item, key)) return int16_t(uint16_t(item));

@@ -106,6 +106,7 @@ class SearchWorker {
     // its mode once, at the root, and keeps it down the tree, so that one
     // thread pays nothing for the helpers it does not have.
     int16_t alphaBeta(int depth, int ply, int alpha, int beta, bool reductionFlag) {
+        const ScoreTable::SearchScope fromHere(evalTables->scores, board);
         return mainHash.shared ? alphaBeta<true>(depth, ply, alpha, beta, reductionFlag)
                                : alphaBeta<false>(depth, ply, alpha, beta, reductionFlag);
     }

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@ using namespace morvane;
 using morvane::testing::fenOf;
 using morvane::testing::load;
 using morvane::testing::play;
+using morvane::testing::squareOf;
 
 namespace {
 
@@ -58,6 +61,7 @@ TEST(ScoreTable, PerftTreesAgree) {
         Board root;
         root.ruleDrawsDisabled = true;
         load(root, fen);
+        const ScoreTable::SearchScope fromRoot(oracle.kept->scores, root);
         walk(root, 3, oracle);
         if (::testing::Test::HasFatalFailure()) return;
     }
@@ -71,6 +75,9 @@ TEST(ScoreTable, RandomGamesWithPromotionsAgree) {
     for (int game = 0; game < 200; ++game) {
         Board play;
         load(play, InitialFen);
+        // Every other game as one search from the start, the others without.
+        std::optional<ScoreTable::SearchScope> fromStart;
+        if (game % 2) fromStart.emplace(oracle.kept->scores, play);
         for (int ply = 0; ply < 400 && !isGameOver(play.state); ++ply) {
             std::vector<Move> list;
             MovesGenerator moves(play);
@@ -110,6 +117,70 @@ TEST(ScoreTable, PromotedPieceKeepsItsOwnScore) {
     EXPECT_EQ(tables->scores.evaluateMain(native, tables->pawns), nativeScore);
     EXPECT_EQ(tables->scores.evaluateMain(promoted, tables->pawns), promotedScore);
     EXPECT_EQ(tables->scores.evaluateMain(native, tables->pawns), nativeScore);
+
+    // The same within searches from the positions before the last move.
+    auto searched = std::make_unique<EvalTables>();
+    native.unmakeMove();
+    promoted.unmakeMove();
+    {
+        const ScoreTable::SearchScope fromRoot(searched->scores, native);
+        play(native, "h3g1");
+        EXPECT_EQ(searched->scores.evaluateMain(native, searched->pawns), nativeScore);
+    }
+    {
+        const ScoreTable::SearchScope fromRoot(searched->scores, promoted);
+        play(promoted, "b7b8n");
+        EXPECT_EQ(searched->scores.evaluateMain(promoted, searched->pawns), promotedScore);
+    }
+}
+
+// A root with a piece out of its own slots (a third knight, set up in a
+// pawn slot): the positions of its search are tested in full, and kept again
+// once that knight is taken.
+TEST(ScoreTable, SearchFromARootWithAPieceOutOfItsSlots) {
+    Board root;
+    load(root, "4k2r/8/8/8/8/8/8/NN2K2N b - - 0 1");
+    ASSERT_FALSE(piecesInOwnSlots(root));
+    Oracle oracle;
+    const ScoreTable::SearchScope fromRoot(oracle.kept->scores, root);
+    walk(root, 3, oracle);
+    play(root, "h8h1");
+    EXPECT_TRUE(piecesInOwnSlots(root));
+}
+
+// Placed piece by piece, with the pawn slots full, a third knight lands in a
+// bishop's slot, where the mobility count passes it by: which knight that is
+// depends on the order. Searches from either board test their positions in
+// full, and neither takes the other's score.
+TEST(ScoreTable, SearchFromARootWithAKnightInABishopSlot) {
+    auto placed = [](Board& board, std::initializer_list<const char*> knights) {
+        board.clearForEdit(White);
+        auto place = [&](const char* square, int type, int colour) {
+            ASSERT_TRUE(
+                board.placePiece(PieceEntry{int8_t(squareOf(square)), -1, int8_t(type), uint8_t(colour)}));
+        };
+        for (const char* square : {"a2", "b2", "c2", "d2", "e2", "f2", "g2", "h2"})
+            place(square, Pawn, White);
+        for (const char* square : knights) place(square, Knight, White);
+        place("e1", King, White);
+        place("e8", King, Black);
+    };
+    Board first, second;
+    placed(first, {"b1", "g1", "c3"});
+    placed(second, {"c3", "g1", "b1"});
+    ASSERT_EQ(first.hashKey, second.hashKey);
+    PawnTable pawns;
+    const int firstScore = evaluateMain(first, pawns), secondScore = evaluateMain(second, pawns);
+    ASSERT_NE(firstScore, secondScore);
+    auto tables = std::make_unique<EvalTables>();
+    {
+        const ScoreTable::SearchScope fromRoot(tables->scores, first);
+        EXPECT_EQ(tables->scores.evaluateMain(first, tables->pawns), firstScore);
+    }
+    {
+        const ScoreTable::SearchScope fromRoot(tables->scores, second);
+        EXPECT_EQ(tables->scores.evaluateMain(second, tables->pawns), secondScore);
+    }
 }
 
 // A set-up with Black to move has the key of the same squares with White to
