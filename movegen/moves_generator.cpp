@@ -15,11 +15,6 @@ namespace {
 constexpr int32_t HashMoveScore = 3000000;
 constexpr int32_t QuietBand = 100000;
 
-// Many nodes end after their first move, so the first pick is the one the
-// listing found (or a scan, once a demotion changed a score); a node that
-// goes on sorts the rest once and then reads them in order.
-constexpr int ScannedPicks = 1;
-
 // Higher score first and, among equal scores, the later move first: the
 // order of selectBestMove.
 uint64_t sortKey(const Move& move, int index) {
@@ -360,7 +355,7 @@ Move& MovesGenerator::selectNext() {
     return moves[sortKeys[nextSorted] & 0xFF];
 }
 
-Move& MovesGenerator::nextMove() {
+Move& MovesGenerator::nextMoveInTurn() {
     for (;;) {
         Move& candidate = selectNext();
         if (candidate.to < 0) return candidate;

@@ -22,7 +22,21 @@ class MovesGenerator {
     MovesGenerator& operator=(const MovesGenerator&) = delete;
     ~MovesGenerator() { quietCheckpoint.close(); }
 
-    Move& nextMove();
+    // Inline for the moves of a node read in sorted order, which need no
+    // exchange test: most moves a node hands out.
+    Move& nextMove() {
+        if (quietsListed && picks >= ScannedPicks && nextSorted < sortedCount) {
+            Move& candidate = moves[sortKeys[nextSorted] & 0xFF];
+            if ((candidate.captured < 0 && candidate.promotion <= 0) ||
+                (candidate.flags & MoveFlagExchangeTested)) {
+                candidate.flags |= MoveFlagPicked;
+                ++picks;
+                ++nextSorted;
+                return candidate;
+            }
+        }
+        return nextMoveInTurn();
+    }
     void generate();
     void scoreMove(Move& move);
 
@@ -60,6 +74,12 @@ class MovesGenerator {
     Move& selectNext();
     void sortUnpicked();
     void resortHead();
+
+    // Many nodes end after their first move, so the first pick is the one the
+    // listing found (or a scan, once a demotion changed a score); a node that
+    // goes on sorts the rest once and then reads them in order.
+    static constexpr int ScannedPicks = 1;
+    Move& nextMoveInTurn();
 
     int picks = 0;
     // The first pick as the listing found it; -1 once a demotion changed a
