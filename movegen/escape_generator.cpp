@@ -156,13 +156,12 @@ void EscapeGenerator::addKingEscapes(int countWanted) {
     writeTerminator(moves, count);
 }
 
-bool EscapeGenerator::isLegalEscape(const Move& move) const {
+bool EscapeGenerator::isLegalOtherEscape(const Move& move) const {
     const int side = board.sideToMove;
     const int enemy = opposite(side);
     const int from = move.from;
     const int to = move.to;
     const int moverType = codeType(board.squares[from]);
-    if (moverType == King) return !board.isAttacked(enemy, to);
     if (board.checkCount != 1) return false;
 
     const uint64_t all = ~uint64_t(0);

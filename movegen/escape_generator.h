@@ -22,8 +22,13 @@ class EscapeGenerator {
     Move& nextMove();
     // Lists the king moves still waiting: moves and count then hold them all.
     void listAll();
-    // Legality of a move of the side to move, which must be in check.
-    bool isLegalEscape(const Move& move) const;
+    // Legality of a move of the side to move, which must be in check. Inline
+    // for the king's moves, most of those tried.
+    bool isLegalEscape(const Move& move) const {
+        if (codeType(board.squares[move.from]) == King)
+            return !board.isAttacked(opposite(board.sideToMove), move.to);
+        return isLegalOtherEscape(move);
+    }
 
     Board& board;
     Move hashMove;
@@ -41,6 +46,7 @@ class EscapeGenerator {
     static constexpr int KingTargetsDone = int(sizeof AttackTables::kingTargets[0]);
     int nextKingTarget = 0;
 
+    bool isLegalOtherEscape(const Move& move) const;
     void generateEscapes();
     void addKingEscapes(int countWanted);
     bool offer(int from, int to, int captured, int promotion);
