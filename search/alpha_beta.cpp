@@ -238,8 +238,6 @@ bool SearchWorker::searchMove(int depth, int ply, int& alpha, int beta, Move& mo
     const uint64_t key0 = board.hashKey;
     PlyContext& context = plies[ply];
     context.flags &= uint16_t(~ThreatAnswered);
-    const UndoInfo* entered = lastEntry(board);
-    const bool enteredReduced = entered && entered->searchReduced == 1;
 
     const uint64_t foreseen = prefetchForMove(move);
     if (!board.makeMove(move)) {
@@ -337,7 +335,10 @@ bool SearchWorker::searchMove(int depth, int ply, int& alpha, int beta, Move& mo
     if (!stopRequested && (context.flags & NullMoveThreat) && alpha >= beta && ply > 0 &&
         threatLinked(move)) {
         plies[ply - 1].flags |= ThreatAnswered;
-        if (enteredReduced) {
+        // The move into this node, read after the unmake: its reduction
+        // mark stays as it was while the node is searched.
+        const UndoInfo* entered = lastEntry(board);
+        if (entered && entered->searchReduced == 1) {
             countRule(SearchRule::ThreatReturn);
             return true;
         }
