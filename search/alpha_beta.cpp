@@ -234,8 +234,6 @@ template <bool Shared>
 bool SearchWorker::searchMove(int depth, int ply, int& alpha, int beta, Move& move, int& movesSearched,
                               bool reductionFlag) {
     countNode();
-    const bool inCheckBefore = isInCheck(board);
-    const uint64_t key0 = board.hashKey;
     PlyContext& context = plies[ply];
     context.flags &= uint16_t(~ThreatAnswered);
 
@@ -284,7 +282,8 @@ bool SearchWorker::searchMove(int depth, int ply, int& alpha, int beta, Move& mo
         int reduction = 1;
         if (k > 3 && iterationDepth > 5 && d > 3 && quietReducible(move) &&
             (move.flags & (MoveFlagRefuted | MoveFlagFromHash)) == 0 && undo.castled == 0 && !givesCheck &&
-            !inCheckBefore && !reductionFlag && undo.searchExtended == 0 && alpha > -MateThreshold) {
+            undo.stateBefore != Check && !reductionFlag && undo.searchExtended == 0 &&
+            alpha > -MateThreshold) {
             const MoveHistoryEntry& entry = history->at(move.from, move.to);
             if (uint64_t(entry.cutoffs) * 16 <= entry.noCutoffs) reduction = 2;
         }
@@ -309,7 +308,7 @@ bool SearchWorker::searchMove(int depth, int ply, int& alpha, int beta, Move& mo
         if (score > alpha) {
             alpha = score;
             updatePv(move, givesCheck, ply);
-            storeMainMove<Shared>(move, depth, ply, score, beta, key0);
+            storeMainMove<Shared>(move, depth, ply, score, beta, undo.hashBefore);
             if (isQuiet(move)) history->countAlphaRaise(move.from, move.to);
             if (ply == 0) {
                 bestMove = move;
@@ -318,7 +317,7 @@ bool SearchWorker::searchMove(int depth, int ply, int& alpha, int beta, Move& mo
             context.bestMove = move;
         } else if (context.flags & ThreatAnswered) {
             countRule(SearchRule::RefutedMoveStored);
-            storeRefutedMove<Shared>(key0, move);
+            storeRefutedMove<Shared>(undo.hashBefore, move);
         }
         if (isQuiet(move)) countCutoff(*history, move, alpha >= beta);
     }

@@ -113,7 +113,6 @@ int16_t SearchWorker::quiesce(int depth, int ply, int alpha, int beta, int margi
 template <bool Shared>
 void SearchWorker::quiesceMove(int depth, int ply, int& alpha, int beta, Move& move, int& movesSearched) {
     countNode();
-    const uint64_t key0 = board.hashKey;
     const uint64_t foreseen = prefetchForMove(move);
     if (!board.makeMove(move)) {
         board.unmakeMove();
@@ -141,6 +140,8 @@ void SearchWorker::quiesceMove(int depth, int ply, int& alpha, int beta, Move& m
     if (!stopRequested && score > alpha) {
         alpha = score;
         updatePv(move, givesCheck, ply);
+        // The move's own history entry keeps the key before it.
+        const uint64_t key0 = board.history[board.historyCount - 1].hashBefore;
         storeQuiesce<Shared>(score, depth, ply, score >= beta ? Lower : Exact, move, key0);
         if (isQuiet(move)) history->countAlphaRaise(move.from, move.to);
     }
